@@ -1,0 +1,91 @@
+#include "geometry/mountain.h"
+
+#include <cmath>
+
+#include "listing/listing.h"
+#include "run/run_context.h"
+
+namespace scnturn {
+
+void store_mountain_point(RunContext& ctx, uint16_t point_number, uint16_t first_word,
+                          uint16_t distance) {
+  unsigned i = point_number & 0x7F;
+  MountainPointTable& t = ctx.mountain;
+  t.east[i] = coord_from_delta(ctx.image, first_word, ctx.walk.new_ref_east);
+  t.north[i] = coord_from_delta(ctx.image, static_cast<uint16_t>(first_word + distance),
+                                ctx.walk.new_ref_north);
+  t.altitude[i] = get_word(ctx.image, static_cast<uint16_t>(first_word + 2)) * 256.0;
+}
+
+namespace {
+
+// A vertex in the order of the normal's components: East, altitude, North.
+struct Triple {
+  double e, a, n;
+};
+
+double difference(double x, double y) {
+  return static_cast<double>(static_cast<long double>(x) - y);
+}
+
+double cross_term(double p, double q, double r, double s) {
+  return static_cast<double>(static_cast<long double>(p) * q - static_cast<long double>(r) * s);
+}
+
+// Every vertex value is finite, so halving always ends; an infinity could only
+// come from a fault and would halve forever, so it ends the loop too.
+bool out_of_range(double x) { return (x > 16383.0 || x < -16383.0) && std::isfinite(x); }
+
+}  // namespace
+
+// A vertex line; the second and third carry their offset from the first vertex,
+// except when the first is point 0.
+static void print_vertex(RunContext& ctx, unsigned k, bool with_delta, unsigned first) {
+  const MountainPointTable& t = ctx.mountain;
+  trace_line(ctx, "        Pt#%02X (%.3f,%.3f,%.3f)", k, t.east[k] / 65536.0, t.north[k] / 65536.0,
+             t.altitude[k] / 65536.0);
+  if (with_delta) {
+    trace_line(ctx, "  delta = (%.3f,%.3f,%.3f)", difference(t.east[k], t.east[first]) / 65536.0,
+               difference(t.north[k], t.north[first]) / 65536.0,
+               difference(t.altitude[k], t.altitude[first]) / 65536.0);
+  }
+  trace_line(ctx, "\n");
+}
+
+void rotate_mountain_triangle(RunContext& ctx, uint16_t record) {
+  const MountainPointTable& t = ctx.mountain;
+  unsigned k[3];
+  Triple v[3];
+  for (int i = 0; i < 3; ++i) {
+    k[i] = get_byte(ctx.image, static_cast<uint16_t>(record + 7 + i)) & 0x7Fu;
+    v[i] = {t.east[k[i]], t.altitude[k[i]], t.north[k[i]]};
+  }
+  Triple e1{difference(v[1].e, v[0].e), difference(v[1].a, v[0].a), difference(v[1].n, v[0].n)};
+  Triple e2{difference(v[2].e, v[0].e), difference(v[2].a, v[0].a), difference(v[2].n, v[0].n)};
+  Triple normal{cross_term(e1.a, e2.n, e1.n, e2.a), cross_term(e1.n, e2.e, e1.e, e2.n),
+                cross_term(e1.e, e2.a, e1.a, e2.e)};
+  // Halve all three together, so the direction is kept, until the normal fits a
+  // signed word with room to spare.
+  while (out_of_range(normal.e) || out_of_range(normal.a) || out_of_range(normal.n)) {
+    normal.e /= 2.0;
+    normal.a /= 2.0;
+    normal.n /= 2.0;
+  }
+  if (ctx.settings.trace) {
+    trace_line(ctx, "    Mountain Triangle: ");
+    trace_bytes(ctx, record, 10);
+    for (int i = 0; i < 3; ++i) print_vertex(ctx, k[i], i > 0 && k[0] != 0, k[0]);
+    trace_line(ctx, "        Cross Product: (%d,%d,%d)\n",
+               get_signed_word(ctx.image, static_cast<uint16_t>(record + 1)),
+               get_signed_word(ctx.image, static_cast<uint16_t>(record + 3)),
+               get_signed_word(ctx.image, static_cast<uint16_t>(record + 5)));
+    trace_line(ctx, "    New Cross Product: (%.3f,%.3f,%.3f)\n", normal.e, normal.a, normal.n);
+  }
+  put_word(ctx.image, static_cast<uint16_t>(record + 1), round_to_word(normal.e));
+  put_word(ctx.image, static_cast<uint16_t>(record + 3), round_to_word(normal.a));
+  put_word(ctx.image, static_cast<uint16_t>(record + 5), round_to_word(normal.n));
+  trace_line(ctx, "         New Triangle: ");
+  trace_bytes(ctx, record, 10);
+}
+
+}  // namespace scnturn

@@ -1,0 +1,100 @@
+#include "geometry/rotation.h"
+
+#include "listing/listing.h"
+#include "run/run_context.h"
+
+namespace scnturn {
+
+static constexpr uint16_t kGateType = 22;
+static constexpr uint8_t kHeadingWithDelta = 0x15;
+
+// Each named quantity is an extended-precision expression rounded once, where
+// it is stored: scenery rotated with this tool has always come out that way.
+void rotate_point(RunContext& ctx, double& north, double& east) {
+  const RotationSetup& r = ctx.rotation;
+  long double sin_a = r.sin_a;
+  long double cos_a = r.cos_a;
+  double dn = static_cast<double>(static_cast<long double>(north) - r.center_north);
+  double de = static_cast<double>(static_cast<long double>(east) - r.center_east);
+  double e2 = static_cast<double>(cos_a * de - sin_a * dn);
+  double n2 = static_cast<double>(sin_a * de + cos_a * dn);
+  double old_north = north;
+  double old_east = east;
+  north = static_cast<double>(static_cast<long double>(r.center_north) + n2);
+  east = static_cast<double>(static_cast<long double>(r.center_east) + e2);
+  trace_line(ctx, "             Original: (%.5f,%.5f) -> (%.5f,%.5f) \n", old_east / 65536.0,
+             old_north / 65536.0, de / 65536.0, dn / 65536.0);
+  trace_line(ctx, "              Rotated: (%.5f,%.5f) ->  (%.5f,%.5f) \n", e2 / 65536.0,
+             n2 / 65536.0, east / 65536.0, north / 65536.0);
+}
+
+bool outside_radius(const RunContext& ctx, double north, double east) {
+  double de = static_cast<double>(static_cast<long double>(east) - ctx.rotation.center_east);
+  double dn = static_cast<double>(static_cast<long double>(north) - ctx.rotation.center_north);
+  long double distance_sq = static_cast<long double>(de) * de + static_cast<long double>(dn) * dn;
+  return distance_sq > ctx.rotation.radius_sq;
+}
+
+bool rotate_area_record(RunContext& ctx, uint16_t record) {
+  trace_line(ctx, "        Rotating area: ");
+  trace_bytes(ctx, record, 9);
+  uint16_t north_field = static_cast<uint16_t>(record + 3);
+  uint16_t east_field = static_cast<uint16_t>(record + 5);
+  double north = coord_from_high(ctx.image, north_field);
+  double east = coord_from_high(ctx.image, east_field);
+  if (ctx.rotation.radius_limited && outside_radius(ctx, north, east)) {
+    trace_line(ctx, "      Object skipped, outside radius of rotation\n");
+    return false;
+  }
+  rotate_point(ctx, north, east);
+  coord_to_high(ctx.image, north_field, north);
+  coord_to_high(ctx.image, east_field, east);
+  return true;
+}
+
+void rotate_center_record(RunContext& ctx, uint16_t east_offset, uint16_t north_offset,
+                          uint16_t record) {
+  trace_line(ctx, "      Rotating Center: ");
+  trace_bytes(ctx, record, 15);
+  WalkState& w = ctx.walk;
+  double east = coord_from_long(ctx.image, east_offset);
+  double north = coord_from_long(ctx.image, north_offset);
+  w.old_ref_east = east;
+  w.old_ref_north = north;
+  w.east_min = w.east_max = w.north_min = w.north_max = 0;
+  rotate_point(ctx, north, east);
+  coord_to_long(ctx.image, east_offset, east);
+  coord_to_long(ctx.image, north_offset, north);
+  // Delta points are encoded against the reference a reader will decode.
+  w.new_ref_east = coord_from_long(ctx.image, east_offset);
+  w.new_ref_north = coord_from_long(ctx.image, north_offset);
+}
+
+static void widen(int16_t& low, int16_t& high, int16_t value) {
+  if (value < low) low = value;
+  if (value > high) high = value;
+}
+
+void rotate_delta_pair(RunContext& ctx, uint16_t first_word, uint16_t distance, uint16_t record) {
+  uint16_t dump_length = static_cast<uint16_t>(distance + 4);
+  // Timing gates carry SEE delta points that must stay where they are; only the
+  // delta point of a heading record moves with the gate.
+  if (ctx.walk.object_type == kGateType && get_byte(ctx.image, record) != kHeadingWithDelta) {
+    trace_line(ctx, "       Skip SEE Delta: ");
+    trace_bytes(ctx, record, dump_length);
+    return;
+  }
+  trace_line(ctx, "      Rotating Rel Pt: ");
+  trace_bytes(ctx, record, dump_length);
+  WalkState& w = ctx.walk;
+  uint16_t north_word = static_cast<uint16_t>(first_word + distance);
+  double east = coord_from_delta(ctx.image, first_word, w.old_ref_east);
+  double north = coord_from_delta(ctx.image, north_word, w.old_ref_north);
+  rotate_point(ctx, north, east);
+  coord_to_delta(ctx.image, first_word, w.new_ref_east, east);
+  coord_to_delta(ctx.image, north_word, w.new_ref_north, north);
+  widen(w.east_min, w.east_max, get_signed_word(ctx.image, first_word));
+  widen(w.north_min, w.north_max, get_signed_word(ctx.image, north_word));
+}
+
+}  // namespace scnturn

@@ -1,0 +1,34 @@
+// Rotation of positions about the center of rotation: points, area records,
+// reference points and the delta points that hang off them.
+#pragma once
+
+#include <cstdint>
+
+namespace scnturn {
+
+struct RunContext;
+
+// Turns (north, east), internal units, about the center; lists the offsets
+// before and after.
+void rotate_point(RunContext& ctx, double& north, double& east);
+
+// True when the point lies strictly outside the /R circle.
+bool outside_radius(const RunContext& ctx, double north, double east);
+
+// Area record (coarse North at +3, East at +5). Returns false, writing
+// nothing, when /R is on and the area lies outside the radius: the walker then
+// leaves the rest of the object alone.
+bool rotate_area_record(RunContext& ctx, uint16_t record);
+
+// A 32-bit (East, North) position that becomes the reference point for the
+// delta points after it; resets the delta ranges. The listing dumps 15 bytes
+// from `record` whatever the record's length.
+void rotate_center_record(RunContext& ctx, uint16_t east_offset, uint16_t north_offset,
+                          uint16_t record);
+
+// A delta point: East word at `first_word`, North word `distance` bytes on.
+// Decoded against the reference as read, encoded against the reference as
+// written. In GATE objects only pairs whose `record` byte is 0x15 turn.
+void rotate_delta_pair(RunContext& ctx, uint16_t first_word, uint16_t distance, uint16_t record);
+
+}  // namespace scnturn

@@ -1,0 +1,60 @@
+#include "image/scenery_image.h"
+
+#include <cmath>
+
+namespace scnturn {
+
+uint32_t truncate_low32(long double x) {
+  if (!std::isfinite(x)) return 0;
+  // fmodl is exact, so the remainder is the exact low part of the integer.
+  long double low = std::fmod(std::trunc(x), 4294967296.0L);
+  return static_cast<uint32_t>(static_cast<int64_t>(low));
+}
+
+static constexpr uint32_t kCoordinateBias = 0x40000000u;
+
+double coord_from_long(const SceneryImage& image, uint16_t offset) {
+  return static_cast<double>(get_long(image, offset) + kCoordinateBias);
+}
+
+void coord_to_long(SceneryImage& image, uint16_t offset, double x) {
+  uint32_t n = truncate_low32(static_cast<long double>(x) + 0.5L);
+  put_long(image, offset, n - kCoordinateBias);
+}
+
+double coord_from_high(const SceneryImage& image, uint16_t offset) {
+  uint32_t high = get_word(image, offset);
+  return static_cast<double>((high << 16) + kCoordinateBias);
+}
+
+void coord_to_high(SceneryImage& image, uint16_t offset, double x) {
+  uint32_t n = truncate_low32(static_cast<long double>(x) + 32768.0L);
+  put_word(image, offset, (n >> 16) + 0xC000u);
+}
+
+double coord_from_delta(const SceneryImage& image, uint16_t offset, double base) {
+  return static_cast<double>(static_cast<long double>(base) +
+                             get_signed_word(image, offset) * 256.0L);
+}
+
+void coord_to_delta(SceneryImage& image, uint16_t offset, double base, double x) {
+  // The difference is a stored quantity; only the step count stays extended.
+  double d = static_cast<double>(static_cast<long double>(x) - base);
+  long double q = d >= 0 ? (d + 128.0L) / 256.0L : (d - 128.0L) / 256.0L;
+  put_word(image, offset, truncate_low32(q));
+}
+
+uint16_t round_to_word(double x) {
+  long double r = x >= 0 ? x + 0.5L : x - 0.5L;
+  return static_cast<uint16_t>(truncate_low32(r));
+}
+
+double heading_from_word(uint16_t word, long double units_per_turn) {
+  return static_cast<double>(word / units_per_turn * 360.0L);
+}
+
+uint16_t heading_to_word(double degrees, long double units_per_turn) {
+  return static_cast<uint16_t>(truncate_low32(degrees * units_per_turn / 360.0L));
+}
+
+}  // namespace scnturn

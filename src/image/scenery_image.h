@@ -1,0 +1,81 @@
+// The in-memory image of one scenery file and the encodings of its fields.
+//
+// Every field of a scenery file is addressed by a 16-bit image offset. The store
+// covers the whole 16-bit offset space, so offset arithmetic that wraps modulo
+// 65536 (a record near the top, a dump running past the end) always stays inside
+// it; only the first `loaded_length` bytes ever reach a file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+namespace scnturn {
+
+// Positions are computed in the x87 extended format and rounded to double only
+// where a quantity is stored; the output bytes depend on it.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "scnturn needs long double with a 64-bit significand (x87 extended)");
+
+inline constexpr uint32_t kStoreSize = 65536;   // every 16-bit offset is inside
+inline constexpr uint16_t kCapacity = 65500;    // largest file the format holds
+
+struct SceneryImage {
+  std::array<uint8_t, kStoreSize> buffer{};  // the file from offset 0, zeros after it
+  uint16_t loaded_length = 0;                // bytes the last load put into buffer
+};
+
+inline uint8_t get_byte(const SceneryImage& image, uint16_t offset) { return image.buffer[offset]; }
+inline void put_byte(SceneryImage& image, uint16_t offset, uint8_t value) { image.buffer[offset] = value; }
+
+// Little-endian 16-bit pattern, unsigned.
+inline uint16_t get_word(const SceneryImage& image, uint16_t offset) {
+  return static_cast<uint16_t>(get_byte(image, offset) |
+                               (get_byte(image, static_cast<uint16_t>(offset + 1)) << 8));
+}
+// Stores the low 16 bits of value.
+inline void put_word(SceneryImage& image, uint16_t offset, uint32_t value) {
+  put_byte(image, offset, static_cast<uint8_t>(value));
+  put_byte(image, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+}
+inline int16_t get_signed_word(const SceneryImage& image, uint16_t offset) {
+  return static_cast<int16_t>(get_word(image, offset));
+}
+// Little-endian 32-bit pattern, low word first.
+inline uint32_t get_long(const SceneryImage& image, uint16_t offset) {
+  return get_word(image, offset) |
+         (static_cast<uint32_t>(get_word(image, static_cast<uint16_t>(offset + 2))) << 16);
+}
+inline void put_long(SceneryImage& image, uint16_t offset, uint32_t value) {
+  put_word(image, offset, value & 0xFFFFu);
+  put_word(image, static_cast<uint16_t>(offset + 2), value >> 16);
+}
+
+// The integer part of x, modulo 2^32, however large x is; 0 for NaN and
+// infinities. Values that do not fit keep their low bits, as the format's
+// writers always did; nothing saturates.
+uint32_t truncate_low32(long double x);
+
+// 32-bit coordinate: internal units (FS units x 65536) less 0x40000000, mod 2^32.
+double coord_from_long(const SceneryImage& image, uint16_t offset);
+void coord_to_long(SceneryImage& image, uint16_t offset, double x);
+
+// Coarse coordinate: the high word of a 32-bit coordinate, whole FS units.
+double coord_from_high(const SceneryImage& image, uint16_t offset);
+void coord_to_high(SceneryImage& image, uint16_t offset, double x);
+
+// Delta word: signed count of 256-unit steps from a reference value.
+double coord_from_delta(const SceneryImage& image, uint16_t offset, double base);
+void coord_to_delta(SceneryImage& image, uint16_t offset, double base, double x);
+
+// Half away from zero, low 16 bits.
+uint16_t round_to_word(double x);
+
+// Heading words: a fraction of a full turn, `units_per_turn` to the turn
+// (65536, or 1080 for ILS headings). Reading gives degrees; writing truncates.
+inline constexpr long double kHeadingUnits = 65536.0L;
+inline constexpr long double kIlsHeadingUnits = 1080.0L;
+double heading_from_word(uint16_t word, long double units_per_turn);
+uint16_t heading_to_word(double degrees, long double units_per_turn);
+
+}  // namespace scnturn

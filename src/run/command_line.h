@@ -1,0 +1,35 @@
+// The command line: switches, the usage text, numbers and output file names.
+//
+// A switch is a '/' and one character anywhere inside any argument, the file
+// name and the angle included; reading goes on with the character after the
+// '/', so the text after /N, /E, /R and /X is read again for further switches.
+#pragma once
+
+#include <string>
+
+#include "run/settings.h"
+
+namespace scnturn {
+
+struct RunContext;
+
+// The longest prefix of `text` that reads as a decimal number (leading white
+// space, sign, digits with an optional point, optional exponent), correctly
+// rounded; 0 when there is none. No "inf", "nan" or hexadecimal forms.
+double decimal_value(const char* text);
+
+// Reads every switch of arguments 1 to argc - 1.
+void parse_switches(RunSettings& settings, RotationSetup& rotation, int argc,
+                    const char* const* argv);
+
+// Marks the object types named by the letters of `text` (to its end) as excluded.
+void set_exclusions(RunSettings& settings, const char* text);
+void clear_exclusions(RunSettings& settings);
+
+void print_usage(RunContext& ctx);
+
+// stem (before the first '.', cut to 7), "@.", extension (after it, cut to 3).
+// Sets settings.stem and settings.extension.
+std::string make_output_name(RunSettings& settings, const std::string& name);
+
+}  // namespace scnturn

@@ -1,0 +1,29 @@
+// One pass over one scenery file: load, kind, center of rotation, walk, save.
+//
+// Only the load and the save touch the file system; everything between works
+// on the image in the run context.
+#pragma once
+
+#include <cstdint>
+
+namespace scnturn {
+
+struct RunContext;
+
+inline constexpr uint16_t kStaticKind = 3;
+inline constexpr uint16_t kDynamicKind = 2;
+
+// The whole pass over settings.input_name, writing settings.output_name.
+// Returns kExitDone, kExitUnwritable when the output could not be written (the
+// run goes on), or the exit code of a fatal condition.
+int run_file_pass(RunContext& ctx);
+
+// The pass's listing header (with /T).
+void print_pass_header(RunContext& ctx);
+
+// Everything after the load: the load's listing lines, the size and kind
+// checks, the center of rotation and the walk of the image. Returns kContinue
+// or a fatal exit code.
+int rotate_loaded_image(RunContext& ctx);
+
+}  // namespace scnturn

@@ -1,0 +1,88 @@
+#include "run/program.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "listing/listing.h"
+#include "run/command_line.h"
+#include "run/file_pass.h"
+#include "run/run_context.h"
+
+namespace scnturn {
+
+int prepare_run(RunContext& ctx, int argc, const char* const* argv) {
+  RunSettings& s = ctx.settings;
+  RotationSetup& r = ctx.rotation;
+  parse_switches(s, r, argc, argv);
+  if (s.show_usage || argc < 3) {
+    print_usage(ctx);
+    return kExitDone;
+  }
+  // A name cut to fit would open another file.
+  for (int i = 1; i <= 2; ++i) {
+    if (std::strlen(argv[i]) > kNameLimit) {
+      emit(ctx, "Argument too long: %s\n", argv[i]);
+      return kExitRefused;
+    }
+  }
+  s.input_name = argv[1];
+  s.degrees_text = argv[2];
+  s.output_name = make_output_name(s, s.input_name);
+  r.degrees = decimal_value(s.degrees_text.c_str());
+  // Plain double arithmetic with the constant as written (not 2 pi): every
+  // rotated position depends on these exact values.
+  r.radians = r.degrees / 360.0 * -6.283185307;
+  r.sin_a = std::sin(r.radians);
+  r.cos_a = std::cos(r.radians);
+
+  const struct {
+    char letter;
+    double value;
+  } switch_values[] = {{'N', s.north_value}, {'E', s.east_value}, {'R', r.radius}};
+  for (const auto& v : switch_values) {
+    if (!std::isfinite(v.value)) {
+      emit(ctx, "Switch value out of range: /%c\n", v.letter);
+      return kExitRefused;
+    }
+  }
+  if (!std::isfinite(r.degrees)) {
+    emit(ctx, "Angle out of range: %s\n", s.degrees_text.c_str());
+    return kExitRefused;
+  }
+  if (s.output_name == s.input_name) {
+    emit(ctx, "Output file would overwrite the input: %s\n", s.output_name.c_str());
+    return kExitRefused;
+  }
+  return kContinue;
+}
+
+// A pass that could not write its output lets the run go on, but the run then
+// ends with kExitUnwritable.
+static bool is_fatal(int code) { return code != kExitDone && code != kExitUnwritable; }
+
+int run_program(RunContext& ctx, int argc, const char* const* argv) {
+  ctx.rotation.center_known = false;
+  reset_record_stats(ctx.stats);
+  clear_exclusions(ctx.settings);
+  int code = prepare_run(ctx, argc, argv);
+  if (code != kContinue) return code;
+
+  int result = kExitDone;
+  code = run_file_pass(ctx);
+  if (is_fatal(code)) return code;
+  if (code == kExitUnwritable) result = code;
+
+  if (ctx.settings.related_dynamic && ctx.file_kind == kStaticKind) {
+    trace_line(ctx, "\n\n--------- Checking for Dynamic Scenery File ------------\n");
+    RunSettings& s = ctx.settings;
+    s.input_name = s.stem + ".DY1";
+    s.output_name = s.stem + "@.DY1";
+    code = run_file_pass(ctx);
+    if (is_fatal(code)) return code;
+    if (code == kExitUnwritable) result = code;
+  }
+  if (ctx.settings.trace) print_record_stats(ctx);
+  return result;
+}
+
+}  // namespace scnturn

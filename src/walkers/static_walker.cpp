@@ -1,0 +1,279 @@
+#include "walkers/static_walker.h"
+
+#include "geometry/heading.h"
+#include "geometry/mountain.h"
+#include "geometry/rotation.h"
+#include "listing/listing.h"
+#include "run/run_context.h"
+
+namespace scnturn {
+
+static constexpr uint8_t kEndCode = 0x79;
+static constexpr char kRule[] = "\n---------------------------------------------\n";
+
+const char* type_name(uint16_t type) {
+  switch (type) {
+    case 8: return "NAVAID";
+    case 10: return "POLYGON";
+    case 12: return "RIVER";
+    case 14: return "ROAD";
+    case 16: return "LINE";
+    case 18: return "RUNWAY";
+    case 20: return "MOUNTAIN";
+    case 22: return "GATE";
+    case 24: return "BUILDING";
+    default: return "?";
+  }
+}
+
+void scan_section(RunContext& ctx, uint16_t type, uint16_t start) {
+  if (ctx.settings.excluded[type & 31u]) {
+    trace_line(ctx, "%sSkipping objects of type: %s\n", kRule, type_name(type));
+    return;
+  }
+  trace_line(ctx, "%sScanning %s type %d at offset %u\n", kRule, type_name(type), type / 2 - 3,
+             start);
+  uint32_t offset = start;
+  int index = 0;
+  while (offset < ctx.image.loaded_length && get_byte(ctx.image, static_cast<uint16_t>(offset)) != kEndCode) {
+    scan_object(ctx, type, static_cast<uint16_t>(offset), index);
+    uint16_t step = get_word(ctx.image, static_cast<uint16_t>(offset + 1));
+    // A size of 0 makes no progress, and one that would carry the walk past the
+    // top of the image would bring it back to objects already walked.
+    if (step == 0 || offset + step > 0xFFFFu) break;
+    offset += step;
+    ++index;
+  }
+}
+
+void scan_object(RunContext& ctx, uint16_t type, uint16_t offset, int index) {
+  WalkState& w = ctx.walk;
+  w.first_branch_seen = false;
+  w.object_type = type;
+  w.object_size = get_word(ctx.image, static_cast<uint16_t>(offset + 1));
+  w.object_end = static_cast<uint16_t>(offset + w.object_size);
+  trace_line(ctx, "\n  %s #%d at offset %u (sz:%d)\n\n", type_name(type), index + 1, offset,
+             static_cast<int16_t>(w.object_size));
+  walk_records(ctx, offset);
+}
+
+namespace {
+
+// Length of a building wall record, by its kind byte.
+uint16_t wall_length(uint8_t kind) {
+  switch (kind) {
+    case 0x01: return 19;
+    case 0x02: case 0x06: return 25;
+    case 0x03: case 0x04: return 29;
+    case 0x05: return 42;
+    case 0x07: return 21;
+    case 0x0D: return 17;
+    case 0x29: case 0x2E: return 6;
+    case 0x33: case 0x34: return 11;
+    case 0x42: case 0x43: return 8;
+    case 0x4C: return 15;
+    default: return 20;
+  }
+}
+
+// The note after a 5-byte record's label, by its kind byte.
+void print_five_byte_note(RunContext& ctx, uint16_t offset) {
+  switch (get_byte(ctx.image, static_cast<uint16_t>(offset + 1))) {
+    case 0x12: trace_line(ctx, "SEE Lib Thing???? "); break;
+    case 0x1E: trace_line(ctx, "Mountain Thing??? "); break;
+    case 0xE2:
+      trace_line(ctx, "COLOR = %s ", colour_name(get_byte(ctx.image, static_cast<uint16_t>(offset + 3))));
+      break;
+    case 0xEF: trace_line(ctx, "Altitude thing??  "); break;
+    case 0xF6: trace_line(ctx, "Middle Marker     "); break;
+    case 0xF8: trace_line(ctx, "Outer Marker      "); break;
+    case 0xFA: trace_line(ctx, "Inner Marker      "); break;
+    default: break;
+  }
+}
+
+void print_see_text(RunContext& ctx, uint16_t offset) {
+  if (!ctx.settings.trace) return;
+  std::fputs("             SEE Text: '", ctx.out);
+  // The text runs to its zero byte; the count bounds it should a damaged file
+  // have no zero anywhere in the image.
+  uint16_t at = static_cast<uint16_t>(offset + 10);
+  for (uint32_t n = 0; n < kStoreSize; ++n, ++at) {
+    uint8_t c = get_byte(ctx.image, at);
+    if (c == 0) break;
+    std::fputc(c, ctx.out);
+  }
+  std::fputs("'\n", ctx.out);
+}
+
+void labelled(RunContext& ctx, const char* label, uint16_t offset, uint16_t dump) {
+  trace_line(ctx, "%s", label);
+  trace_bytes(ctx, offset, dump);
+}
+
+}  // namespace
+
+// Treats the record at `offset` and returns its length; 0 ends the object's walk
+// (the end code, an unknown code, an area outside the radius, or a variable
+// record whose length word is 0).
+static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
+  SceneryImage& image = ctx.image;
+  auto at = [offset](int delta) { return static_cast<uint16_t>(offset + delta); };
+  uint8_t code = get_byte(image, offset);
+  switch (code) {
+    case 0x00: case 0x01: case 0x02:
+      labelled(ctx, "    ??  7 byte marker: ", offset, 7);
+      return 7;
+    case 0x03: case 0x35: case 0x4C: case 0x52:
+      labelled(ctx, "        2 byte marker: ", offset, 2);
+      return 2;
+    case 0x05:
+      labelled(ctx, "          NDB Beacon : ", offset, 16);
+      rotate_center_record(ctx, at(3), at(7), offset);
+      return 11;
+    case 0x0B: case 0x8B: {
+      // Only the first branch of an object may skip by its word, and only the
+      // two lengths that frame a skipped object.
+      uint16_t word = get_word(image, at(1));
+      uint16_t length = !ctx.walk.first_branch_seen && (word == 5 || word == 12) ? word : 3;
+      labelled(ctx, "       Uncond. branch: ", offset, length);
+      ctx.walk.first_branch_seen = true;
+      return length;
+    }
+    case 0x0E: case 0x8E: {
+      uint16_t word = get_word(image, at(1));
+      uint16_t length = word == 8 || word == 19 ? word : 3;
+      labelled(ctx, "       Uncond. branch: ", offset, length);
+      return length;
+    }
+    case 0x12:
+      trace_line(ctx, "           line color: COLOR = %s ", colour_name(get_byte(image, at(1))));
+      trace_bytes(ctx, offset, 2);
+      return 2;
+    case 0x15:
+      rotate_heading_field(ctx, offset);
+      rotate_delta_pair(ctx, at(7), 4, offset);
+      return 16;
+    case 0x16:
+      rotate_heading_field(ctx, offset);
+      return 9;
+    case 0x17: case 0x19: case 0x29: case 0x2F: case 0x43:
+      labelled(ctx, "        1 byte marker: ", offset, 1);
+      return 1;
+    case 0x1D:
+      labelled(ctx, "           VOR Beacon: ", offset, 16);
+      rotate_center_record(ctx, at(3), at(7), offset);
+      return 11;
+    case 0x1F:
+      labelled(ctx, "        SEE Skip Mark: ", offset, 3);
+      return 3;
+    case 0x20:
+      labelled(ctx, "   Conditional Branch: ", offset, 9);
+      return 9;
+    case 0x21: case 0x4D: {
+      uint16_t length = get_word(image, at(1));
+      labelled(ctx, "      Variable Struct: ", offset, length);
+      return length;
+    }
+    case 0x22:
+      return 3;
+    case 0x23:
+      labelled(ctx, "   Conditional Branch: ", offset, 7);
+      return 7;
+    case 0x24:
+      rotate_center_record(ctx, at(2), at(10), offset);
+      return 14;
+    case 0x25:
+      trace_line(ctx, "        5 byte Record: ");
+      print_five_byte_note(ctx, offset);
+      trace_bytes(ctx, offset, 5);
+      return 5;
+    case 0x28: {
+      uint16_t length = get_byte(image, at(1)) == 0x36 ? 8 : 1;
+      labelled(ctx, "        Bldg ???? Rec: ", offset, length);
+      return length;
+    }
+    case 0x2A:
+      labelled(ctx, "   2 SEE Delta Points: ", offset, 8);
+      rotate_delta_pair(ctx, at(1), 4, offset);
+      // The second point is judged by the byte at +6, not by the record's code.
+      rotate_delta_pair(ctx, at(7), 4, at(6));
+      return 14;
+    case 0x31:
+      rotate_delta_pair(ctx, at(2), 4, offset);
+      store_mountain_point(ctx, get_byte(image, at(1)), at(2), 4);
+      return 8;
+    case 0x32: case 0x33:
+      labelled(ctx, "      Move to SEE Pt#: ", offset, 2);
+      return 2;
+    case 0x3E:
+      return rotate_area_record(ctx, offset) ? 9 : 0;
+    case 0x40: case 0x41: case 0xC0:
+      rotate_delta_pair(ctx, at(1), 2, offset);
+      return 5;
+    case 0x44: case 0x48: case 0x4E:
+      trace_line(ctx, "   4 byte marker %c%c%c%c: ", code, get_byte(image, at(1)), get_byte(image, at(2)),
+                 get_byte(image, at(3)));
+      trace_bytes(ctx, offset, 4);
+      return 4;
+    case 0x4F:
+      labelled(ctx, "           ILS Beacon: ", offset, 16);
+      rotate_center_record(ctx, at(3), at(7), offset);
+      rotate_ils_heading(ctx, offset);
+      return 15;
+    case 0x50: case 0xD0:
+      labelled(ctx, "        Runway Record: ", offset, 35);
+      rotate_runway_record(ctx, offset);
+      return 35;
+    case 0x51:
+      return 1;
+    case 0x53: {
+      uint16_t length = wall_length(get_byte(image, at(1)));
+      labelled(ctx, "        Bldg Wall Rec: ", offset, length);
+      return length;
+    }
+    case 0x58:
+      labelled(ctx, "       SEE Text Block: ", offset, 48);
+      print_see_text(ctx, offset);
+      return 43;
+    case 0x5A:
+      rotate_mountain_triangle(ctx, offset);
+      return 10;
+    case 0x6F:
+      labelled(ctx, "    ?? 11 byte marker: ", offset, 12);
+      return 11;
+    case kEndCode:
+      return 0;
+    case 0x9C:
+      // Rewritten first, so the dump shows the new range.
+      put_word(image, at(2), static_cast<uint16_t>(ctx.walk.east_min));
+      put_word(image, at(4), static_cast<uint16_t>(ctx.walk.east_max));
+      labelled(ctx, "          New E Range: ", offset, 10);
+      return 6;
+    case 0x9E:
+      return 6;
+    case 0xA0:
+      put_word(image, at(2), static_cast<uint16_t>(ctx.walk.north_min));
+      put_word(image, at(4), static_cast<uint16_t>(ctx.walk.north_max));
+      labelled(ctx, "          New N Range: ", offset, 10);
+      return 6;
+    default:
+      trace_unexpected(ctx, offset);
+      ++ctx.stats.unexpected;
+      return 0;
+  }
+}
+
+void walk_records(RunContext& ctx, uint16_t start) {
+  uint32_t offset = start;
+  while (offset < ctx.image.loaded_length && offset < ctx.walk.object_end) {
+    ++ctx.stats.counts[get_byte(ctx.image, static_cast<uint16_t>(offset))];
+    uint16_t length = walk_one_record(ctx, static_cast<uint16_t>(offset));
+    // A length that would carry the walk past the top of the image would bring it
+    // back to records already walked.
+    if (length == 0 || offset + length > 0xFFFFu) break;
+    offset += length;
+  }
+}
+
+}  // namespace scnturn

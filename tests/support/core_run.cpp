@@ -1,0 +1,64 @@
+#include "support/core_run.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "run/file_pass.h"
+#include "run/program.h"
+
+namespace testing_support {
+
+CoreRun::CoreRun() : ctx_(std::make_unique<scnturn::RunContext>()) {
+  ctx_->out = open_memstream(&text_, &size_);
+}
+
+CoreRun::~CoreRun() {
+  std::fclose(ctx_->out);
+  std::free(text_);
+}
+
+std::string CoreRun::take_text() {
+  std::fflush(ctx_->out);
+  std::string text(text_ + taken_, size_ - taken_);
+  taken_ = size_;
+  return text;
+}
+
+int CoreRun::prepare(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"scnturn"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return scnturn::prepare_run(*ctx_, static_cast<int>(argv.size()), argv.data());
+}
+
+void CoreRun::load(const build::Bytes& file) {
+  ctx_->image.buffer.fill(0);
+  std::memcpy(ctx_->image.buffer.data(), file.data(), file.size());
+  ctx_->image.loaded_length = static_cast<uint16_t>(file.size());
+}
+
+int CoreRun::rotate(const build::Bytes& file) {
+  scnturn::print_pass_header(*ctx_);
+  load(file);
+  return scnturn::rotate_loaded_image(*ctx_);
+}
+
+void CoreRun::set_angle(double degrees) {
+  scnturn::RotationSetup& r = ctx_->rotation;
+  r.degrees = degrees;
+  r.radians = degrees / 360.0 * -6.283185307;
+  r.sin_a = std::sin(r.radians);
+  r.cos_a = std::cos(r.radians);
+}
+
+void CoreRun::set_center(double north_fs, double east_fs) {
+  ctx_->rotation.center_north = north_fs * 65536.0;
+  ctx_->rotation.center_east = east_fs * 65536.0;
+}
+
+build::Bytes CoreRun::bytes() const {
+  const auto& b = ctx_->image.buffer;
+  return build::Bytes(b.begin(), b.begin() + ctx_->image.loaded_length);
+}
+
+}  // namespace testing_support
