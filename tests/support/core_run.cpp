@@ -62,3 +62,16 @@ build::Bytes CoreRun::bytes() const {
 }
 
 }  // namespace testing_support
+
+namespace testing_support {
+std::string mask_address(const std::string& listing) {
+  static const std::string kLine = "Scenery buffer allocated at ";
+  std::string out = listing;
+  for (size_t at = out.find(kLine); at != std::string::npos; at = out.find(kLine, at + 1)) {
+    size_t start = at + kLine.size();
+    size_t end = out.find('\n', start);
+    out.replace(start, end - start, "ADDRESS");
+  }
+  return out;
+}
+}  // namespace testing_support

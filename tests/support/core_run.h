@@ -47,3 +47,9 @@ class CoreRun {
 };
 
 }  // namespace testing_support
+
+namespace testing_support {
+// The buffer's address differs from run to run; listings compare with it as
+// "Scenery buffer allocated at ADDRESS".
+std::string mask_address(const std::string& listing);
+}  // namespace testing_support
