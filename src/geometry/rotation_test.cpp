@@ -168,3 +168,24 @@ TEST_F(RotationTest, CenterRecordDumpsFifteenBytesAndDeltaPairsDistancePlusFour)
 
 }  // namespace
 }  // namespace scnturn
+
+namespace scnturn {
+namespace {
+
+// Found by search: with every product and sum rounded to double, as plain double
+// arithmetic would do it, the North written is 0x5E0CCE51. Files rotated by this
+// tool have always carried 0x5E0CCE52: the offsets are computed in extended
+// precision and rounded once where they are stored.
+TEST(ExtendedPrecision, DecidesTheLastBitOfARotatedPosition) {
+  CoreRun run;
+  run.set_center(16384.0, 16384.0);
+  run.set_angle(313);
+  put_long(run.image(), 2, 2679519854u - 0x40000000u);   // East, internal units less the bias
+  put_long(run.image(), 10, 1665394049u - 0x40000000u);
+  rotate_center_record(run.ctx(), 2, 10, 0);
+  EXPECT_EQ(get_long(run.image(), 10), 0x5E0CCE52u);
+  EXPECT_EQ(get_long(run.image(), 2), 0x277BE4DAu);
+}
+
+}  // namespace
+}  // namespace scnturn

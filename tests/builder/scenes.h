@@ -1,0 +1,19 @@
+// Whole scenery files for the end-to-end tests, the fuzzer's seeds and the
+// benchmark, each described once and built turned by whole quarter turns: the
+// file built with quarter_turns = 1 is what rotating the file built with 0 by
+// +90 degrees about the boundary center must give.
+#pragma once
+
+#include "builder/scenery_builder.h"
+
+namespace build {
+
+inline constexpr double kSceneCenter = 16384.0;  // FS units, North and East
+
+// Every known static record code, the common ones in every section type.
+Bytes every_code_scene(int quarter_turns);
+
+// Every path record code; the second object's path ends on an unknown code.
+Bytes every_path_code_scene(int quarter_turns);
+
+}  // namespace build
