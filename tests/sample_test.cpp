@@ -109,8 +109,11 @@ TEST(Sample, ZeroDegreesChangesOnlyWhatIsAlwaysRecomputed) {
                                                          "triangle normal", "range", "range", "range", "range",
                                                          "range", "range", "range", "range", "range", "range",
                                                          "range", "range"}));
-  for (const Field& f : static_fields(input))
-    if (f.kind == Kind::kIls) EXPECT_EQ(word_at(output, f.offset), 388);
+  for (const Field& f : static_fields(input)) {
+    if (f.kind == Kind::kIls) {
+      EXPECT_EQ(word_at(output, f.offset), 388);
+    }
+  }
 }
 
 TEST(Sample, NinetyDegreesAndBackReturnsEveryPosition) {
