@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace scnturn {
 
@@ -50,6 +51,10 @@ inline void put_long(SceneryImage& image, uint16_t offset, uint32_t value) {
   put_word(image, offset, value & 0xFFFFu);
   put_word(image, static_cast<uint16_t>(offset + 2), value >> 16);
 }
+
+// The zero-ended text at offset; at most the whole image, should a damaged
+// file leave no zero byte in it.
+std::string get_text(const SceneryImage& image, uint16_t offset);
 
 // The integer part of x, modulo 2^32, however large x is; 0 for NaN and
 // infinities. Values that do not fit keep their low bits, as the format's

@@ -92,20 +92,6 @@ void print_five_byte_note(RunContext& ctx, uint16_t offset) {
   }
 }
 
-void print_see_text(RunContext& ctx, uint16_t offset) {
-  if (!ctx.settings.trace) return;
-  std::fputs("             SEE Text: '", ctx.out);
-  // The text runs to its zero byte; the count bounds it should a damaged file
-  // have no zero anywhere in the image.
-  uint16_t at = static_cast<uint16_t>(offset + 10);
-  for (uint32_t n = 0; n < kStoreSize; ++n, ++at) {
-    uint8_t c = get_byte(ctx.image, at);
-    if (c == 0) break;
-    std::fputc(c, ctx.out);
-  }
-  std::fputs("'\n", ctx.out);
-}
-
 void labelled(RunContext& ctx, const char* label, uint16_t offset, uint16_t dump) {
   trace_line(ctx, "%s", label);
   trace_bytes(ctx, offset, dump);
@@ -234,7 +220,7 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
     }
     case 0x58:
       labelled(ctx, "       SEE Text Block: ", offset, 48);
-      print_see_text(ctx, offset);
+      if (ctx.settings.trace) trace_line(ctx, "             SEE Text: '%s'\n", get_text(image, at(10)).c_str());
       return 43;
     case 0x5A:
       rotate_mountain_triangle(ctx, offset);
