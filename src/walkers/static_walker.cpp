@@ -97,6 +97,14 @@ void labelled(RunContext& ctx, const char* label, uint16_t offset, uint16_t dump
   trace_bytes(ctx, offset, dump);
 }
 
+// A range record takes the delta words written since the last reference point.
+// It is rewritten first, so its dump shows the new range.
+void rewrite_range(RunContext& ctx, const char* label, uint16_t offset, int16_t low, int16_t high) {
+  put_word(ctx.image, static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(low));
+  put_word(ctx.image, static_cast<uint16_t>(offset + 4), static_cast<uint16_t>(high));
+  labelled(ctx, label, offset, 10);
+}
+
 }  // namespace
 
 // Treats the record at `offset` and returns its length; 0 ends the object's walk
@@ -231,17 +239,12 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
     case kEndCode:
       return 0;
     case 0x9C:
-      // Rewritten first, so the dump shows the new range.
-      put_word(image, at(2), static_cast<uint16_t>(ctx.walk.east_min));
-      put_word(image, at(4), static_cast<uint16_t>(ctx.walk.east_max));
-      labelled(ctx, "          New E Range: ", offset, 10);
+      rewrite_range(ctx, "          New E Range: ", offset, ctx.walk.east_min, ctx.walk.east_max);
       return 6;
     case 0x9E:
       return 6;
     case 0xA0:
-      put_word(image, at(2), static_cast<uint16_t>(ctx.walk.north_min));
-      put_word(image, at(4), static_cast<uint16_t>(ctx.walk.north_max));
-      labelled(ctx, "          New N Range: ", offset, 10);
+      rewrite_range(ctx, "          New N Range: ", offset, ctx.walk.north_min, ctx.walk.north_max);
       return 6;
     default:
       trace_unexpected(ctx, offset);

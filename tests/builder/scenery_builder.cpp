@@ -163,6 +163,8 @@ Bytes building(uint8_t kind) {
   return Record(0x28, 8).byte(1, kind).at(2, word(0x0040)).at(4, word(0x0030)).at(6, word(0x0020)).bytes;
 }
 
+// The format's table of wall lengths, stated here on its own so that fixtures do
+// not take the walker's word for it.
 static size_t wall_length(uint8_t kind) {
   switch (kind) {
     case 0x01: return 19;
