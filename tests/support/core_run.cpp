@@ -1,5 +1,6 @@
 #include "support/core_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +34,7 @@ int CoreRun::prepare(const std::vector<std::string>& args) {
 
 void CoreRun::load(const build::Bytes& file) {
   ctx_->image.buffer.fill(0);
-  std::memcpy(ctx_->image.buffer.data(), file.data(), file.size());
+  std::copy(file.begin(), file.end(), ctx_->image.buffer.begin());
   ctx_->image.loaded_length = static_cast<uint16_t>(file.size());
 }
 
