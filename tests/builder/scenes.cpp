@@ -82,6 +82,18 @@ Bytes outline(const Turn& t, int de, int dn) {
   return join({a, c, first, second, third, d.ranges()});
 }
 
+// A building wall of every kind the format gives a length of its own, and one
+// of the rest.
+Bytes walls() {
+  Bytes all;
+  for (uint8_t kind : {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x0D, 0x29, 0x2E, 0x33, 0x34, 0x42,
+                       0x43, 0x4C}) {
+    Bytes w = wall(kind);
+    all.insert(all.end(), w.begin(), w.end());
+  }
+  return all;
+}
+
 }  // namespace
 
 Bytes every_code_scene(int quarter_turns) {
@@ -138,8 +150,8 @@ Bytes every_code_scene(int quarter_turns) {
                         still.delta(2, 2), gate.ranges(), common});
   sections.push_back(section(kGate, {gates}));
 
-  Bytes house = object({area(t.area_north(-6, 4), t.area_east(-6, 4)), building(0x36), building(0x01), wall(0x00),
-                        wall(0x05), wall(0x4C), see_text("HANGAR 1"), move_to(1), move_to(2, 0x33), common,
+  Bytes house = object({area(t.area_north(-6, 4), t.area_east(-6, 4)), building(0x36), building(0x01), walls(),
+                        see_text("HANGAR 1"), move_to(1), move_to(2, 0x33), common,
                         end_code(), marker(0x17)});
   Bytes shed = object({building(0x36), raw({0x36, 0xAA, 0xBB}), marker(0x19)});
   sections.push_back(section(kBuilding, {house, shed}));
