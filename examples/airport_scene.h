@@ -6,7 +6,7 @@
 
 namespace sample {
 
-inline constexpr double kFieldEast = 21000.0;   // boundary center, FS units
+inline constexpr double kFieldEast = 21000.0;  // boundary center, FS units
 inline constexpr double kFieldNorth = 15000.0;
 
 build::Bytes airport_static();   // AIRPORT.SC1

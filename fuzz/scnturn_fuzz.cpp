@@ -25,14 +25,14 @@
 namespace {
 
 const char* const kNames[] = {"F.SC1", "F.DY1", "F", "F.S.C", "F@.SC1", "F/T.SC1", "MISSING.SC1"};
-const char* const kAngles[] = {"0",    "90",    "-90",   "30",   "-45.2", "359",    "-359", "180",
-                               "0.1",  "1e10",  "-1e300", "abc", "1e400", "-0",     "/T",   "12.5/D",
-                               " 7",   "3e",    "-.5",    "nan", "inf",   "0x10",   "720",  "1e-20"};
+const char* const kAngles[] = {"0",   "90",   "-90",    "30",  "-45.2", "359",  "-359", "180",
+                               "0.1", "1e10", "-1e300", "abc", "1e400", "-0",   "/T",   "12.5/D",
+                               " 7",  "3e",   "-.5",    "nan", "inf",   "0x10", "720",  "1e-20"};
 const char* const kSwitches[] = {
-    "/T",       "/t",         "/D",          "/d",       "/N1073741824", "/E1073741824", "/N0",       "/E0",
-    "/N5",      "/E-5",       "/R2.5",       "/R-2.5",   "/R",           "/R0.001",      "/R1e9",     "/XRVD/T",
-    "/XNPVDLRMGB", "/xg",     "/XM",         "//T",      "/N12E5",       "/N1e999",      "/R1e305",   "/?",
-    "/Q",       "/",          "/N12/E5",     "/XRV/N5",  "/Nabc",        "/E1e308",      "/N-1e308",  "x/Tx"};
+    "/T",          "/t",   "/D",      "/d",      "/N1073741824", "/E1073741824", "/N0",      "/E0",
+    "/N5",         "/E-5", "/R2.5",   "/R-2.5",  "/R",           "/R0.001",      "/R1e9",    "/XRVD/T",
+    "/XNPVDLRMGB", "/xg",  "/XM",     "//T",     "/N12E5",       "/N1e999",      "/R1e305",  "/?",
+    "/Q",          "/",    "/N12/E5", "/XRV/N5", "/Nabc",        "/E1e308",      "/N-1e308", "x/Tx"};
 
 template <size_t N>
 const char* pick(const char* const (&table)[N], uint8_t byte) {

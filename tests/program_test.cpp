@@ -1,7 +1,6 @@
 // The built program on the file system: refusals, exit codes, and outputs that
 // are complete or absent, never partial.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,24 +54,60 @@ TEST(Program, RefusalsWriteNothing) {
     std::string out;
   } cases[] = {
       {"no such file", {}, {"NONE.SC1", "30"}, 1, "Can't open scenery file: NONE.SC1\n"},
-      {"kind 1", [] { Bytes b = small_static(); set_word(b, 2, 1); return b; }(), {"IN.SC1", "30"}, 2,
+      {"kind 1",
+       [] {
+         Bytes b = small_static();
+         set_word(b, 2, 1);
+         return b;
+       }(),
+       {"IN.SC1", "30"},
+       2,
        "Unknown file format (1).  Sorry.\n"},
-      {"dynamic without center", every_path_code_scene(0), {"IN.SC1", "30", "/N5"}, 3,
+      {"dynamic without center",
+       every_path_code_scene(0),
+       {"IN.SC1", "30", "/N5"},
+       3,
        "ASD Dynamic Scenery File\nMust provide center of rotation via /N /E switches\n"},
-      {"output name equal to the input name", small_static(), {"ABCDEFG@.SC1", "30"}, 4,
+      {"output name equal to the input name",
+       small_static(),
+       {"ABCDEFG@.SC1", "30"},
+       4,
        "Output file would overwrite the input: ABCDEFG@.SC1\n"},
-      {"argument too long", small_static(), {"IN.SC1", std::string(80, '1')}, 4,
+      {"argument too long",
+       small_static(),
+       {"IN.SC1", std::string(80, '1')},
+       4,
        "Argument too long: " + std::string(80, '1') + "\n"},
       {"angle out of range", small_static(), {"IN.SC1", "1e400"}, 4, "Angle out of range: 1e400\n"},
-      {"switch value out of range", small_static(), {"IN.SC1", "0", "/E1e400"}, 4,
+      {"switch value out of range",
+       small_static(),
+       {"IN.SC1", "0", "/E1e400"},
+       4,
        "Switch value out of range: /E\n"},
-      {"65,501 bytes", Bytes(65501, 0x79), {"IN.SC1", "30"}, 6,
+      {"65,501 bytes",
+       Bytes(65501, 0x79),
+       {"IN.SC1", "30"},
+       6,
        "Scenery file too large: IN.SC1 (more than 65500 bytes)\n"},
       {"0 bytes", Bytes{}, {"IN.SC1", "30"}, 6, "Scenery file too short: IN.SC1 (0 bytes)\n"},
       {"3 bytes", Bytes{0, 0, 3}, {"IN.SC1", "30"}, 6, "Scenery file too short: IN.SC1 (3 bytes)\n"},
-      {"static of 33 bytes", [] { Bytes b = small_static(); b.resize(33); return b; }(), {"IN.SC1", "30"}, 6,
+      {"static of 33 bytes",
+       [] {
+         Bytes b = small_static();
+         b.resize(33);
+         return b;
+       }(),
+       {"IN.SC1", "30"},
+       6,
        "Scenery file too short: IN.SC1 (33 bytes)\n"},
-      {"dynamic of 11 bytes", [] { Bytes b = dynamic_file({}); b.resize(11); return b; }(), {"IN.SC1", "30"}, 6,
+      {"dynamic of 11 bytes",
+       [] {
+         Bytes b = dynamic_file({});
+         b.resize(11);
+         return b;
+       }(),
+       {"IN.SC1", "30"},
+       6,
        "Scenery file too short: IN.SC1 (11 bytes)\n"},
   };
   for (const auto& c : cases) {
@@ -94,6 +129,7 @@ TEST(Program, SizesAtTheLimit) {
   dir.write("BIG.SC1", largest);
   EXPECT_EQ(dir.run({"BIG.SC1", "0"}).exit_code, 0);
   EXPECT_EQ(dir.read("BIG@.SC1"), largest);
+  EXPECT_EQ(dir.files(), (Files{"BIG.SC1", "BIG@.SC1"}));
   Bytes header_only = small_static();
   header_only.resize(34);
   dir.write("HDR.SC1", header_only);

@@ -27,7 +27,7 @@ struct Field {
 
 struct Generated {
   Bytes file;
-  std::vector<Field> fields;         // every byte a record operation may rewrite
+  std::vector<Field> fields;          // every byte a record operation may rewrite
   std::map<uint8_t, uint32_t> codes;  // records the walker will count
 };
 
@@ -51,7 +51,7 @@ Generated generate(uint32_t seed) {
     for (int o = 0; o < object_count; ++o) {
       std::vector<Bytes> records;
       size_t r = at + 3;
-      auto add = [&](Bytes rec, std::vector<Field> fields) {
+      auto add = [&](Bytes rec, const std::vector<Field>& fields) {
         for (Field f : fields) g.fields.push_back({r + f.offset, f.width, f.kind});
         ++g.codes[rec[0]];
         r += rec.size();
@@ -64,35 +64,52 @@ Generated generate(uint32_t seed) {
       int count = 2 + static_cast<int>(rng() % 12);
       for (int i = 0; i < count; ++i) {
         switch (rng() % 12) {
-          case 0: add(ndb(pos(), pos()), {{3, 4, Kind::kLong}, {7, 4, Kind::kLong}}); break;
-          case 1: add(vor(pos(), pos()), {{3, 4, Kind::kLong}, {7, 4, Kind::kLong}}); break;
+          case 0:
+            add(ndb(pos(), pos()), {{3, 4, Kind::kLong}, {7, 4, Kind::kLong}});
+            break;
+          case 1:
+            add(vor(pos(), pos()), {{3, 4, Kind::kLong}, {7, 4, Kind::kLong}});
+            break;
           case 2:
             add(ils(pos(), pos(), static_cast<uint16_t>(rng() % 1080)),
                 {{3, 4, Kind::kLong}, {7, 4, Kind::kLong}, {11, 2, Kind::kIlsHeading}});
             break;
           case 3:
-            add(runway(pos(), pos(), 0, word(), rng() % 2 ? 0x50 : 0xD0),
-                {{1, 4, Kind::kLong}, {9, 4, Kind::kLong}, {21, 1, Kind::kRecomputed}, {29, 2, Kind::kHeading}});
+            add(runway(pos(), pos(), 0, word(), rng() % 2 ? 0x50 : 0xD0), {{1, 4, Kind::kLong},
+                                                                           {9, 4, Kind::kLong},
+                                                                           {21, 1, Kind::kRecomputed},
+                                                                           {29, 2, Kind::kHeading}});
             break;
-          case 4: add(delta(step(), step(), rng() % 2 ? 0x40 : 0xC0), {{1, 2, Kind::kDelta}, {3, 2, Kind::kDelta}}); break;
+          case 4:
+            add(delta(step(), step(), rng() % 2 ? 0x40 : 0xC0), {{1, 2, Kind::kDelta}, {3, 2, Kind::kDelta}});
+            break;
           case 5:
             add(see_deltas(step(), step(), step(), step()),
                 {{1, 2, Kind::kDelta}, {5, 2, Kind::kDelta}, {7, 2, Kind::kDelta}, {11, 2, Kind::kDelta}});
             break;
           case 6:
-            add(heading_delta(word(), step(), step()), {{5, 2, Kind::kHeading}, {7, 2, Kind::kDelta}, {11, 2, Kind::kDelta}});
+            add(heading_delta(word(), step(), step()),
+                {{5, 2, Kind::kHeading}, {7, 2, Kind::kDelta}, {11, 2, Kind::kDelta}});
             break;
-          case 7: add(heading(word()), {{5, 2, Kind::kHeading}}); break;
+          case 7:
+            add(heading(word()), {{5, 2, Kind::kHeading}});
+            break;
           case 8:
-            add(mountain_point(static_cast<uint8_t>(rng()), step(), static_cast<uint16_t>(rng() % 2048), step()),
+            add(mountain_point(static_cast<uint8_t>(rng()), step(), static_cast<uint16_t>(rng() % 2048),
+                               step()),
                 {{2, 2, Kind::kDelta}, {6, 2, Kind::kDelta}});
             break;
           case 9:
-            add(triangle(static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())),
+            add(triangle(static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                         static_cast<uint8_t>(rng())),
                 {{1, 6, Kind::kRecomputed}});
             break;
-          case 10: add(rng() % 2 ? east_range() : north_range(), {{2, 4, Kind::kRecomputed}}); break;
-          default: add(rng() % 2 ? marker(0x6F) : wall(static_cast<uint8_t>(rng() % 8)), {}); break;
+          case 10:
+            add(rng() % 2 ? east_range() : north_range(), {{2, 4, Kind::kRecomputed}});
+            break;
+          default:
+            add(rng() % 2 ? marker(0x6F) : wall(static_cast<uint8_t>(rng() % 8)), {});
+            break;
         }
       }
       Bytes obj = object(records);
@@ -136,12 +153,18 @@ long value(const Bytes& b, const Field& f) {
 // How far apart two readings of a field may be after a turn there and back.
 long tolerance(Kind kind) {
   switch (kind) {
-    case Kind::kLong: return 2;      // internal units
-    case Kind::kCoarse: return 1;    // FS units
-    case Kind::kDelta: return 2;     // steps of 256 internal units
-    case Kind::kHeading: return 1;   // units of 1/65536 turn
-    case Kind::kIlsHeading: return 2;
-    default: return -1;
+    case Kind::kLong:
+      return 2;  // internal units
+    case Kind::kCoarse:
+      return 1;  // FS units
+    case Kind::kDelta:
+      return 2;  // steps of 256 internal units
+    case Kind::kHeading:
+      return 1;  // units of 1/65536 turn
+    case Kind::kIlsHeading:
+      return 2;
+    default:
+      return -1;
   }
 }
 

@@ -40,42 +40,110 @@ uint16_t word_at(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at]
 
 std::vector<Field> static_fields(const Bytes& f) {
   std::vector<Field> fields;
-  auto add = [&](const std::string& name, Kind k, size_t at, size_t width) { fields.push_back({name, k, at, width}); };
+  auto add = [&](const std::string& name, Kind k, size_t at, size_t width) {
+    fields.push_back({name, k, at, width});
+  };
   for (size_t type = 8; type <= 24; type += 2) {
     for (size_t obj = word_at(f, type); f[obj] != 0x79; obj += word_at(f, obj + 1)) {
       size_t end = obj + word_at(f, obj + 1);
       for (size_t r = obj + 3; r < end;) {
         std::string at = " at " + std::to_string(r);
         switch (f[r]) {
-          case 0x3E: add("area" + at, Kind::kCoarse, r + 3, 2); add("area" + at, Kind::kCoarse, r + 5, 2); r += 9; break;
-          case 0x05: case 0x1D: add("beacon" + at, Kind::kLong, r + 3, 4); add("beacon" + at, Kind::kLong, r + 7, 4); r += 11; break;
+          case 0x3E:
+            add("area" + at, Kind::kCoarse, r + 3, 2);
+            add("area" + at, Kind::kCoarse, r + 5, 2);
+            r += 9;
+            break;
+          case 0x05:
+          case 0x1D:
+            add("beacon" + at, Kind::kLong, r + 3, 4);
+            add("beacon" + at, Kind::kLong, r + 7, 4);
+            r += 11;
+            break;
           case 0x4F:
-            add("ILS" + at, Kind::kLong, r + 3, 4); add("ILS" + at, Kind::kLong, r + 7, 4);
-            add("ILS heading" + at, Kind::kIls, r + 11, 2); r += 15; break;
-          case 0x24: add("reference" + at, Kind::kLong, r + 2, 4); add("reference" + at, Kind::kLong, r + 10, 4); r += 14; break;
-          case 0x40: case 0x41: case 0xC0: add("delta" + at, Kind::kDelta, r + 1, 2); add("delta" + at, Kind::kDelta, r + 3, 2); r += 5; break;
-          case 0x9C: case 0xA0: add("range" + at, Kind::kRange, r + 2, 4); r += 6; break;
-          case 0x50: case 0xD0:
-            add("runway" + at, Kind::kLong, r + 1, 4); add("runway" + at, Kind::kLong, r + 9, 4);
-            add("runway number" + at, Kind::kDesignation, r + 21, 1); add("runway heading" + at, Kind::kHeading, r + 29, 2);
-            r += 35; break;
-          case 0x31: add("mountain point" + at, Kind::kDelta, r + 2, 2); add("mountain point" + at, Kind::kDelta, r + 6, 2); r += 8; break;
-          case 0x5A: add("triangle normal" + at, Kind::kNormal, r + 1, 6); r += 10; break;
+            add("ILS" + at, Kind::kLong, r + 3, 4);
+            add("ILS" + at, Kind::kLong, r + 7, 4);
+            add("ILS heading" + at, Kind::kIls, r + 11, 2);
+            r += 15;
+            break;
+          case 0x24:
+            add("reference" + at, Kind::kLong, r + 2, 4);
+            add("reference" + at, Kind::kLong, r + 10, 4);
+            r += 14;
+            break;
+          case 0x40:
+          case 0x41:
+          case 0xC0:
+            add("delta" + at, Kind::kDelta, r + 1, 2);
+            add("delta" + at, Kind::kDelta, r + 3, 2);
+            r += 5;
+            break;
+          case 0x9C:
+          case 0xA0:
+            add("range" + at, Kind::kRange, r + 2, 4);
+            r += 6;
+            break;
+          case 0x50:
+          case 0xD0:
+            add("runway" + at, Kind::kLong, r + 1, 4);
+            add("runway" + at, Kind::kLong, r + 9, 4);
+            add("runway number" + at, Kind::kDesignation, r + 21, 1);
+            add("runway heading" + at, Kind::kHeading, r + 29, 2);
+            r += 35;
+            break;
+          case 0x31:
+            add("mountain point" + at, Kind::kDelta, r + 2, 2);
+            add("mountain point" + at, Kind::kDelta, r + 6, 2);
+            r += 8;
+            break;
+          case 0x5A:
+            add("triangle normal" + at, Kind::kNormal, r + 1, 6);
+            r += 10;
+            break;
           case 0x15:
             add("gate heading" + at, Kind::kHeading, r + 5, 2);
-            add("gate delta" + at, Kind::kDelta, r + 7, 2); add("gate delta" + at, Kind::kDelta, r + 11, 2); r += 16; break;
-          case 0x16: add("heading" + at, Kind::kHeading, r + 5, 2); r += 9; break;
-          case 0x2A: r += 14; break;  // in the gate: SEE points, left in place
-          case 0x12: case 0x32: r += 2; break;
-          case 0x25: r += 5; break;
-          case 0x44: r += 4; break;
-          case 0x1F: r += 3; break;
-          case 0x17: r += 1; break;
-          case 0x28: r += f[r + 1] == 0x36 ? 8 : 1; break;
-          case 0x53: r += f[r + 1] == 1 ? 19 : f[r + 1] == 2 ? 25 : 42; break;
-          case 0x58: r += 43; break;
-          case 0x79: r = end; break;
-          default: ADD_FAILURE() << "the sample holds an unknown code " << int(f[r]); r = end;
+            add("gate delta" + at, Kind::kDelta, r + 7, 2);
+            add("gate delta" + at, Kind::kDelta, r + 11, 2);
+            r += 16;
+            break;
+          case 0x16:
+            add("heading" + at, Kind::kHeading, r + 5, 2);
+            r += 9;
+            break;
+          case 0x2A:
+            r += 14;
+            break;  // in the gate: SEE points, left in place
+          case 0x12:
+          case 0x32:
+            r += 2;
+            break;
+          case 0x25:
+            r += 5;
+            break;
+          case 0x44:
+            r += 4;
+            break;
+          case 0x1F:
+            r += 3;
+            break;
+          case 0x17:
+            r += 1;
+            break;
+          case 0x28:
+            r += f[r + 1] == 0x36 ? 8 : 1;
+            break;
+          case 0x53:
+            r += f[r + 1] == 1 ? 19 : f[r + 1] == 2 ? 25 : 42;
+            break;
+          case 0x58:
+            r += 43;
+            break;
+          case 0x79:
+            r = end;
+            break;
+          default:
+            ADD_FAILURE() << "the sample holds an unknown code " << int(f[r]);
+            r = end;
         }
       }
     }
@@ -105,10 +173,10 @@ TEST(Sample, ZeroDegreesChangesOnlyWhatIsAlwaysRecomputed) {
   // grass strip's number 03 on a heading of 42.2 degrees becomes 04; the two
   // triangles get their normals; the stale ranges of the apron, the grass, the
   // creek, the road, the hill and the gate are rewritten.
-  EXPECT_EQ(changed_fields, (std::multiset<std::string>{"ILS heading", "runway number", "triangle normal",
-                                                         "triangle normal", "range", "range", "range", "range",
-                                                         "range", "range", "range", "range", "range", "range",
-                                                         "range", "range"}));
+  EXPECT_EQ(changed_fields,
+            (std::multiset<std::string>{"ILS heading", "runway number", "triangle normal", "triangle normal",
+                                        "range", "range", "range", "range", "range", "range", "range",
+                                        "range", "range", "range", "range", "range"}));
   for (const Field& f : static_fields(input)) {
     if (f.kind == Kind::kIls) {
       EXPECT_EQ(word_at(output, f.offset), 388);
@@ -130,9 +198,13 @@ TEST(Sample, NinetyDegreesAndBackReturnsEveryPosition) {
 
   auto value = [](const Bytes& b, const Field& f) -> long {
     switch (f.width) {
-      case 4: return static_cast<long>(word_at(b, f.offset) | static_cast<uint32_t>(word_at(b, f.offset + 2)) << 16);
-      case 2: return f.kind == Kind::kDelta ? static_cast<int16_t>(word_at(b, f.offset)) : word_at(b, f.offset);
-      default: return b[f.offset];
+      case 4:
+        return static_cast<long>(word_at(b, f.offset) | static_cast<uint32_t>(word_at(b, f.offset + 2))
+                                                            << 16);
+      case 2:
+        return f.kind == Kind::kDelta ? static_cast<int16_t>(word_at(b, f.offset)) : word_at(b, f.offset);
+      default:
+        return b[f.offset];
     }
   };
   int moved = 0;

@@ -74,28 +74,34 @@ TEST(Scenes, AllTypesExcludedLeavesTheFileAsItWasAndCountsNothing) {
   auto r = dir.run({"A.SC1", "90", "/XNPVDLRMGB", "/T"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(dir.read("A@.SC1"), every_code_scene(0));
-  EXPECT_NE(r.out.find("Skipping objects of type: BUILDING\n\nRecord Types seen:\n\nTotal unexpected records: 0\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.out.find("Skipping objects of type: BUILDING\n\nRecord Types seen:\n\nTotal unexpected records: 0\n"),
+      std::string::npos);
 }
 
 TEST(Scenes, RadiusLimitTurnsOnlyTheObjectsWhoseAreaIsInside) {
   auto file = [](bool far_turned) {
-    double far_e = far_turned ? kSceneCenter : kSceneCenter + 10, far_n = far_turned ? kSceneCenter - 10 : kSceneCenter;
-    return static_file(center(kSceneCenter, kSceneCenter),
-                       {section(kPolygon, {object({area(16384 - 1, 16384), ndb(kSceneCenter - 1, kSceneCenter)}),
-                                           object({area(static_cast<int>(far_n), static_cast<int>(far_e)), ndb(far_e, far_n)})})});
+    double far_e = far_turned ? kSceneCenter : kSceneCenter + 10,
+           far_n = far_turned ? kSceneCenter - 10 : kSceneCenter;
+    return static_file(
+        center(kSceneCenter, kSceneCenter),
+        {section(kPolygon,
+                 {object({area(16384 - 1, 16384), ndb(kSceneCenter - 1, kSceneCenter)}),
+                  object({area(static_cast<int>(far_n), static_cast<int>(far_e)), ndb(far_e, far_n)})})});
   };
   Bytes input = file(false);
-  Bytes expected = static_file(center(kSceneCenter, kSceneCenter),
-                               {section(kPolygon, {object({area(16384, 16384 - 1), ndb(kSceneCenter, kSceneCenter + 1)}),
-                                                   object({area(16384, 16384 + 10), ndb(kSceneCenter + 10, kSceneCenter)})})});
+  Bytes expected = static_file(
+      center(kSceneCenter, kSceneCenter),
+      {section(kPolygon, {object({area(16384, 16384 - 1), ndb(kSceneCenter, kSceneCenter + 1)}),
+                          object({area(16384, 16384 + 10), ndb(kSceneCenter + 10, kSceneCenter)})})});
   ScratchDir dir;
   dir.write("R.SC1", input);
   auto r = dir.run({"R.SC1", "90", "/R5", "/T"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(dir.read("R@.SC1"), expected);
-  EXPECT_NE(r.out.find("Rotate non-excluded objects within 5.000 FS units\n(0.795 miles, 1.280 km) of COR.\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.out.find("Rotate non-excluded objects within 5.000 FS units\n(0.795 miles, 1.280 km) of COR.\n"),
+      std::string::npos);
   EXPECT_NE(r.out.find("      Object skipped, outside radius of rotation\n"), std::string::npos);
 }
 
@@ -112,7 +118,8 @@ TEST(Scenes, RelatedDynamicFileTurnsAboutTheStaticCenterAndStatisticsCoverTheRun
   EXPECT_NE(r.out.find("Scenery file: SCENE.DY1\nDegrees to rotate: 90\nInput from file: SCENE.DY1\n"
                        "Output to file : SCENE@.DY1\n"),
             std::string::npos);
-  EXPECT_NE(r.out.find("ASD Dynamic Scenery File\nCenter of Rotation : N 0.000,  E 0.000\n"), std::string::npos);
+  EXPECT_NE(r.out.find("ASD Dynamic Scenery File\nCenter of Rotation : N 0.000,  E 0.000\n"),
+            std::string::npos);
   size_t stats = r.out.find("\nRecord Types seen:\n");
   ASSERT_NE(stats, std::string::npos);
   EXPECT_GT(stats, r.out.find("End Of Pattern"));  // after both passes

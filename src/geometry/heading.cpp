@@ -24,8 +24,8 @@ struct HeadingTurn {
 
 static HeadingTurn turn_heading_word(RunContext& ctx, uint16_t field, long double units) {
   double old_degrees = heading_from_word(get_word(ctx.image, field), units);
-  double new_degrees = normalize_degrees(
-      static_cast<double>(static_cast<long double>(ctx.rotation.degrees) + old_degrees));
+  double new_degrees =
+      normalize_degrees(static_cast<double>(static_cast<long double>(ctx.rotation.degrees) + old_degrees));
   put_word(ctx.image, field, heading_to_word(new_degrees, units));
   return {old_degrees, new_degrees};
 }
@@ -45,8 +45,7 @@ static uint8_t runway_designation(double heading) {
 }
 
 void rotate_runway_record(RunContext& ctx, uint16_t record) {
-  rotate_center_record(ctx, static_cast<uint16_t>(record + 1), static_cast<uint16_t>(record + 9),
-                       record);
+  rotate_center_record(ctx, static_cast<uint16_t>(record + 1), static_cast<uint16_t>(record + 9), record);
   HeadingTurn t = turn_heading_word(ctx, static_cast<uint16_t>(record + 29), kHeadingUnits);
   uint16_t designation_field = static_cast<uint16_t>(record + 21);
   uint8_t old_designation = get_byte(ctx.image, designation_field);
@@ -62,8 +61,7 @@ void rotate_ils_heading(RunContext& ctx, uint16_t record) {
 }
 
 void rotate_dynamic_heading(RunContext& ctx, uint16_t record) {
-  rotate_center_record(ctx, static_cast<uint16_t>(record + 1), static_cast<uint16_t>(record + 9),
-                       record);
+  rotate_center_record(ctx, static_cast<uint16_t>(record + 1), static_cast<uint16_t>(record + 9), record);
   HeadingTurn t = turn_heading_word(ctx, static_cast<uint16_t>(record + 17), kHeadingUnits);
   trace_line(ctx, "      Dynamic Obj Hdg: %.3f deg. -> %.3f deg\n", t.old_degrees, t.new_degrees);
 }

@@ -26,8 +26,9 @@ struct HeadingTest : ::testing::Test {
 TEST(NormalizeDegrees, BringsAnyFiniteAngleIntoOneTurn) {
   const struct {
     double angle, result;
-  } cases[] = {{0.0, 0.0},       {359.5, 359.5},  {360.0, 0.0},    {-360.0, 0.0},  {725.0, 5.0},
-               {-725.0, 355.0},  {-45.2 + 0.0, 314.8}, {-1e-20, 0.0}, {1e300, std::fmod(1e300, 360.0)},
+  } cases[] = {{0.0, 0.0},           {359.5, 359.5}, {360.0, 0.0},
+               {-360.0, 0.0},        {725.0, 5.0},   {-725.0, 355.0},
+               {-45.2 + 0.0, 314.8}, {-1e-20, 0.0},  {1e300, std::fmod(1e300, 360.0)},
                {-0.5, 359.5}};
   for (const auto& c : cases) {
     double r = normalize_degrees(c.angle);
@@ -63,9 +64,8 @@ TEST_F(HeadingTest, RunwayHeadingsAndDesignationsOfTheWorkedExamples) {
     EXPECT_EQ(get_byte(run.image(), 21), c.designation) << c.change;
     std::string text = run.take_text();
     char expected[160];
-    std::snprintf(expected, sizeof expected,
-                  "       Runway Heading: %s\n   Runway Designation: 77 -> %02X\n", c.change,
-                  c.designation);
+    std::snprintf(expected, sizeof expected, "       Runway Heading: %s\n   Runway Designation: 77 -> %02X\n",
+                  c.change, c.designation);
     EXPECT_EQ(text.substr(text.find("       Runway Heading")), expected);
   }
 }
@@ -87,9 +87,9 @@ TEST_F(HeadingTest, DesignationIsTheNewHeadingToTheNearestTenDegrees) {
   const struct {
     double heading;
     uint8_t designation;
-  } cases[] = {{0.0, 0x00},    {4.999, 0x00},  {5.0, 0x01},   {14.999, 0x01}, {15.0, 0x02},
-               {85.0, 0x09},   {94.999, 0x09}, {265.0, 0x27}, {344.999, 0x34}, {345.0, 0x35},
-               {354.999, 0x35}, {355.0, 0x36}, {359.999, 0x36}};
+  } cases[] = {{0.0, 0x00},     {4.999, 0x00},  {5.0, 0x01},    {14.999, 0x01},  {15.0, 0x02},
+               {85.0, 0x09},    {94.999, 0x09}, {265.0, 0x27},  {344.999, 0x34}, {345.0, 0x35},
+               {354.999, 0x35}, {355.0, 0x36},  {359.999, 0x36}};
   for (const auto& c : cases) {
     run.set_angle(c.heading);
     place(0, runway(kCenter, kCenter, 0x99, 0x0000));

@@ -7,13 +7,12 @@
 
 namespace scnturn {
 
-void store_mountain_point(RunContext& ctx, uint16_t point_number, uint16_t first_word,
-                          uint16_t distance) {
+void store_mountain_point(RunContext& ctx, uint16_t point_number, uint16_t first_word, uint16_t distance) {
   unsigned i = point_number & 0x7F;
   MountainPointTable& t = ctx.mountain;
   t.east[i] = coord_from_delta(ctx.image, first_word, ctx.walk.new_ref_east);
-  t.north[i] = coord_from_delta(ctx.image, static_cast<uint16_t>(first_word + distance),
-                                ctx.walk.new_ref_north);
+  t.north[i] =
+      coord_from_delta(ctx.image, static_cast<uint16_t>(first_word + distance), ctx.walk.new_ref_north);
   t.altitude[i] = get_word(ctx.image, static_cast<uint16_t>(first_word + 2)) * 256.0;
 }
 
@@ -24,9 +23,7 @@ struct Triple {
   double e, a, n;
 };
 
-double difference(double x, double y) {
-  return static_cast<double>(static_cast<long double>(x) - y);
-}
+double difference(double x, double y) { return static_cast<double>(static_cast<long double>(x) - y); }
 
 double cross_term(double p, double q, double r, double s) {
   return static_cast<double>(static_cast<long double>(p) * q - static_cast<long double>(r) * s);

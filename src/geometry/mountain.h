@@ -10,8 +10,7 @@ struct RunContext;
 
 // Enters the vertex of a point record, from its delta words as already
 // rotated: East at first_word, North distance bytes on, altitude at +2.
-void store_mountain_point(RunContext& ctx, uint16_t point_number, uint16_t first_word,
-                          uint16_t distance);
+void store_mountain_point(RunContext& ctx, uint16_t point_number, uint16_t first_word, uint16_t distance);
 
 // Triangle record (0x5A): normal words at +1, +3, +5 (East, altitude, North),
 // vertex numbers at +7, +8, +9. Rewrites the normal from the stored vertices.

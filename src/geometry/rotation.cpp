@@ -24,8 +24,8 @@ void rotate_point(RunContext& ctx, double& north, double& east) {
   east = static_cast<double>(static_cast<long double>(r.center_east) + e2);
   trace_line(ctx, "             Original: (%.5f,%.5f) -> (%.5f,%.5f) \n", old_east / 65536.0,
              old_north / 65536.0, de / 65536.0, dn / 65536.0);
-  trace_line(ctx, "              Rotated: (%.5f,%.5f) ->  (%.5f,%.5f) \n", e2 / 65536.0,
-             n2 / 65536.0, east / 65536.0, north / 65536.0);
+  trace_line(ctx, "              Rotated: (%.5f,%.5f) ->  (%.5f,%.5f) \n", e2 / 65536.0, n2 / 65536.0,
+             east / 65536.0, north / 65536.0);
 }
 
 bool outside_radius(const RunContext& ctx, double north, double east) {
@@ -52,8 +52,7 @@ bool rotate_area_record(RunContext& ctx, uint16_t record) {
   return true;
 }
 
-void rotate_center_record(RunContext& ctx, uint16_t east_offset, uint16_t north_offset,
-                          uint16_t record) {
+void rotate_center_record(RunContext& ctx, uint16_t east_offset, uint16_t north_offset, uint16_t record) {
   trace_line(ctx, "      Rotating Center: ");
   trace_bytes(ctx, record, 15);
   WalkState& w = ctx.walk;

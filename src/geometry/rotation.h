@@ -23,8 +23,7 @@ bool rotate_area_record(RunContext& ctx, uint16_t record);
 // A 32-bit (East, North) position that becomes the reference point for the
 // delta points after it; resets the delta ranges. The listing dumps 15 bytes
 // from `record` whatever the record's length.
-void rotate_center_record(RunContext& ctx, uint16_t east_offset, uint16_t north_offset,
-                          uint16_t record);
+void rotate_center_record(RunContext& ctx, uint16_t east_offset, uint16_t north_offset, uint16_t record);
 
 // A delta point: East word at `first_word`, North word `distance` bytes on.
 // Decoded against the reference as read, encoded against the reference as

@@ -180,7 +180,7 @@ TEST(ExtendedPrecision, DecidesTheLastBitOfARotatedPosition) {
   CoreRun run;
   run.set_center(16384.0, 16384.0);
   run.set_angle(313);
-  put_long(run.image(), 2, 2679519854u - 0x40000000u);   // East, internal units less the bias
+  put_long(run.image(), 2, 2679519854u - 0x40000000u);  // East, internal units less the bias
   put_long(run.image(), 10, 1665394049u - 0x40000000u);
   rotate_center_record(run.ctx(), 2, 10, 0);
   EXPECT_EQ(get_long(run.image(), 10), 0x5E0CCE52u);

@@ -14,12 +14,12 @@ struct WalkState {
   uint16_t object_end = 0;         // start + size, modulo 65536; record walks stop there
   bool first_branch_seen = false;  // an unconditional branch was met in this object
 
-  double old_ref_east = 0.0;   // reference point as read, before rotation
+  double old_ref_east = 0.0;  // reference point as read, before rotation
   double old_ref_north = 0.0;
-  double new_ref_east = 0.0;   // reference point as stored after rotation (read back)
+  double new_ref_east = 0.0;  // reference point as stored after rotation (read back)
   double new_ref_north = 0.0;
-  int16_t east_min = 0;        // delta words written since the last reference point;
-  int16_t east_max = 0;        // the range always includes 0
+  int16_t east_min = 0;  // delta words written since the last reference point;
+  int16_t east_max = 0;  // the range always includes 0
   int16_t north_min = 0;
   int16_t north_max = 0;
 };

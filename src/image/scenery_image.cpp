@@ -43,8 +43,7 @@ void coord_to_high(SceneryImage& image, uint16_t offset, double x) {
 }
 
 double coord_from_delta(const SceneryImage& image, uint16_t offset, double base) {
-  return static_cast<double>(static_cast<long double>(base) +
-                             get_signed_word(image, offset) * 256.0L);
+  return static_cast<double>(static_cast<long double>(base) + get_signed_word(image, offset) * 256.0L);
 }
 
 void coord_to_delta(SceneryImage& image, uint16_t offset, double base, double x) {

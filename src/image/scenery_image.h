@@ -18,8 +18,8 @@ namespace scnturn {
 static_assert(std::numeric_limits<long double>::digits == 64,
               "scnturn needs long double with a 64-bit significand (x87 extended)");
 
-inline constexpr uint32_t kStoreSize = 65536;   // every 16-bit offset is inside
-inline constexpr uint16_t kCapacity = 65500;    // largest file the format holds
+inline constexpr uint32_t kStoreSize = 65536;  // every 16-bit offset is inside
+inline constexpr uint16_t kCapacity = 65500;   // largest file the format holds
 
 struct SceneryImage {
   std::array<uint8_t, kStoreSize> buffer{};  // the file from offset 0, zeros after it

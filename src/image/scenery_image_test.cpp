@@ -31,8 +31,11 @@ TEST_F(ImageTest, LongCoordinatesRead) {
   const struct {
     uint32_t stored;
     double internal;
-  } cases[] = {{0x00123456, 1074934870.0}, {0x00000000, 1073741824.0}, {0xC0000000, 0.0},
-               {0xBFFFFFFF, 4294967295.0}, {0xFFFFFFFF, 1073741823.0}};
+  } cases[] = {{0x00123456, 1074934870.0},
+               {0x00000000, 1073741824.0},
+               {0xC0000000, 0.0},
+               {0xBFFFFFFF, 4294967295.0},
+               {0xFFFFFFFF, 1073741823.0}};
   for (const auto& c : cases) {
     put_long(img, 100, c.stored);
     EXPECT_EQ(coord_from_long(img, 100), c.internal) << std::hex << c.stored;
@@ -43,8 +46,11 @@ TEST_F(ImageTest, LongCoordinatesWrite) {
   const struct {
     double internal;
     uint32_t stored;
-  } cases[] = {{1074934870.49, 0x00123456}, {1074934870.5, 0x00123457}, {-1.7, 0xBFFFFFFF},
-               {5000000000.0, 0xEA05F200}, {1e30, 0xC0000000}};
+  } cases[] = {{1074934870.49, 0x00123456},
+               {1074934870.5, 0x00123457},
+               {-1.7, 0xBFFFFFFF},
+               {5000000000.0, 0xEA05F200},
+               {1e30, 0xC0000000}};
   for (const auto& c : cases) {
     coord_to_long(img, 100, c.internal);
     EXPECT_EQ(get_long(img, 100), c.stored) << c.internal;
@@ -63,8 +69,10 @@ TEST_F(ImageTest, CoarseCoordinates) {
   const struct {
     double internal;
     uint16_t stored;
-  } writes[] = {{double(0x40128000), 0x0013}, {double(0x40127FFF), 0x0012},
-                {1074934870.0, 0x0012}, {4294967295.0, 0xC000}};
+  } writes[] = {{double(0x40128000), 0x0013},
+                {double(0x40127FFF), 0x0012},
+                {1074934870.0, 0x0012},
+                {4294967295.0, 0xC000}};
   for (const auto& c : writes) {
     coord_to_high(img, 7, c.internal);
     EXPECT_EQ(get_word(img, 7), c.stored) << c.internal;
@@ -84,8 +92,8 @@ TEST_F(ImageTest, DeltaWords) {
   const struct {
     double offset;
     uint16_t stored;
-  } writes[] = {{127.9, 0x0000}, {128, 0x0001},  {-128, 0xFFFF}, {-127.9, 0x0000},
-                {383.9, 0x0001}, {384, 0x0002},  {-384, 0xFFFE}, {8388480, 0x8000}};
+  } writes[] = {{127.9, 0x0000}, {128, 0x0001}, {-128, 0xFFFF}, {-127.9, 0x0000},
+                {383.9, 0x0001}, {384, 0x0002}, {-384, 0xFFFE}, {8388480, 0x8000}};
   for (const auto& c : writes) {
     coord_to_delta(img, 3, base, base + c.offset);
     EXPECT_EQ(get_word(img, 3), c.stored) << c.offset;
@@ -96,9 +104,14 @@ TEST(RoundToWord, HalvesGoAwayFromZeroAndLowBitsAreKept) {
   const struct {
     double x;
     uint16_t word;
-  } cases[] = {{0.5, 0x0001},     {-0.5, 0xFFFF},   {-0.4, 0x0000},
-               {2.49, 0x0002},    {70000.0, 0x1170}, {32767.6, 0x8000},
-               {2.5, 3},          {-2.5, 0xFFFD},
+  } cases[] = {{0.5, 0x0001},
+               {-0.5, 0xFFFF},
+               {-0.4, 0x0000},
+               {2.49, 0x0002},
+               {70000.0, 0x1170},
+               {32767.6, 0x8000},
+               {2.5, 3},
+               {-2.5, 0xFFFD},
                {std::numeric_limits<double>::quiet_NaN(), 0},
                {std::numeric_limits<double>::infinity(), 0}};
   for (const auto& c : cases) EXPECT_EQ(round_to_word(c.x), c.word) << c.x;

@@ -29,7 +29,7 @@ void trace_bytes(RunContext& ctx, uint16_t offset, uint16_t count) {
   static constexpr char kContinuation[] = "\n                       ";
   // One row at a time into a small buffer: a listing of a full file holds
   // hundreds of thousands of bytes.
-  char row[sizeof kContinuation + 16 * 3];
+  char row[sizeof kContinuation + size_t{16} * 3];
   unsigned remaining = count;
   bool first_row = true;
   while (remaining > 0) {
@@ -59,9 +59,8 @@ void trace_unexpected(RunContext& ctx, uint16_t offset) {
 
 const char* colour_name(unsigned value) {
   static constexpr const char* kNames[16] = {
-      "BLACK    ", "DK. GREEN", "DK. BLUE ", "DK. CYAN ", "ORANGE   ", "LT. GREY ",
-      "LT. BLUE ", "CYAN     ", "BROWN    ", "YELLOW   ", "DK. GREY ", "LT. GREEN",
-      "RED      ", "GOLD     ", "XPARENT? ", "WHITE    "};
+      "BLACK    ", "DK. GREEN", "DK. BLUE ", "DK. CYAN ", "ORANGE   ", "LT. GREY ", "LT. BLUE ", "CYAN     ",
+      "BROWN    ", "YELLOW   ", "DK. GREY ", "LT. GREEN", "RED      ", "GOLD     ", "XPARENT? ", "WHITE    "};
   return kNames[value & 0x0F];
 }
 

@@ -63,9 +63,8 @@ TEST(TraceLine, PrintsOnlyWithTraceWhileEmitAlwaysPrints) {
 }
 
 TEST(ColourName, LowFourBitsPickOneOfSixteenNineCharacterNames) {
-  const char* names[16] = {"BLACK    ", "DK. GREEN", "DK. BLUE ", "DK. CYAN ",
-                           "ORANGE   ", "LT. GREY ", "LT. BLUE ", "CYAN     ",
-                           "BROWN    ", "YELLOW   ", "DK. GREY ", "LT. GREEN",
+  const char* names[16] = {"BLACK    ", "DK. GREEN", "DK. BLUE ", "DK. CYAN ", "ORANGE   ", "LT. GREY ",
+                           "LT. BLUE ", "CYAN     ", "BROWN    ", "YELLOW   ", "DK. GREY ", "LT. GREEN",
                            "RED      ", "GOLD     ", "XPARENT? ", "WHITE    "};
   for (unsigned v = 0; v < 256; ++v) EXPECT_STREQ(colour_name(v), names[v & 15]) << v;
 }

@@ -47,22 +47,49 @@ void clear_exclusions(RunSettings& settings) { settings.excluded.fill(false); }
 void set_exclusions(RunSettings& settings, const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {
     switch (*p) {
-      case 'N': case 'n': settings.excluded[8] = true; break;
-      case 'P': case 'p': settings.excluded[10] = true; break;
-      case 'V': case 'v': settings.excluded[12] = true; break;
-      case 'D': case 'd': settings.excluded[14] = true; break;
-      case 'L': case 'l': settings.excluded[16] = true; break;
-      case 'R': case 'r': settings.excluded[18] = true; break;
-      case 'M': case 'm': settings.excluded[20] = true; break;
-      case 'G': case 'g': settings.excluded[22] = true; break;
-      case 'B': case 'b': settings.excluded[24] = true; break;
-      default: break;
+      case 'N':
+      case 'n':
+        settings.excluded[8] = true;
+        break;
+      case 'P':
+      case 'p':
+        settings.excluded[10] = true;
+        break;
+      case 'V':
+      case 'v':
+        settings.excluded[12] = true;
+        break;
+      case 'D':
+      case 'd':
+        settings.excluded[14] = true;
+        break;
+      case 'L':
+      case 'l':
+        settings.excluded[16] = true;
+        break;
+      case 'R':
+      case 'r':
+        settings.excluded[18] = true;
+        break;
+      case 'M':
+      case 'm':
+        settings.excluded[20] = true;
+        break;
+      case 'G':
+      case 'g':
+        settings.excluded[22] = true;
+        break;
+      case 'B':
+      case 'b':
+        settings.excluded[24] = true;
+        break;
+      default:
+        break;
     }
   }
 }
 
-void parse_switches(RunSettings& settings, RotationSetup& rotation, int argc,
-                    const char* const* argv) {
+void parse_switches(RunSettings& settings, RotationSetup& rotation, int argc, const char* const* argv) {
   settings.show_usage = false;
   settings.trace = false;
   settings.north_given = false;
@@ -92,11 +119,20 @@ void parse_switches(RunSettings& settings, RotationSetup& rotation, int argc,
           rotation.radius_miles = rotation.radius * 39.37 / 16220160;
           rotation.radius_sq = rotation.radius * rotation.radius;
           break;
-        case 'X': set_exclusions(settings, value); break;
-        case 'D': settings.related_dynamic = true; break;
-        case '?': settings.show_usage = true; break;
-        case 'T': settings.trace = true; break;
-        default: break;
+        case 'X':
+          set_exclusions(settings, value);
+          break;
+        case 'D':
+          settings.related_dynamic = true;
+          break;
+        case '?':
+          settings.show_usage = true;
+          break;
+        case 'T':
+          settings.trace = true;
+          break;
+        default:
+          break;
       }
     }
   }

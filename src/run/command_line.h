@@ -19,8 +19,7 @@ struct RunContext;
 double decimal_value(const char* text);
 
 // Reads every switch of arguments 1 to argc - 1.
-void parse_switches(RunSettings& settings, RotationSetup& rotation, int argc,
-                    const char* const* argv);
+void parse_switches(RunSettings& settings, RotationSetup& rotation, int argc, const char* const* argv);
 
 // Marks the object types named by the letters of `text` (to its end) as excluded.
 void set_exclusions(RunSettings& settings, const char* text);

@@ -49,11 +49,13 @@ TEST(DecimalValue, ReadsTheLongestNumberPrefix) {
   const struct {
     const char* text;
     double value;
-  } cases[] = {{"12", 12},       {"12abc", 12},   {" \t\n-45.2", -45.2}, {"+.5", 0.5},
-               {"5.", 5},        {".", 0},        {"-", 0},              {"abc", 0},
-               {"", 0},          {"12E5", 1.2e6}, {"1e", 1},             {"1e+", 1},
-               {"2.5e-1x", 0.25}, {"inf", 0},     {"nan", 0},            {"0x10", 0},
-               {"1e999", inf},   {"-1e999", -inf}, {"1.5/T", 1.5}};
+  } cases[] = {{"12", 12},        {"12abc", 12},  {" \t\n-45.2", -45.2},
+               {"+.5", 0.5},      {"5.", 5},      {".", 0},
+               {"-", 0},          {"abc", 0},     {"", 0},
+               {"12E5", 1.2e6},   {"1e", 1},      {"1e+", 1},
+               {"2.5e-1x", 0.25}, {"inf", 0},     {"nan", 0},
+               {"0x10", 0},       {"1e999", inf}, {"-1e999", -inf},
+               {"1.5/T", 1.5}};
   for (const auto& c : cases) EXPECT_EQ(decimal_value(c.text), c.value) << c.text;
   EXPECT_TRUE(std::signbit(decimal_value("-0")));
 }
@@ -61,7 +63,7 @@ TEST(DecimalValue, ReadsTheLongestNumberPrefix) {
 struct Switches {
   RunSettings s;
   RotationSetup r;
-  explicit Switches(std::vector<std::string> args) {
+  explicit Switches(const std::vector<std::string>& args) {
     std::vector<const char*> argv{"scnturn"};
     for (const auto& a : args) argv.push_back(a.c_str());
     parse_switches(s, r, static_cast<int>(argv.size()), argv.data());

@@ -21,8 +21,7 @@ void print_pass_header(RunContext& ctx) {
   const RunSettings& s = ctx.settings;
   const RotationSetup& r = ctx.rotation;
   trace_line(ctx, "\nSCNTURN  by %s\n\nVersion: %s\n\n", kAuthor, kVersion);
-  trace_line(ctx, "Scenery file: %s\nDegrees to rotate: %s\n", s.input_name.c_str(),
-             s.degrees_text.c_str());
+  trace_line(ctx, "Scenery file: %s\nDegrees to rotate: %s\n", s.input_name.c_str(), s.degrees_text.c_str());
   trace_line(ctx, "Input from file: %s\n", s.input_name.c_str());
   trace_line(ctx, "Output to file : %s\n", s.output_name.c_str());
   trace_line(ctx, "Rotate by %.4f degrees (%.4f radians)\n", r.degrees, r.radians);
@@ -40,8 +39,8 @@ static int load_scenery_file(RunContext& ctx) {
   }
   struct stat input {};
   struct stat output {};
-  if (fstat(fd, &input) == 0 && stat(s.output_name.c_str(), &output) == 0 &&
-      input.st_dev == output.st_dev && input.st_ino == output.st_ino) {
+  if (fstat(fd, &input) == 0 && stat(s.output_name.c_str(), &output) == 0 && input.st_dev == output.st_dev &&
+      input.st_ino == output.st_ino) {
     close(fd);
     emit(ctx, "Output file would overwrite the input: %s\n", s.output_name.c_str());
     return kExitRefused;
@@ -64,8 +63,7 @@ static int load_scenery_file(RunContext& ctx) {
   close(fd);
   if (total > kCapacity) {
     ctx.image.buffer.fill(0);
-    emit(ctx, "Scenery file too large: %s (more than %u bytes)\n", s.input_name.c_str(),
-         unsigned{kCapacity});
+    emit(ctx, "Scenery file too large: %s (more than %u bytes)\n", s.input_name.c_str(), unsigned{kCapacity});
     return kExitBadSize;
   }
   ctx.image.loaded_length = static_cast<uint16_t>(total);

@@ -39,9 +39,11 @@ TEST(FilePass, ListsTheHeaderLoadCenterAndEverySection) {
       "Scenery file boundary center: N 16385.000,  E 16384.000\n"
       "Center of Rotation : N 16385.000,  E 16384.000\n"
       "All non-excluded objects in file will be rotated\n";
-  const char* names[] = {"NAVAID", "POLYGON", "RIVER", "ROAD", "LINE", "RUNWAY", "MOUNTAIN", "GATE", "BUILDING"};
+  const char* names[] = {"NAVAID", "POLYGON",  "RIVER", "ROAD",    "LINE",
+                         "RUNWAY", "MOUNTAIN", "GATE",  "BUILDING"};
   for (int i = 0; i < 9; ++i)
-    expected += rule_and("Scanning " + std::string(names[i]) + " type " + std::to_string(i + 1) + " at offset 34\n");
+    expected +=
+        rule_and("Scanning " + std::string(names[i]) + " type " + std::to_string(i + 1) + " at offset 34\n");
   EXPECT_EQ(mask_address(run.take_text()), expected);
   EXPECT_TRUE(run.ctx().rotation.center_known);
   EXPECT_EQ(run.ctx().file_kind, kStaticKind);
@@ -85,9 +87,11 @@ TEST(FilePass, DynamicFileNeedsBothSwitchesOrAnEarlierStaticPass) {
     std::string text;
   } cases[] = {
       {{"T.DY1", "0", "/N65536", "/E131072"}, kContinue, "ASD Dynamic Scenery File\n"},
-      {{"T.DY1", "0", "/N65536"}, kExitNoCenter,
+      {{"T.DY1", "0", "/N65536"},
+       kExitNoCenter,
        "ASD Dynamic Scenery File\nMust provide center of rotation via /N /E switches\n"},
-      {{"T.DY1", "0", "/E65536"}, kExitNoCenter,
+      {{"T.DY1", "0", "/E65536"},
+       kExitNoCenter,
        "ASD Dynamic Scenery File\nMust provide center of rotation via /N /E switches\n"},
   };
   for (const auto& c : cases) {

@@ -15,33 +15,33 @@ inline constexpr uint16_t kLastObjectType = 24;
 inline constexpr size_t kNameLimit = 79;  // longest file name or angle text accepted
 
 struct RunSettings {
-  bool trace = false;            // /T: diagnostic listing on
-  bool show_usage = false;       // /?: print the usage text and stop
-  bool related_dynamic = false;  // /D: after a static file, also rotate stem.DY1
-  bool north_given = false;      // /N given
-  double north_value = 0.0;      // /N value, internal units as typed (not x 65536)
-  bool east_given = false;       // /E given
-  double east_value = 0.0;       // /E value, internal units as typed (not x 65536)
+  bool trace = false;               // /T: diagnostic listing on
+  bool show_usage = false;          // /?: print the usage text and stop
+  bool related_dynamic = false;     // /D: after a static file, also rotate stem.DY1
+  bool north_given = false;         // /N given
+  double north_value = 0.0;         // /N value, internal units as typed (not x 65536)
+  bool east_given = false;          // /E given
+  double east_value = 0.0;          // /E value, internal units as typed (not x 65536)
   std::array<bool, 32> excluded{};  // /X: object types left untouched, by type code
-  std::string input_name;        // file of the current pass
-  std::string degrees_text;      // the angle as typed
-  std::string output_name;       // file the current pass writes
-  std::string stem;              // input name before its first '.', at most 7 characters
-  std::string extension;         // input name after its first '.', at most 3 characters
+  std::string input_name;           // file of the current pass
+  std::string degrees_text;         // the angle as typed
+  std::string output_name;          // file the current pass writes
+  std::string stem;                 // input name before its first '.', at most 7 characters
+  std::string extension;            // input name after its first '.', at most 3 characters
 };
 
 struct RotationSetup {
-  double degrees = 0.0;        // the angle; headings turn by it
-  double radians = 0.0;        // degrees / 360 x -6.283185307
-  double sin_a = 0.0;          // sine of radians
-  double cos_a = 0.0;          // cosine of radians
-  double center_north = 0.0;   // center of rotation, internal units
+  double degrees = 0.0;       // the angle; headings turn by it
+  double radians = 0.0;       // degrees / 360 x -6.283185307
+  double sin_a = 0.0;         // sine of radians
+  double cos_a = 0.0;         // cosine of radians
+  double center_north = 0.0;  // center of rotation, internal units
   double center_east = 0.0;
-  bool center_known = false;   // a static pass settled the center; a dynamic pass keeps it
-  bool radius_limited = false; // /R given: only areas within radius are rotated
-  double radius = 0.0;         // internal units
+  bool center_known = false;    // a static pass settled the center; a dynamic pass keeps it
+  bool radius_limited = false;  // /R given: only areas within radius are rotated
+  double radius = 0.0;          // internal units
   double radius_sq = 0.0;
-  double radius_miles = 0.0;   // only printed
+  double radius_miles = 0.0;  // only printed
 };
 
 }  // namespace scnturn

@@ -24,8 +24,8 @@ void scan_dynamic_table(RunContext& ctx, uint16_t table, uint16_t count) {
       for (unsigned i = 0; i < kNameLength; ++i)
         name[i] = static_cast<char>(get_byte(ctx.image, at(18 + static_cast<int>(i))));
       name[kNameLength] = '\0';
-      trace_line(ctx, "\n #%-3u Model:%04X  Name:%s offset:%u (sz:%d)\n", n + 1,
-                 get_word(ctx.image, at(2)), name, path, static_cast<int16_t>(ctx.walk.object_size));
+      trace_line(ctx, "\n #%-3u Model:%04X  Name:%s offset:%u (sz:%d)\n", n + 1, get_word(ctx.image, at(2)),
+                 name, path, static_cast<int16_t>(ctx.walk.object_size));
       trace_line(ctx, "                       ");
       trace_bytes(ctx, at(0), 32);
     }

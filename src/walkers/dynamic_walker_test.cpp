@@ -25,39 +25,41 @@ struct DynamicWalk {
   }
 };
 
-const char kScanning[] = "\n---------------------------------------------\nScanning Dynamic Scenery at offset 12\n";
+const char kScanning[] =
+    "\n---------------------------------------------\nScanning Dynamic Scenery at offset 12\n";
 
 TEST(DynamicWalker, EntriesAndPathRecordsAreListedWithTheirDumpLengths) {
   Bytes path = join({initial_location(kCenter, kCenter, 0x4000), aspect_change(), takeoff_landing(),
                      next_location(kCenter, kCenter, 0x8000), end_of_pattern()});
   DynamicWalk w(dynamic_file({{0x1234, "CESSNA", path}}));
   const std::string b23(23, ' ');
-  std::string expected = std::string(kScanning) +
-      "\n #1   Model:1234  Name:CESSNA offset:60 (sz:49)\n" + b23 +
-      "01 00 34 12 3C 00 31 00 00 00 00 00 00 00 00 00 \n" + b23 +
-      "00 00 43 45 53 53 4E 41 00 00 00 00 00 00 00 00 \n"
-      "     Initial Location: 00 00 00 00 00 00 10 00 00 00 00 00 00 00 01 00 \n" + b23 +
-      "00 00 40 10 02 \n"
-      "      Rotating Center: 00 00 00 00 00 00 10 00 00 00 00 00 00 00 01 \n"
-      "             Original: (16384.00000,16384.00000) -> (0.00000,0.00000) \n"
-      "              Rotated: (0.00000,0.00000) ->  (16384.00000,16384.00000) \n"
-      "      Dynamic Obj Hdg: 90.000 deg. -> 90.000 deg\n"
-      "        Aspect Change: 02 01 02 03 04 \n"
-      "         Takeoff/Land: 06 01 FF \n"
-      "        Next Location: FF 00 00 00 00 00 10 00 00 00 00 00 00 00 01 00 \n" + b23 +
-      "00 00 80 10 00 04 \n"
-      "      Rotating Center: FF 00 00 00 00 00 10 00 00 00 00 00 00 00 01 \n"
-      "             Original: (16384.00000,16384.00000) -> (0.00000,0.00000) \n"
-      "              Rotated: (0.00000,0.00000) ->  (16384.00000,16384.00000) \n"
-      "      Dynamic Obj Hdg: 180.000 deg. -> 180.000 deg\n"
-      "       End Of Pattern: 04 00 \n";
+  std::string expected = std::string(kScanning) + "\n #1   Model:1234  Name:CESSNA offset:60 (sz:49)\n" +
+                         b23 + "01 00 34 12 3C 00 31 00 00 00 00 00 00 00 00 00 \n" + b23 +
+                         "00 00 43 45 53 53 4E 41 00 00 00 00 00 00 00 00 \n"
+                         "     Initial Location: 00 00 00 00 00 00 10 00 00 00 00 00 00 00 01 00 \n" +
+                         b23 +
+                         "00 00 40 10 02 \n"
+                         "      Rotating Center: 00 00 00 00 00 00 10 00 00 00 00 00 00 00 01 \n"
+                         "             Original: (16384.00000,16384.00000) -> (0.00000,0.00000) \n"
+                         "              Rotated: (0.00000,0.00000) ->  (16384.00000,16384.00000) \n"
+                         "      Dynamic Obj Hdg: 90.000 deg. -> 90.000 deg\n"
+                         "        Aspect Change: 02 01 02 03 04 \n"
+                         "         Takeoff/Land: 06 01 FF \n"
+                         "        Next Location: FF 00 00 00 00 00 10 00 00 00 00 00 00 00 01 00 \n" +
+                         b23 +
+                         "00 00 80 10 00 04 \n"
+                         "      Rotating Center: FF 00 00 00 00 00 10 00 00 00 00 00 00 00 01 \n"
+                         "             Original: (16384.00000,16384.00000) -> (0.00000,0.00000) \n"
+                         "              Rotated: (0.00000,0.00000) ->  (16384.00000,16384.00000) \n"
+                         "      Dynamic Obj Hdg: 180.000 deg. -> 180.000 deg\n"
+                         "       End Of Pattern: 04 00 \n";
   EXPECT_EQ(w.listing, expected);
   for (uint32_t count : w.run.ctx().stats.counts) EXPECT_EQ(count, 0u);
 }
 
 TEST(DynamicWalker, LocationsTurnWhateverTheirDistanceAndTheRadius) {
-  Bytes path = join({initial_location(kCenter, kCenter + 300, 0x0000),
-                     next_location(kCenter + 1, kCenter, 0x4000)});
+  Bytes path =
+      join({initial_location(kCenter, kCenter + 300, 0x0000), next_location(kCenter + 1, kCenter, 0x4000)});
   CoreRun run;
   run.prepare({"T.DY1", "90", "/R1", "/N1073741824", "/E1073741824"});
   ASSERT_EQ(run.rotate(dynamic_file({{1, "A", path}})), kContinue);
@@ -87,7 +89,8 @@ TEST(DynamicWalker, NamesOfThirtyCharactersAndNegativeSizes) {
   Bytes file = dynamic_file({{0xBEEF, thirty, end_of_pattern()}});
   set_word(file, 12 + 6, 0x8000);
   DynamicWalk w(file);
-  EXPECT_NE(w.listing.find("\n #1   Model:BEEF  Name:" + thirty + " offset:60 (sz:-32768)\n"), std::string::npos)
+  EXPECT_NE(w.listing.find("\n #1   Model:BEEF  Name:" + thirty + " offset:60 (sz:-32768)\n"),
+            std::string::npos)
       << w.listing;
 }
 
@@ -110,7 +113,8 @@ TEST(DynamicWalker, TableBoundsAndCounts) {
     set_word(file, c.field, c.value);
     DynamicWalk w(file);
     int entries = 0;
-    for (size_t at = w.listing.find(" Model:"); at != std::string::npos; at = w.listing.find(" Model:", at + 1))
+    for (size_t at = w.listing.find(" Model:"); at != std::string::npos;
+         at = w.listing.find(" Model:", at + 1))
       ++entries;
     EXPECT_EQ(entries, c.entries) << c.what;
     if (c.entries == 0) {

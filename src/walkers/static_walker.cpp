@@ -13,16 +13,26 @@ static constexpr char kRule[] = "\n---------------------------------------------
 
 const char* type_name(uint16_t type) {
   switch (type) {
-    case 8: return "NAVAID";
-    case 10: return "POLYGON";
-    case 12: return "RIVER";
-    case 14: return "ROAD";
-    case 16: return "LINE";
-    case 18: return "RUNWAY";
-    case 20: return "MOUNTAIN";
-    case 22: return "GATE";
-    case 24: return "BUILDING";
-    default: return "?";
+    case 8:
+      return "NAVAID";
+    case 10:
+      return "POLYGON";
+    case 12:
+      return "RIVER";
+    case 14:
+      return "ROAD";
+    case 16:
+      return "LINE";
+    case 18:
+      return "RUNWAY";
+    case 20:
+      return "MOUNTAIN";
+    case 22:
+      return "GATE";
+    case 24:
+      return "BUILDING";
+    default:
+      return "?";
   }
 }
 
@@ -31,8 +41,7 @@ void scan_section(RunContext& ctx, uint16_t type, uint16_t start) {
     trace_line(ctx, "%sSkipping objects of type: %s\n", kRule, type_name(type));
     return;
   }
-  trace_line(ctx, "%sScanning %s type %d at offset %u\n", kRule, type_name(type), type / 2 - 3,
-             start);
+  trace_line(ctx, "%sScanning %s type %d at offset %u\n", kRule, type_name(type), type / 2 - 3, start);
   uint32_t offset = start;
   int index = 0;
   while (offset < ctx.image.loaded_length && get_byte(ctx.image, static_cast<uint16_t>(offset)) != kEndCode) {
@@ -62,33 +71,62 @@ namespace {
 // Length of a building wall record, by its kind byte.
 uint16_t wall_length(uint8_t kind) {
   switch (kind) {
-    case 0x01: return 19;
-    case 0x02: case 0x06: return 25;
-    case 0x03: case 0x04: return 29;
-    case 0x05: return 42;
-    case 0x07: return 21;
-    case 0x0D: return 17;
-    case 0x29: case 0x2E: return 6;
-    case 0x33: case 0x34: return 11;
-    case 0x42: case 0x43: return 8;
-    case 0x4C: return 15;
-    default: return 20;
+    case 0x01:
+      return 19;
+    case 0x02:
+    case 0x06:
+      return 25;
+    case 0x03:
+    case 0x04:
+      return 29;
+    case 0x05:
+      return 42;
+    case 0x07:
+      return 21;
+    case 0x0D:
+      return 17;
+    case 0x29:
+    case 0x2E:
+      return 6;
+    case 0x33:
+    case 0x34:
+      return 11;
+    case 0x42:
+    case 0x43:
+      return 8;
+    case 0x4C:
+      return 15;
+    default:
+      return 20;
   }
 }
 
 // The note after a 5-byte record's label, by its kind byte.
 void print_five_byte_note(RunContext& ctx, uint16_t offset) {
   switch (get_byte(ctx.image, static_cast<uint16_t>(offset + 1))) {
-    case 0x12: trace_line(ctx, "SEE Lib Thing???? "); break;
-    case 0x1E: trace_line(ctx, "Mountain Thing??? "); break;
+    case 0x12:
+      trace_line(ctx, "SEE Lib Thing???? ");
+      break;
+    case 0x1E:
+      trace_line(ctx, "Mountain Thing??? ");
+      break;
     case 0xE2:
       trace_line(ctx, "COLOR = %s ", colour_name(get_byte(ctx.image, static_cast<uint16_t>(offset + 3))));
       break;
-    case 0xEF: trace_line(ctx, "Altitude thing??  "); break;
-    case 0xF6: trace_line(ctx, "Middle Marker     "); break;
-    case 0xF8: trace_line(ctx, "Outer Marker      "); break;
-    case 0xFA: trace_line(ctx, "Inner Marker      "); break;
-    default: break;
+    case 0xEF:
+      trace_line(ctx, "Altitude thing??  ");
+      break;
+    case 0xF6:
+      trace_line(ctx, "Middle Marker     ");
+      break;
+    case 0xF8:
+      trace_line(ctx, "Outer Marker      ");
+      break;
+    case 0xFA:
+      trace_line(ctx, "Inner Marker      ");
+      break;
+    default:
+      break;
   }
 }
 
@@ -115,17 +153,23 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
   auto at = [offset](int delta) { return static_cast<uint16_t>(offset + delta); };
   uint8_t code = get_byte(image, offset);
   switch (code) {
-    case 0x00: case 0x01: case 0x02:
+    case 0x00:
+    case 0x01:
+    case 0x02:
       labelled(ctx, "    ??  7 byte marker: ", offset, 7);
       return 7;
-    case 0x03: case 0x35: case 0x4C: case 0x52:
+    case 0x03:
+    case 0x35:
+    case 0x4C:
+    case 0x52:
       labelled(ctx, "        2 byte marker: ", offset, 2);
       return 2;
     case 0x05:
       labelled(ctx, "          NDB Beacon : ", offset, 16);
       rotate_center_record(ctx, at(3), at(7), offset);
       return 11;
-    case 0x0B: case 0x8B: {
+    case 0x0B:
+    case 0x8B: {
       // Only the first branch of an object may skip by its word, and only the
       // two lengths that frame a skipped object.
       uint16_t word = get_word(image, at(1));
@@ -134,7 +178,8 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
       ctx.walk.first_branch_seen = true;
       return length;
     }
-    case 0x0E: case 0x8E: {
+    case 0x0E:
+    case 0x8E: {
       uint16_t word = get_word(image, at(1));
       uint16_t length = word == 8 || word == 19 ? word : 3;
       labelled(ctx, "       Uncond. branch: ", offset, length);
@@ -151,7 +196,11 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
     case 0x16:
       rotate_heading_field(ctx, offset);
       return 9;
-    case 0x17: case 0x19: case 0x29: case 0x2F: case 0x43:
+    case 0x17:
+    case 0x19:
+    case 0x29:
+    case 0x2F:
+    case 0x43:
       labelled(ctx, "        1 byte marker: ", offset, 1);
       return 1;
     case 0x1D:
@@ -164,7 +213,8 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
     case 0x20:
       labelled(ctx, "   Conditional Branch: ", offset, 9);
       return 9;
-    case 0x21: case 0x4D: {
+    case 0x21:
+    case 0x4D: {
       uint16_t length = get_word(image, at(1));
       labelled(ctx, "      Variable Struct: ", offset, length);
       return length;
@@ -197,15 +247,20 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
       rotate_delta_pair(ctx, at(2), 4, offset);
       store_mountain_point(ctx, get_byte(image, at(1)), at(2), 4);
       return 8;
-    case 0x32: case 0x33:
+    case 0x32:
+    case 0x33:
       labelled(ctx, "      Move to SEE Pt#: ", offset, 2);
       return 2;
     case 0x3E:
       return rotate_area_record(ctx, offset) ? 9 : 0;
-    case 0x40: case 0x41: case 0xC0:
+    case 0x40:
+    case 0x41:
+    case 0xC0:
       rotate_delta_pair(ctx, at(1), 2, offset);
       return 5;
-    case 0x44: case 0x48: case 0x4E:
+    case 0x44:
+    case 0x48:
+    case 0x4E:
       trace_line(ctx, "   4 byte marker %c%c%c%c: ", code, get_byte(image, at(1)), get_byte(image, at(2)),
                  get_byte(image, at(3)));
       trace_bytes(ctx, offset, 4);
@@ -215,7 +270,8 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
       rotate_center_record(ctx, at(3), at(7), offset);
       rotate_ils_heading(ctx, offset);
       return 15;
-    case 0x50: case 0xD0:
+    case 0x50:
+    case 0xD0:
       labelled(ctx, "        Runway Record: ", offset, 35);
       rotate_runway_record(ctx, offset);
       return 35;
@@ -228,7 +284,8 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
     }
     case 0x58:
       labelled(ctx, "       SEE Text Block: ", offset, 48);
-      if (ctx.settings.trace) trace_line(ctx, "             SEE Text: '%s'\n", get_text(image, at(10)).c_str());
+      if (ctx.settings.trace)
+        trace_line(ctx, "             SEE Text: '%s'\n", get_text(image, at(10)).c_str());
       return 43;
     case 0x5A:
       rotate_mountain_triangle(ctx, offset);

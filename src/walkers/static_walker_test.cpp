@@ -48,11 +48,12 @@ struct Walk {
 TEST(Sections, ObjectsAreFramedNumberedAndListed) {
   Walk w({object({marker(0x17)}), object({Bytes(3, 0x19)})}, kMountain);
   EXPECT_EQ(w.counts(), "0B:2 17:1 19:3 ");
-  EXPECT_NE(w.listing.find("\n---------------------------------------------\nScanning MOUNTAIN type 7 at offset 34\n"
-                           "\n  MOUNTAIN #1 at offset 34 (sz:4)\n\n"
-                           "       Uncond. branch: 0B 04 00 \n"
-                           "        1 byte marker: 17 \n"
-                           "\n  MOUNTAIN #2 at offset 38 (sz:6)\n\n"),
+  EXPECT_NE(w.listing.find(
+                "\n---------------------------------------------\nScanning MOUNTAIN type 7 at offset 34\n"
+                "\n  MOUNTAIN #1 at offset 34 (sz:4)\n\n"
+                "       Uncond. branch: 0B 04 00 \n"
+                "        1 byte marker: 17 \n"
+                "\n  MOUNTAIN #2 at offset 38 (sz:6)\n\n"),
             std::string::npos)
       << w.listing;
 }
@@ -75,7 +76,8 @@ TEST(Sections, SectionEndsAtTheEndCodeTheLoadedLengthOrASizeOfZero) {
   // A file cut inside its section: the walk stops at the loaded length.
   CoreRun cut;
   cut.prepare({"T.SC1", "0"});
-  Bytes file = static_file(center(kCenter, kCenter), {section(kNavaid, {object({marker(0x17)}), object({marker(0x19)})})});
+  Bytes file = static_file(center(kCenter, kCenter),
+                           {section(kNavaid, {object({marker(0x17)}), object({marker(0x19)})})});
   file.resize(34 + 4);
   EXPECT_EQ(cut.rotate(file), kContinue);
   EXPECT_EQ(counted(cut.ctx().stats), "0B:1 17:1 ");
@@ -115,10 +117,19 @@ TEST(Records, FirstBranchRule) {
     const char* counts;
   } cases[] = {
       {"first 0x0B with word 5 steps 5", {branch(5), two_skipped, marker(0x19)}, 0x0E, "0B:1 0E:1 19:1 "},
-      {"first 0x8B with word 12 steps 12", {branch(12, 0x8B), Bytes(9, 0x17), marker(0x19)}, 0x0E, "0E:1 19:1 8B:1 "},
-      {"second with word 5 steps 3", {branch(7), branch(5), two_skipped, marker(0x19)}, 0x0E, "0B:2 0E:1 17:2 19:1 "},
+      {"first 0x8B with word 12 steps 12",
+       {branch(12, 0x8B), Bytes(9, 0x17), marker(0x19)},
+       0x0E,
+       "0E:1 19:1 8B:1 "},
+      {"second with word 5 steps 3",
+       {branch(7), branch(5), two_skipped, marker(0x19)},
+       0x0E,
+       "0B:2 0E:1 17:2 19:1 "},
       {"first with 7 still counts as first", {branch(7), branch(12), marker(0x19)}, 0x0E, "0B:2 0E:1 19:1 "},
-      {"the object's own lead is the first branch", {branch(5), two_skipped, marker(0x19)}, 0x0B, "0B:2 17:2 19:1 "},
+      {"the object's own lead is the first branch",
+       {branch(5), two_skipped, marker(0x19)},
+       0x0B,
+       "0B:2 17:2 19:1 "},
   };
   for (const auto& c : cases) {
     Walk w({object(c.records, c.lead)});
@@ -243,8 +254,9 @@ TEST(Records, SeeTextAndUnexpectedCodes) {
   }
   Walk w({object({raw({0x42, 1, 2, 3}), marker(0x17), marker(0x17)}, 0x0E)});
   std::string rest = w.listing.substr(w.listing.find("      Unexpected Code: "));
-  EXPECT_EQ(rest.substr(0, 23 + 48 + 1 + 48 + 1), "      Unexpected Code: 42 01 02 03 17 17 79 79 00 00 00 00 00 00 00 00 \n"
-                                                  "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n");
+  EXPECT_EQ(rest.substr(0, 23 + 48 + 1 + 48 + 1),
+            "      Unexpected Code: 42 01 02 03 17 17 79 79 00 00 00 00 00 00 00 00 \n"
+            "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n");
 }
 
 TEST(Records, EndCodeEndsTheObjectAndIsCounted) {
@@ -275,7 +287,8 @@ TEST(Records, RangeRecordsTakeTheRangesOfTheLastReferencePoint) {
   EXPECT_EQ(get_word(w.run.image(), e + 6 + 2), 0xFFF0);
   EXPECT_EQ(get_word(w.run.image(), e + 6 + 4), 3);
   // rewritten before the dump
-  EXPECT_NE(w.listing.find("          New E Range: 9C 01 00 00 09 00 A0 01 00 00 \n"), std::string::npos) << w.listing;
+  EXPECT_NE(w.listing.find("          New E Range: 9C 01 00 00 09 00 A0 01 00 00 \n"), std::string::npos)
+      << w.listing;
 
   // Before any reference point of the run the ranges are 0; in a later object
   // with no reference point of its own they are those of the earlier object.
@@ -298,7 +311,8 @@ TEST(Records, SecondSeeDeltaPointInAGateDependsOnTheByteAtSix) {
     EXPECT_EQ(get_word(w.run.image(), r + 1), 0x0100);  // first pair left alone
     EXPECT_EQ(get_word(w.run.image(), r + 11), at6 == 0x15 ? 0xFF00 : 0x0000) << int(at6);
   }
-  Walk outside_gate({object({center_point(kCenter, kCenter), see_deltas(1.0, 0, 1.0, 0)}, 0x0E)}, kPolygon, 90);
+  Walk outside_gate({object({center_point(kCenter, kCenter), see_deltas(1.0, 0, 1.0, 0)}, 0x0E)}, kPolygon,
+                    90);
   EXPECT_EQ(get_word(outside_gate.run.image(), 34 + 3 + 14 + 5), 0xFF00);
 }
 

@@ -52,13 +52,36 @@ Bytes raw(std::initializer_list<unsigned> bytes) {
 Bytes marker(uint8_t code) {
   size_t length;
   switch (code) {
-    case 0x00: case 0x01: case 0x02: length = 7; break;
-    case 0x03: case 0x35: case 0x4C: case 0x52: length = 2; break;
-    case 0x17: case 0x19: case 0x29: case 0x2F: case 0x43: case 0x51: length = 1; break;
-    case 0x22: length = 3; break;
-    case 0x6F: length = 11; break;
-    case 0x9E: length = 6; break;
-    default: throw std::invalid_argument("not a marker code");
+    case 0x00:
+    case 0x01:
+    case 0x02:
+      length = 7;
+      break;
+    case 0x03:
+    case 0x35:
+    case 0x4C:
+    case 0x52:
+      length = 2;
+      break;
+    case 0x17:
+    case 0x19:
+    case 0x29:
+    case 0x2F:
+    case 0x43:
+    case 0x51:
+      length = 1;
+      break;
+    case 0x22:
+      length = 3;
+      break;
+    case 0x6F:
+      length = 11;
+      break;
+    case 0x9E:
+      length = 6;
+      break;
+    default:
+      throw std::invalid_argument("not a marker code");
   }
   Record r(code, length);
   // Marker payloads are opaque to the tool; give them recognisable bytes.
@@ -71,11 +94,19 @@ Bytes marker4(uint8_t code, const char* three) {
 }
 
 Bytes ndb(double east, double north) {
-  return Record(0x05, 11).at(1, word(0x0350)).at(3, long32(stored_long(east))).at(7, long32(stored_long(north))).bytes;
+  return Record(0x05, 11)
+      .at(1, word(0x0350))
+      .at(3, long32(stored_long(east)))
+      .at(7, long32(stored_long(north)))
+      .bytes;
 }
 
 Bytes vor(double east, double north) {
-  return Record(0x1D, 11).at(1, word(0x1130)).at(3, long32(stored_long(east))).at(7, long32(stored_long(north))).bytes;
+  return Record(0x1D, 11)
+      .at(1, word(0x1130))
+      .at(3, long32(stored_long(east)))
+      .at(7, long32(stored_long(north)))
+      .bytes;
 }
 
 Bytes ils(double east, double north, uint16_t heading_word) {
@@ -93,9 +124,9 @@ Bytes runway(double east, double north, uint8_t designation, uint16_t heading_wo
       .at(1, long32(stored_long(east)))
       .at(5, word(0x0010))  // altitude
       .at(9, long32(stored_long(north)))
-      .at(17, word(6000))   // length
+      .at(17, word(6000))  // length
       .byte(21, designation)
-      .at(23, word(150))    // width
+      .at(23, word(150))  // width
       .at(29, word(heading_word))
       .bytes;
 }
@@ -105,13 +136,22 @@ Bytes center_point(double east, double north) {
 }
 
 Bytes area(int north, int east) {
-  return Record(0x3E, 9).at(1, word(0x0102)).at(3, word(stored_high(north))).at(5, word(stored_high(east))).at(7, word(0x0304)).bytes;
+  return Record(0x3E, 9)
+      .at(1, word(0x0102))
+      .at(3, word(stored_high(north)))
+      .at(5, word(stored_high(east)))
+      .at(7, word(0x0304))
+      .bytes;
 }
 
 Bytes heading(uint16_t heading_word) { return Record(0x16, 9).at(5, word(heading_word)).bytes; }
 
 Bytes heading_delta(uint16_t heading_word, double east, double north) {
-  return Record(0x15, 16).at(5, word(heading_word)).at(7, word(delta_steps(east))).at(11, word(delta_steps(north))).bytes;
+  return Record(0x15, 16)
+      .at(5, word(heading_word))
+      .at(7, word(delta_steps(east)))
+      .at(11, word(delta_steps(north)))
+      .bytes;
 }
 
 Bytes delta(double east, double north, uint8_t code) {
@@ -132,7 +172,12 @@ Bytes see_deltas(double east1, double north1, double east2, double north2) {
 }
 
 Bytes mountain_point(uint8_t number, double east, uint16_t altitude, double north) {
-  return Record(0x31, 8).byte(1, number).at(2, word(delta_steps(east))).at(4, word(altitude)).at(6, word(delta_steps(north))).bytes;
+  return Record(0x31, 8)
+      .byte(1, number)
+      .at(2, word(delta_steps(east)))
+      .at(4, word(altitude))
+      .at(6, word(delta_steps(north)))
+      .bytes;
 }
 
 Bytes triangle(uint8_t k1, uint8_t k2, uint8_t k3, int16_t ne, int16_t na, int16_t nn) {
@@ -140,7 +185,9 @@ Bytes triangle(uint8_t k1, uint8_t k2, uint8_t k3, int16_t ne, int16_t na, int16
       .at(1, word(static_cast<uint16_t>(ne)))
       .at(3, word(static_cast<uint16_t>(na)))
       .at(5, word(static_cast<uint16_t>(nn)))
-      .byte(7, k1).byte(8, k2).byte(9, k3)
+      .byte(7, k1)
+      .byte(8, k2)
+      .byte(9, k3)
       .bytes;
 }
 
@@ -167,17 +214,33 @@ Bytes building(uint8_t kind) {
 // not take the walker's word for it.
 static size_t wall_length(uint8_t kind) {
   switch (kind) {
-    case 0x01: return 19;
-    case 0x02: case 0x06: return 25;
-    case 0x03: case 0x04: return 29;
-    case 0x05: return 42;
-    case 0x07: return 21;
-    case 0x0D: return 17;
-    case 0x29: case 0x2E: return 6;
-    case 0x33: case 0x34: return 11;
-    case 0x42: case 0x43: return 8;
-    case 0x4C: return 15;
-    default: return 20;
+    case 0x01:
+      return 19;
+    case 0x02:
+    case 0x06:
+      return 25;
+    case 0x03:
+    case 0x04:
+      return 29;
+    case 0x05:
+      return 42;
+    case 0x07:
+      return 21;
+    case 0x0D:
+      return 17;
+    case 0x29:
+    case 0x2E:
+      return 6;
+    case 0x33:
+    case 0x34:
+      return 11;
+    case 0x42:
+    case 0x43:
+      return 8;
+    case 0x4C:
+      return 15;
+    default:
+      return 20;
   }
 }
 

@@ -19,8 +19,8 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes join(std::initializer_list<Bytes> parts);
 Bytes join(const std::vector<Bytes>& parts);
-Bytes word(unsigned value);          // 2 bytes, little-endian, low 16 bits
-Bytes long32(uint32_t value);        // 4 bytes, little-endian
+Bytes word(unsigned value);    // 2 bytes, little-endian, low 16 bits
+Bytes long32(uint32_t value);  // 4 bytes, little-endian
 
 // Stored forms of positions given in FS units.
 uint32_t stored_long(double fs_units);  // 32-bit coordinate, rounded to the internal unit
@@ -28,42 +28,42 @@ uint16_t stored_high(int fs_units);     // coarse coordinate
 uint16_t delta_steps(double fs_units);  // delta word: fs_units x 256 steps, rounded
 
 // Object type codes.
-inline constexpr uint16_t kNavaid = 8, kPolygon = 10, kRiver = 12, kRoad = 14, kLine = 16,
-                          kRunway = 18, kMountain = 20, kGate = 22, kBuilding = 24;
+inline constexpr uint16_t kNavaid = 8, kPolygon = 10, kRiver = 12, kRoad = 14, kLine = 16, kRunway = 18,
+                          kMountain = 20, kGate = 22, kBuilding = 24;
 
 // ---- Static records -------------------------------------------------------
 Bytes raw(std::initializer_list<unsigned> bytes);  // any bytes, e.g. an unknown code
-Bytes marker(uint8_t code);            // 0x00-0x02 (7), 0x03/35/4C/52 (2), 0x17/19/29/2F/43 (1), 0x6F (11), 0x51 (1), 0x22 (3), 0x9E (6)
-Bytes marker4(uint8_t code, const char* three);  // 0x44, 0x48, 0x4E: code and three characters
-Bytes ndb(double east, double north);  // 0x05
-Bytes vor(double east, double north);  // 0x1D
+Bytes marker(uint8_t code);  // 0x00-0x02 (7), 0x03/35/4C/52 (2), 0x17/19/29/2F/43 (1), 0x6F (11), 0x51 (1),
+                             // 0x22 (3), 0x9E (6)
+Bytes marker4(uint8_t code, const char* three);               // 0x44, 0x48, 0x4E: code and three characters
+Bytes ndb(double east, double north);                         // 0x05
+Bytes vor(double east, double north);                         // 0x1D
 Bytes ils(double east, double north, uint16_t heading_word);  // 0x4F, 1080 to the turn
-Bytes runway(double east, double north, uint8_t designation, uint16_t heading_word,
-             uint8_t code = 0x50);
-Bytes center_point(double east, double north);  // 0x24
-Bytes area(int north, int east);                 // 0x3E, whole FS units
-Bytes heading(uint16_t heading_word);            // 0x16
+Bytes runway(double east, double north, uint8_t designation, uint16_t heading_word, uint8_t code = 0x50);
+Bytes center_point(double east, double north);                          // 0x24
+Bytes area(int north, int east);                                        // 0x3E, whole FS units
+Bytes heading(uint16_t heading_word);                                   // 0x16
 Bytes heading_delta(uint16_t heading_word, double east, double north);  // 0x15
-Bytes delta(double east, double north, uint8_t code = 0x40);           // 0x40, 0x41, 0xC0
+Bytes delta(double east, double north, uint8_t code = 0x40);            // 0x40, 0x41, 0xC0
 Bytes delta_words(uint16_t east_word, uint16_t north_word, uint8_t code = 0x40);
-Bytes see_deltas(double east1, double north1, double east2, double north2);  // 0x2A
+Bytes see_deltas(double east1, double north1, double east2, double north2);          // 0x2A
 Bytes mountain_point(uint8_t number, double east, uint16_t altitude, double north);  // 0x31
 Bytes triangle(uint8_t k1, uint8_t k2, uint8_t k3, int16_t ne = 0, int16_t na = 0,
-               int16_t nn = 0);  // 0x5A
-Bytes east_range();   // 0x9C, words to be rewritten
-Bytes north_range();  // 0xA0
-Bytes branch(unsigned word, uint8_t code = 0x0B);   // 0x0B/0x8B, 3 bytes
-Bytes jump(unsigned word, uint8_t code = 0x0E);     // 0x0E/0x8E, 3 bytes
+               int16_t nn = 0);                          // 0x5A
+Bytes east_range();                                      // 0x9C, words to be rewritten
+Bytes north_range();                                     // 0xA0
+Bytes branch(unsigned word, uint8_t code = 0x0B);        // 0x0B/0x8B, 3 bytes
+Bytes jump(unsigned word, uint8_t code = 0x0E);          // 0x0E/0x8E, 3 bytes
 Bytes variable(const Bytes& body, uint8_t code = 0x21);  // 0x21/0x4D, length word = 3 + body
-Bytes line_colour(uint8_t colour);                  // 0x12
-Bytes five_byte(uint8_t kind, uint8_t third = 0);   // 0x25
-Bytes building(uint8_t kind);                       // 0x28: 8 bytes for 0x36, else 1
-Bytes wall(uint8_t kind);                           // 0x53, length by kind
-Bytes see_text(const std::string& text);            // 0x58, up to 32 characters
-Bytes see_skip();                                   // 0x1F
-Bytes move_to(uint8_t point, uint8_t code = 0x32);  // 0x32, 0x33
-Bytes conditional(uint8_t code);                    // 0x20 (9), 0x23 (7)
-Bytes end_code();                                   // 0x79
+Bytes line_colour(uint8_t colour);                       // 0x12
+Bytes five_byte(uint8_t kind, uint8_t third = 0);        // 0x25
+Bytes building(uint8_t kind);                            // 0x28: 8 bytes for 0x36, else 1
+Bytes wall(uint8_t kind);                                // 0x53, length by kind
+Bytes see_text(const std::string& text);                 // 0x58, up to 32 characters
+Bytes see_skip();                                        // 0x1F
+Bytes move_to(uint8_t point, uint8_t code = 0x32);       // 0x32, 0x33
+Bytes conditional(uint8_t code);                         // 0x20 (9), 0x23 (7)
+Bytes end_code();                                        // 0x79
 
 // An object: a leading 3-byte branch record (code `lead`) whose word is the
 // object's size, then the records. Beware sizes 5 and 12 with 0x0B: the walker
@@ -89,9 +89,9 @@ Bytes static_file(Center boundary, const std::vector<Section>& sections);
 // ---- Dynamic files ----------------------------------------------------------
 Bytes initial_location(double east, double north, uint16_t heading_word);  // 0x00, 20 bytes
 Bytes next_location(double east, double north, uint16_t heading_word);     // 0xFF, 21 bytes
-Bytes aspect_change();     // 0x02, 5 bytes
-Bytes takeoff_landing();   // 0x06, 2 bytes
-Bytes end_of_pattern();    // 0x04, 1 byte
+Bytes aspect_change();                                                     // 0x02, 5 bytes
+Bytes takeoff_landing();                                                   // 0x06, 2 bytes
+Bytes end_of_pattern();                                                    // 0x04, 1 byte
 
 struct MovingObject {
   uint16_t model;

@@ -15,8 +15,14 @@ struct Turn {
       dn = -e;
     }
   }
-  double east(double de, double dn) const { turn(de, dn); return kSceneCenter + de; }
-  double north(double de, double dn) const { turn(de, dn); return kSceneCenter + dn; }
+  double east(double de, double dn) const {
+    turn(de, dn);
+    return kSceneCenter + de;
+  }
+  double north(double de, double dn) const {
+    turn(de, dn);
+    return kSceneCenter + dn;
+  }
   int area_east(int de, int dn) const { return static_cast<int>(east(de, dn)); }
   int area_north(int de, int dn) const { return static_cast<int>(north(de, dn)); }
   uint16_t heading(uint16_t w) const { return static_cast<uint16_t>(w + 0x4000 * (q & 3)); }
@@ -60,13 +66,42 @@ struct Deltas {
 
 // Records that any object may hold and that nothing changes.
 Bytes common_records() {
-  return join({marker(0x00), marker(0x01), marker(0x02), marker(0x03), marker(0x35), marker(0x4C),
-               marker(0x52), marker(0x17), marker(0x19), marker(0x29), marker(0x2F), marker(0x43),
-               marker(0x51), marker(0x22), marker(0x9E), marker(0x6F), see_skip(), conditional(0x20),
-               conditional(0x23), variable(Bytes{1, 2, 3, 4}), variable(Bytes{5, 6}, 0x4D),
-               line_colour(0x04), five_byte(0x12), five_byte(0x1E), five_byte(0xE2, 0x0C),
-               five_byte(0xEF), five_byte(0xF6), five_byte(0xF8), five_byte(0xFA), five_byte(0x00),
-               branch(9), branch(5, 0x8B), jump(8), Bytes(5, 0x17), jump(19, 0x8E), Bytes(16, 0x19),
+  return join({marker(0x00),
+               marker(0x01),
+               marker(0x02),
+               marker(0x03),
+               marker(0x35),
+               marker(0x4C),
+               marker(0x52),
+               marker(0x17),
+               marker(0x19),
+               marker(0x29),
+               marker(0x2F),
+               marker(0x43),
+               marker(0x51),
+               marker(0x22),
+               marker(0x9E),
+               marker(0x6F),
+               see_skip(),
+               conditional(0x20),
+               conditional(0x23),
+               variable(Bytes{1, 2, 3, 4}),
+               variable(Bytes{5, 6}, 0x4D),
+               line_colour(0x04),
+               five_byte(0x12),
+               five_byte(0x1E),
+               five_byte(0xE2, 0x0C),
+               five_byte(0xEF),
+               five_byte(0xF6),
+               five_byte(0xF8),
+               five_byte(0xFA),
+               five_byte(0x00),
+               branch(9),
+               branch(5, 0x8B),
+               jump(8),
+               Bytes(5, 0x17),
+               jump(19, 0x8E),
+               Bytes(16, 0x19),
                jump(4)});
 }
 
@@ -86,8 +121,8 @@ Bytes outline(const Turn& t, int de, int dn) {
 // of the rest.
 Bytes walls() {
   Bytes all;
-  for (uint8_t kind : {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x0D, 0x29, 0x2E, 0x33, 0x34, 0x42,
-                       0x43, 0x4C}) {
+  for (uint8_t kind :
+       {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x0D, 0x29, 0x2E, 0x33, 0x34, 0x42, 0x43, 0x4C}) {
     Bytes w = wall(kind);
     all.insert(all.end(), w.begin(), w.end());
   }
@@ -100,10 +135,11 @@ Bytes every_code_scene(int quarter_turns) {
   Turn t{quarter_turns};
   const Bytes common = common_records();
 
-  Bytes navaids = object({area(t.area_north(2, 3), t.area_east(2, 3)),
-                          ndb(t.east(2, 3), t.north(2, 3)), vor(t.east(-4, 1), t.north(-4, 1)),
-                          ils(t.east(0.5, -2), t.north(0.5, -2), static_cast<uint16_t>(270 * (1 + (quarter_turns & 3)) % 1080)),
-                          marker4(0x44, "ME "), marker4(0x48, "ELI"), marker4(0x4E, "DB1"), common});
+  Bytes navaids = object(
+      {area(t.area_north(2, 3), t.area_east(2, 3)), ndb(t.east(2, 3), t.north(2, 3)),
+       vor(t.east(-4, 1), t.north(-4, 1)),
+       ils(t.east(0.5, -2), t.north(0.5, -2), static_cast<uint16_t>(270 * (1 + (quarter_turns & 3)) % 1080)),
+       marker4(0x44, "ME "), marker4(0x48, "ELI"), marker4(0x4E, "DB1"), common});
 
   std::vector<Section> sections = {section(kNavaid, {navaids})};
   const uint16_t outlined[] = {kPolygon, kRiver, kRoad, kLine};
@@ -112,10 +148,10 @@ Bytes every_code_scene(int quarter_turns) {
     sections.push_back(section(outlined[i], {o}));
   }
 
-  Bytes strip = object({area(t.area_north(0, 0), t.area_east(0, 0)),
-                        runway(t.east(1, 0), t.north(1, 0), t.designation(0x4000), t.heading(0x4000)),
-                        runway(t.east(-1, 0), t.north(-1, 0), t.designation(0xC000), t.heading(0xC000), 0xD0),
-                        common});
+  Bytes strip =
+      object({area(t.area_north(0, 0), t.area_east(0, 0)),
+              runway(t.east(1, 0), t.north(1, 0), t.designation(0x4000), t.heading(0x4000)),
+              runway(t.east(-1, 0), t.north(-1, 0), t.designation(0xC000), t.heading(0xC000), 0xD0), common});
   sections.push_back(section(kRunway, {strip}));
 
   // A hill: the normal of triangle (1, 2, 3) is (0, -8192, 8192) after three
@@ -128,12 +164,11 @@ Bytes every_code_scene(int quarter_turns) {
     ne = nn;
     nn = static_cast<int16_t>(-e);
   }
-  Bytes mountain = object({area(t.area_north(-3, -3), t.area_east(-3, -3)),
-                           center_point(t.east(-3, -3), t.north(-3, -3)),
-                           mountain_point(0x01, p1.first, 0, p1.second),
-                           mountain_point(0x82, p2.first, 0, p2.second),
-                           mountain_point(0x03, p3.first, 1, p3.second),
-                           triangle(0x01, 0x02, 0x03, ne, -8192, nn), hill.ranges(), common});
+  Bytes mountain =
+      object({area(t.area_north(-3, -3), t.area_east(-3, -3)), center_point(t.east(-3, -3), t.north(-3, -3)),
+              mountain_point(0x01, p1.first, 0, p1.second), mountain_point(0x82, p2.first, 0, p2.second),
+              mountain_point(0x03, p3.first, 1, p3.second), triangle(0x01, 0x02, 0x03, ne, -8192, nn),
+              hill.ranges(), common});
   sections.push_back(section(kMountain, {mountain}));
 
   // In a timing gate only the delta point of a heading record moves; the
@@ -145,14 +180,15 @@ Bytes every_code_scene(int quarter_turns) {
   auto s2 = gate.at(-1, 0.5);
   Bytes see = see_deltas(s1.first, s1.second, s2.first, s2.second);
   see[6] = 0x15;
-  Bytes gates = object({area(t.area_north(5, 5), t.area_east(5, 5)), center_point(t.east(5, 5), t.north(5, 5)),
-                        heading_delta(t.heading(0x2000), h.first, h.second), heading(t.heading(0x1000)), see,
-                        still.delta(2, 2), gate.ranges(), common});
+  Bytes gates =
+      object({area(t.area_north(5, 5), t.area_east(5, 5)), center_point(t.east(5, 5), t.north(5, 5)),
+              heading_delta(t.heading(0x2000), h.first, h.second), heading(t.heading(0x1000)), see,
+              still.delta(2, 2), gate.ranges(), common});
   sections.push_back(section(kGate, {gates}));
 
-  Bytes house = object({area(t.area_north(-6, 4), t.area_east(-6, 4)), building(0x36), building(0x01), walls(),
-                        see_text("HANGAR 1"), move_to(1), move_to(2, 0x33), common,
-                        end_code(), marker(0x17)});
+  Bytes house =
+      object({area(t.area_north(-6, 4), t.area_east(-6, 4)), building(0x36), building(0x01), walls(),
+              see_text("HANGAR 1"), move_to(1), move_to(2, 0x33), common, end_code(), marker(0x17)});
   Bytes shed = object({building(0x36), raw({0x36, 0xAA, 0xBB}), marker(0x19)});
   sections.push_back(section(kBuilding, {house, shed}));
   return static_file(center(kSceneCenter, kSceneCenter), sections);
@@ -163,8 +199,8 @@ Bytes every_path_code_scene(int quarter_turns) {
   Bytes circuit = join({initial_location(t.east(2, 0), t.north(2, 0), t.heading(0x0000)), aspect_change(),
                         next_location(t.east(2, 2), t.north(2, 2), t.heading(0x4000)), takeoff_landing(),
                         next_location(t.east(0, 2), t.north(0, 2), t.heading(0x8000)), end_of_pattern()});
-  Bytes broken = join({initial_location(t.east(-1, -1), t.north(-1, -1), t.heading(0xC000)), raw({0x07, 1, 2}),
-                       initial_location(kSceneCenter - 5, kSceneCenter - 5, 0x1234)});
+  Bytes broken = join({initial_location(t.east(-1, -1), t.north(-1, -1), t.heading(0xC000)),
+                       raw({0x07, 1, 2}), initial_location(kSceneCenter - 5, kSceneCenter - 5, 0x1234)});
   return dynamic_file({{0x0101, "PIPER CUB", circuit}, {0x0202, "BALLOON", broken}});
 }
 
