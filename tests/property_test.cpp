@@ -133,8 +133,9 @@ struct Rotated {
   scnturn::RecordStats stats;
 };
 
-Rotated rotate(const Bytes& file, const std::string& angle, bool trace) {
+Rotated rotate(const Bytes& file, const std::string& angle, bool trace, bool plain = false) {
   CoreRun run;
+  run.ctx().plain_listing = plain;
   std::vector<std::string> args{"G.SC1", angle};
   if (trace) args.push_back("/T");
   EXPECT_EQ(run.prepare(args), scnturn::kContinue);
@@ -186,6 +187,9 @@ TEST(Properties, OverGeneratedFiles) {
 
     Rotated traced = rotate(g.file, angle, true);
     Rotated quiet = rotate(g.file, angle, false);
+    EXPECT_TRUE(testing_support::mask_address(traced.listing) ==
+                testing_support::mask_address(rotate(g.file, angle, true, true).listing))
+        << "the fast listing differs from printf's";
     ASSERT_EQ(traced.bytes.size(), g.file.size());
     EXPECT_EQ(traced.bytes, quiet.bytes) << "the listing changed the output";
     EXPECT_TRUE(quiet.listing == "ASD Static Scenery File\n");

@@ -31,8 +31,7 @@ static HeadingTurn turn_heading_word(RunContext& ctx, uint16_t field, long doubl
 }
 
 void rotate_heading_field(RunContext& ctx, uint16_t record) {
-  trace_line(ctx, "         Rotating Hdg: ");
-  trace_bytes(ctx, record, 16);
+  trace_record(ctx, "         Rotating Hdg: ", record, 16);
   HeadingTurn t = turn_heading_word(ctx, static_cast<uint16_t>(record + 5), kHeadingUnits);
   trace_line(ctx, "           Hdg Change: %.3f deg. -> %.3f deg\n", t.old_degrees, t.new_degrees);
 }

@@ -69,8 +69,7 @@ void rotate_mountain_triangle(RunContext& ctx, uint16_t record) {
     normal.n /= 2.0;
   }
   if (ctx.settings.trace) {
-    trace_line(ctx, "    Mountain Triangle: ");
-    trace_bytes(ctx, record, 10);
+    trace_record(ctx, "    Mountain Triangle: ", record, 10);
     for (int i = 0; i < 3; ++i) print_vertex(ctx, k[i], i > 0 && k[0] != 0, k[0]);
     trace_line(ctx, "        Cross Product: (%d,%d,%d)\n",
                get_signed_word(ctx.image, static_cast<uint16_t>(record + 1)),
@@ -81,8 +80,7 @@ void rotate_mountain_triangle(RunContext& ctx, uint16_t record) {
   put_word(ctx.image, static_cast<uint16_t>(record + 1), round_to_word(normal.e));
   put_word(ctx.image, static_cast<uint16_t>(record + 3), round_to_word(normal.a));
   put_word(ctx.image, static_cast<uint16_t>(record + 5), round_to_word(normal.n));
-  trace_line(ctx, "         New Triangle: ");
-  trace_bytes(ctx, record, 10);
+  trace_record(ctx, "         New Triangle: ", record, 10);
 }
 
 }  // namespace scnturn

@@ -22,10 +22,12 @@ void rotate_point(RunContext& ctx, double& north, double& east) {
   double old_east = east;
   north = static_cast<double>(static_cast<long double>(r.center_north) + n2);
   east = static_cast<double>(static_cast<long double>(r.center_east) + e2);
-  trace_line(ctx, "             Original: (%.5f,%.5f) -> (%.5f,%.5f) \n", old_east / 65536.0,
-             old_north / 65536.0, de / 65536.0, dn / 65536.0);
-  trace_line(ctx, "              Rotated: (%.5f,%.5f) ->  (%.5f,%.5f) \n", e2 / 65536.0, n2 / 65536.0,
-             east / 65536.0, north / 65536.0);
+  if (ctx.settings.trace) {
+    emit(ctx, "             Original: (%.5f,%.5f) -> (%.5f,%.5f) \n", old_east / 65536.0, old_north / 65536.0,
+         de / 65536.0, dn / 65536.0);
+    emit(ctx, "              Rotated: (%.5f,%.5f) ->  (%.5f,%.5f) \n", e2 / 65536.0, n2 / 65536.0,
+         east / 65536.0, north / 65536.0);
+  }
 }
 
 bool outside_radius(const RunContext& ctx, double north, double east) {
@@ -36,8 +38,7 @@ bool outside_radius(const RunContext& ctx, double north, double east) {
 }
 
 bool rotate_area_record(RunContext& ctx, uint16_t record) {
-  trace_line(ctx, "        Rotating area: ");
-  trace_bytes(ctx, record, 9);
+  trace_record(ctx, "        Rotating area: ", record, 9);
   uint16_t north_field = static_cast<uint16_t>(record + 3);
   uint16_t east_field = static_cast<uint16_t>(record + 5);
   double north = coord_from_high(ctx.image, north_field);
@@ -53,8 +54,7 @@ bool rotate_area_record(RunContext& ctx, uint16_t record) {
 }
 
 void rotate_center_record(RunContext& ctx, uint16_t east_offset, uint16_t north_offset, uint16_t record) {
-  trace_line(ctx, "      Rotating Center: ");
-  trace_bytes(ctx, record, 15);
+  trace_record(ctx, "      Rotating Center: ", record, 15);
   WalkState& w = ctx.walk;
   double east = coord_from_long(ctx.image, east_offset);
   double north = coord_from_long(ctx.image, north_offset);
@@ -79,12 +79,10 @@ void rotate_delta_pair(RunContext& ctx, uint16_t first_word, uint16_t distance, 
   // Timing gates carry SEE delta points that must stay where they are; only the
   // delta point of a heading record moves with the gate.
   if (ctx.walk.object_type == kGateType && get_byte(ctx.image, record) != kHeadingWithDelta) {
-    trace_line(ctx, "       Skip SEE Delta: ");
-    trace_bytes(ctx, record, dump_length);
+    trace_record(ctx, "       Skip SEE Delta: ", record, dump_length);
     return;
   }
-  trace_line(ctx, "      Rotating Rel Pt: ");
-  trace_bytes(ctx, record, dump_length);
+  trace_record(ctx, "      Rotating Rel Pt: ", record, dump_length);
   WalkState& w = ctx.walk;
   uint16_t north_word = static_cast<uint16_t>(first_word + distance);
   double east = coord_from_delta(ctx.image, first_word, w.old_ref_east);

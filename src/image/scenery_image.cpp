@@ -15,8 +15,10 @@ std::string get_text(const SceneryImage& image, uint16_t offset) {
 }
 
 uint32_t truncate_low32(long double x) {
+  // Every value a well-formed file produces converts directly; only huge ones
+  // need the exact remainder (fmodl is exact, so it gives the true low bits).
+  if (x > -0x1p63L && x < 0x1p63L) return static_cast<uint32_t>(static_cast<int64_t>(x));
   if (!std::isfinite(x)) return 0;
-  // fmodl is exact, so the remainder is the exact low part of the integer.
   long double low = std::fmod(std::trunc(x), 4294967296.0L);
   return static_cast<uint32_t>(static_cast<int64_t>(low));
 }

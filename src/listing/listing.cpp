@@ -2,16 +2,55 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
+#include "listing/fast_format.h"
 #include "listing/record_stats.h"
 #include "run/run_context.h"
 
 namespace scnturn {
 
+void flush_output(RunContext& ctx) {
+  OutputBuffer& b = ctx.pending;
+  if (b.length != 0) std::fwrite(b.text.data(), 1, b.length, ctx.out);
+  b.length = 0;
+}
+
+// Room for n more characters in the pending text.
+static char* reserve(RunContext& ctx, size_t n) {
+  if (ctx.pending.length + n > ctx.pending.text.size()) flush_output(ctx);
+  return ctx.pending.text.data() + ctx.pending.length;
+}
+
+static void put(RunContext& ctx, const char* text, size_t n) {
+  if (n > ctx.pending.text.size()) {
+    flush_output(ctx);
+    std::fwrite(text, 1, n, ctx.out);
+    return;
+  }
+  std::memcpy(reserve(ctx, n), text, n);
+  ctx.pending.length += n;
+}
+
+static void print(RunContext& ctx, const char* format, va_list args) {
+  if (!ctx.plain_listing) {
+    va_list attempt;
+    va_copy(attempt, args);
+    size_t n = print_fast(reserve(ctx, kFastLineRoom), format, attempt);
+    va_end(attempt);
+    if (n != kNotRendered) {
+      ctx.pending.length += n;
+      return;
+    }
+  }
+  flush_output(ctx);
+  std::vfprintf(ctx.out, format, args);
+}
+
 void emit(RunContext& ctx, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(ctx.out, format, args);
+  print(ctx, format, args);
   va_end(args);
 }
 
@@ -19,7 +58,7 @@ void trace_line(RunContext& ctx, const char* format, ...) {
   if (!ctx.settings.trace) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(ctx.out, format, args);
+  print(ctx, format, args);
   va_end(args);
 }
 
@@ -27,16 +66,15 @@ void trace_bytes(RunContext& ctx, uint16_t offset, uint16_t count) {
   if (!ctx.settings.trace) return;
   static constexpr char kHex[] = "0123456789ABCDEF";
   static constexpr char kContinuation[] = "\n                       ";
-  // One row at a time into a small buffer: a listing of a full file holds
-  // hundreds of thousands of bytes.
-  char row[sizeof kContinuation + size_t{16} * 3];
+  constexpr size_t kRowRoom = sizeof kContinuation + size_t{16} * 3 + 1;
   unsigned remaining = count;
   bool first_row = true;
   while (remaining > 0) {
+    char* row = reserve(ctx, kRowRoom);
     size_t length = 0;
     if (!first_row) {
-      for (char c : kContinuation)
-        if (c != '\0') row[length++] = c;
+      std::memcpy(row, kContinuation, sizeof kContinuation - 1);
+      length = sizeof kContinuation - 1;
     }
     unsigned in_row = remaining < 16 ? remaining : 16;
     for (unsigned i = 0; i < in_row; ++i) {
@@ -45,11 +83,18 @@ void trace_bytes(RunContext& ctx, uint16_t offset, uint16_t count) {
       row[length++] = kHex[byte & 0x0F];
       row[length++] = ' ';
     }
-    std::fwrite(row, 1, length, ctx.out);
     remaining -= in_row;
+    if (remaining == 0) row[length++] = '\n';
+    ctx.pending.length += length;
     first_row = false;
   }
-  std::fputc('\n', ctx.out);
+  if (count == 0) put(ctx, "\n", 1);
+}
+
+void trace_record(RunContext& ctx, const char* label, uint16_t offset, uint16_t count) {
+  if (!ctx.settings.trace) return;
+  put(ctx, label, std::strlen(label));
+  trace_bytes(ctx, offset, count);
 }
 
 void trace_unexpected(RunContext& ctx, uint16_t offset) {

@@ -10,6 +10,10 @@ namespace scnturn {
 
 struct RunContext;
 
+// Hands everything written so far to the stream. The run does it before it
+// ends; whoever reads the stream during a run calls it first.
+void flush_output(RunContext& ctx);
+
 // Always printed: messages of the run.
 void emit(RunContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Printed only while the diagnostic listing (/T) is on.
@@ -19,6 +23,9 @@ void trace_line(RunContext& ctx, const char* format, ...) __attribute__((format(
 // of 16, continuation rows indented to stand under the first; ends the line.
 // Prints nothing unless the listing is on.
 void trace_bytes(RunContext& ctx, uint16_t offset, uint16_t count);
+
+// A record line: its label, then the dump of `count` bytes from `offset`.
+void trace_record(RunContext& ctx, const char* label, uint16_t offset, uint16_t count);
 
 // A record code the walker does not know: its label and 64 bytes from it, as
 // four dumps of 16, the later three from the left margin.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -45,7 +46,6 @@ static int load_scenery_file(RunContext& ctx) {
     emit(ctx, "Output file would overwrite the input: %s\n", s.output_name.c_str());
     return kExitRefused;
   }
-  ctx.image.buffer.fill(0);
   uint8_t* buffer = ctx.image.buffer.data();
   size_t total = 0;
   const size_t wanted = size_t{kCapacity} + 1;  // one byte more tells a file too large
@@ -62,10 +62,11 @@ static int load_scenery_file(RunContext& ctx) {
   }
   close(fd);
   if (total > kCapacity) {
-    ctx.image.buffer.fill(0);
     emit(ctx, "Scenery file too large: %s (more than %u bytes)\n", s.input_name.c_str(), unsigned{kCapacity});
     return kExitBadSize;
   }
+  // Beyond the file the image reads as zeros, whatever an earlier pass left.
+  std::fill(ctx.image.buffer.begin() + static_cast<long>(total), ctx.image.buffer.end(), uint8_t{0});
   ctx.image.loaded_length = static_cast<uint16_t>(total);
   return kContinue;
 }

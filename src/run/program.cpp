@@ -60,7 +60,7 @@ int prepare_run(RunContext& ctx, int argc, const char* const* argv) {
 // ends with kExitUnwritable.
 static bool is_fatal(int code) { return code != kExitDone && code != kExitUnwritable; }
 
-int run_program(RunContext& ctx, int argc, const char* const* argv) {
+static int run(RunContext& ctx, int argc, const char* const* argv) {
   ctx.rotation.center_known = false;
   reset_record_stats(ctx.stats);
   clear_exclusions(ctx.settings);
@@ -83,6 +83,12 @@ int run_program(RunContext& ctx, int argc, const char* const* argv) {
   }
   if (ctx.settings.trace) print_record_stats(ctx);
   return result;
+}
+
+int run_program(RunContext& ctx, int argc, const char* const* argv) {
+  int code = run(ctx, argc, argv);
+  flush_output(ctx);
+  return code;
 }
 
 }  // namespace scnturn

@@ -2,6 +2,8 @@
 // so every test builds a fresh run.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdio>
 
 #include "geometry/walk_state.h"
@@ -11,6 +13,13 @@
 
 namespace scnturn {
 
+// Listing text not yet handed to the stream: the listing of a full-size file
+// is a megabyte of short pieces, too many for stdio to take one by one.
+struct OutputBuffer {
+  std::array<char, 1 << 16> text;
+  size_t length = 0;
+};
+
 struct RunContext {
   RunSettings settings;
   RotationSetup rotation;
@@ -18,8 +27,10 @@ struct RunContext {
   WalkState walk;
   MountainPointTable mountain;
   RecordStats stats;
-  uint16_t file_kind = 0;  // kind word of the latest pass: 3 static, 2 dynamic
-  FILE* out = stdout;      // every message and listing line goes here
+  uint16_t file_kind = 0;      // kind word of the latest pass: 3 static, 2 dynamic
+  FILE* out = stdout;          // every message and listing line goes here, through
+  OutputBuffer pending;        // the listing's own buffer in front of it (see flush_output)
+  bool plain_listing = false;  // render through vfprintf alone: the reference for the fast path
 };
 
 }  // namespace scnturn

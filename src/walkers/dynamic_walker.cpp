@@ -43,30 +43,25 @@ void walk_path_records(RunContext& ctx, uint16_t path) {
     uint16_t length = 0;
     switch (get_byte(ctx.image, here)) {
       case 0x00:
-        trace_line(ctx, "     Initial Location: ");
-        trace_bytes(ctx, here, 21);
+        trace_record(ctx, "     Initial Location: ", here, 21);
         rotate_dynamic_heading(ctx, here);
         length = 20;
         break;
       case 0xFF:
-        trace_line(ctx, "        Next Location: ");
-        trace_bytes(ctx, here, 22);
+        trace_record(ctx, "        Next Location: ", here, 22);
         rotate_dynamic_heading(ctx, here);
         length = 21;
         break;
       case 0x02:
-        trace_line(ctx, "        Aspect Change: ");
-        trace_bytes(ctx, here, 5);
+        trace_record(ctx, "        Aspect Change: ", here, 5);
         length = 5;
         break;
       case 0x06:
-        trace_line(ctx, "         Takeoff/Land: ");
-        trace_bytes(ctx, here, 3);
+        trace_record(ctx, "         Takeoff/Land: ", here, 3);
         length = 2;
         break;
       case 0x04:
-        trace_line(ctx, "       End Of Pattern: ");
-        trace_bytes(ctx, here, 2);
+        trace_record(ctx, "       End Of Pattern: ", here, 2);
         return;
       default:
         trace_unexpected(ctx, here);

@@ -130,17 +130,13 @@ void print_five_byte_note(RunContext& ctx, uint16_t offset) {
   }
 }
 
-void labelled(RunContext& ctx, const char* label, uint16_t offset, uint16_t dump) {
-  trace_line(ctx, "%s", label);
-  trace_bytes(ctx, offset, dump);
-}
 
 // A range record takes the delta words written since the last reference point.
 // It is rewritten first, so its dump shows the new range.
 void rewrite_range(RunContext& ctx, const char* label, uint16_t offset, int16_t low, int16_t high) {
   put_word(ctx.image, static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(low));
   put_word(ctx.image, static_cast<uint16_t>(offset + 4), static_cast<uint16_t>(high));
-  labelled(ctx, label, offset, 10);
+  trace_record(ctx, label, offset, 10);
 }
 
 }  // namespace
@@ -156,16 +152,16 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
     case 0x00:
     case 0x01:
     case 0x02:
-      labelled(ctx, "    ??  7 byte marker: ", offset, 7);
+      trace_record(ctx, "    ??  7 byte marker: ", offset, 7);
       return 7;
     case 0x03:
     case 0x35:
     case 0x4C:
     case 0x52:
-      labelled(ctx, "        2 byte marker: ", offset, 2);
+      trace_record(ctx, "        2 byte marker: ", offset, 2);
       return 2;
     case 0x05:
-      labelled(ctx, "          NDB Beacon : ", offset, 16);
+      trace_record(ctx, "          NDB Beacon : ", offset, 16);
       rotate_center_record(ctx, at(3), at(7), offset);
       return 11;
     case 0x0B:
@@ -174,7 +170,7 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
       // two lengths that frame a skipped object.
       uint16_t word = get_word(image, at(1));
       uint16_t length = !ctx.walk.first_branch_seen && (word == 5 || word == 12) ? word : 3;
-      labelled(ctx, "       Uncond. branch: ", offset, length);
+      trace_record(ctx, "       Uncond. branch: ", offset, length);
       ctx.walk.first_branch_seen = true;
       return length;
     }
@@ -182,7 +178,7 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
     case 0x8E: {
       uint16_t word = get_word(image, at(1));
       uint16_t length = word == 8 || word == 19 ? word : 3;
-      labelled(ctx, "       Uncond. branch: ", offset, length);
+      trace_record(ctx, "       Uncond. branch: ", offset, length);
       return length;
     }
     case 0x12:
@@ -201,28 +197,28 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
     case 0x29:
     case 0x2F:
     case 0x43:
-      labelled(ctx, "        1 byte marker: ", offset, 1);
+      trace_record(ctx, "        1 byte marker: ", offset, 1);
       return 1;
     case 0x1D:
-      labelled(ctx, "           VOR Beacon: ", offset, 16);
+      trace_record(ctx, "           VOR Beacon: ", offset, 16);
       rotate_center_record(ctx, at(3), at(7), offset);
       return 11;
     case 0x1F:
-      labelled(ctx, "        SEE Skip Mark: ", offset, 3);
+      trace_record(ctx, "        SEE Skip Mark: ", offset, 3);
       return 3;
     case 0x20:
-      labelled(ctx, "   Conditional Branch: ", offset, 9);
+      trace_record(ctx, "   Conditional Branch: ", offset, 9);
       return 9;
     case 0x21:
     case 0x4D: {
       uint16_t length = get_word(image, at(1));
-      labelled(ctx, "      Variable Struct: ", offset, length);
+      trace_record(ctx, "      Variable Struct: ", offset, length);
       return length;
     }
     case 0x22:
       return 3;
     case 0x23:
-      labelled(ctx, "   Conditional Branch: ", offset, 7);
+      trace_record(ctx, "   Conditional Branch: ", offset, 7);
       return 7;
     case 0x24:
       rotate_center_record(ctx, at(2), at(10), offset);
@@ -234,11 +230,11 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
       return 5;
     case 0x28: {
       uint16_t length = get_byte(image, at(1)) == 0x36 ? 8 : 1;
-      labelled(ctx, "        Bldg ???? Rec: ", offset, length);
+      trace_record(ctx, "        Bldg ???? Rec: ", offset, length);
       return length;
     }
     case 0x2A:
-      labelled(ctx, "   2 SEE Delta Points: ", offset, 8);
+      trace_record(ctx, "   2 SEE Delta Points: ", offset, 8);
       rotate_delta_pair(ctx, at(1), 4, offset);
       // The second point is judged by the byte at +6, not by the record's code.
       rotate_delta_pair(ctx, at(7), 4, at(6));
@@ -249,7 +245,7 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
       return 8;
     case 0x32:
     case 0x33:
-      labelled(ctx, "      Move to SEE Pt#: ", offset, 2);
+      trace_record(ctx, "      Move to SEE Pt#: ", offset, 2);
       return 2;
     case 0x3E:
       return rotate_area_record(ctx, offset) ? 9 : 0;
@@ -266,24 +262,24 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
       trace_bytes(ctx, offset, 4);
       return 4;
     case 0x4F:
-      labelled(ctx, "           ILS Beacon: ", offset, 16);
+      trace_record(ctx, "           ILS Beacon: ", offset, 16);
       rotate_center_record(ctx, at(3), at(7), offset);
       rotate_ils_heading(ctx, offset);
       return 15;
     case 0x50:
     case 0xD0:
-      labelled(ctx, "        Runway Record: ", offset, 35);
+      trace_record(ctx, "        Runway Record: ", offset, 35);
       rotate_runway_record(ctx, offset);
       return 35;
     case 0x51:
       return 1;
     case 0x53: {
       uint16_t length = wall_length(get_byte(image, at(1)));
-      labelled(ctx, "        Bldg Wall Rec: ", offset, length);
+      trace_record(ctx, "        Bldg Wall Rec: ", offset, length);
       return length;
     }
     case 0x58:
-      labelled(ctx, "       SEE Text Block: ", offset, 48);
+      trace_record(ctx, "       SEE Text Block: ", offset, 48);
       if (ctx.settings.trace)
         trace_line(ctx, "             SEE Text: '%s'\n", get_text(image, at(10)).c_str());
       return 43;
@@ -291,7 +287,7 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
       rotate_mountain_triangle(ctx, offset);
       return 10;
     case 0x6F:
-      labelled(ctx, "    ?? 11 byte marker: ", offset, 12);
+      trace_record(ctx, "    ?? 11 byte marker: ", offset, 12);
       return 11;
     case kEndCode:
       return 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "listing/listing.h"
 #include "run/file_pass.h"
 #include "run/program.h"
 
@@ -20,6 +21,7 @@ CoreRun::~CoreRun() {
 }
 
 std::string CoreRun::take_text() {
+  scnturn::flush_output(*ctx_);
   std::fflush(ctx_->out);
   std::string text(text_ + taken_, size_ - taken_);
   taken_ = size_;

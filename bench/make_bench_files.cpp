@@ -1,0 +1,135 @@
+// Writes the benchmark's scenery files into a folder: static files of three
+// sizes up to the largest the format holds, packed with objects of every type
+// and every kind of record, and a full-size dynamic file of many moving
+// objects on long paths. records.csv gives each file's size and record count.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "builder/scenery_builder.h"
+
+using namespace build;
+
+namespace {
+
+constexpr double kCenter = 16384.0;
+
+// One object of each type's usual records, positions spread by `i`.
+Bytes object_for(uint16_t type, int i, size_t& records) {
+  double e = kCenter + (i % 97) * 0.75 - 36, n = kCenter + (i % 89) * 0.5 - 22;
+  int ae = static_cast<int>(e), an = static_cast<int>(n);
+  std::vector<Bytes> r;
+  r.push_back(area(an, ae));
+  switch (type) {
+    case kNavaid:
+      r.push_back(ndb(e, n));
+      r.push_back(vor(e + 1, n));
+      r.push_back(ils(e, n + 1, static_cast<uint16_t>(i * 7 % 1080)));
+      r.push_back(five_byte(0xF8));
+      break;
+    case kRunway:
+      r.push_back(runway(e, n, 0x09, static_cast<uint16_t>(i * 977)));
+      r.push_back(runway(e + 0.5, n, 0x27, static_cast<uint16_t>(i * 977 + 0x8000), 0xD0));
+      break;
+    case kMountain:
+      r.push_back(center_point(e, n));
+      r.push_back(mountain_point(1, 0, 0, 0));
+      r.push_back(mountain_point(2, 1, 0x100, 0));
+      r.push_back(mountain_point(3, 0.5, 0x400, 0.75));
+      r.push_back(triangle(1, 2, 3));
+      r.push_back(east_range());
+      r.push_back(north_range());
+      break;
+    case kGate:
+      r.push_back(center_point(e, n));
+      r.push_back(heading_delta(static_cast<uint16_t>(i * 331), 0.25, 0.5));
+      r.push_back(heading(static_cast<uint16_t>(i * 113)));
+      r.push_back(see_deltas(0.5, 0.5, -0.5, 0.25));
+      r.push_back(delta(1, 1));
+      break;
+    case kBuilding:
+      r.push_back(building(0x36));
+      r.push_back(wall(static_cast<uint8_t>(1 + i % 7)));
+      r.push_back(see_text("HANGAR"));
+      r.push_back(marker4(0x48, "ELI"));
+      break;
+    default:  // polygons, rivers, roads and lines
+      r.push_back(center_point(e, n));
+      for (int k = 0; k < 6; ++k) r.push_back(delta(0.25 * k, 0.125 * (k % 3), k % 2 ? 0x41 : 0x40));
+      r.push_back(east_range());
+      r.push_back(north_range());
+      r.push_back(line_colour(static_cast<uint8_t>(i)));
+      break;
+  }
+  records += r.size() + 1;  // and the object's leading record
+  return object(r);
+}
+
+Bytes static_scene(size_t limit, size_t& records) {
+  std::vector<std::vector<Bytes>> objects(9);
+  size_t size = 34 + 9;  // header and end codes
+  for (int i = 0;; ++i) {
+    uint16_t type = static_cast<uint16_t>(kNavaid + 2 * (i % 9));
+    size_t counted = 0;
+    Bytes o = object_for(type, i, counted);
+    if (size + o.size() > limit) break;
+    size += o.size();
+    records += counted;
+    objects[i % 9].push_back(std::move(o));
+  }
+  std::vector<Section> sections;
+  for (int t = 0; t < 9; ++t) sections.push_back(section(static_cast<uint16_t>(kNavaid + 2 * t), objects[t]));
+  Bytes file = static_file(center(kCenter, kCenter), sections);
+  file.resize(limit, 0x79);  // pad to the size asked for
+  return file;
+}
+
+Bytes dynamic_scene(size_t limit, size_t& records) {
+  std::vector<MovingObject> movers;
+  size_t size = 12;
+  for (int i = 0;; ++i) {
+    Bytes path = initial_location(kCenter + i % 50, kCenter - i % 40, static_cast<uint16_t>(i * 1000));
+    for (int k = 0; k < 40; ++k) {
+      path = join({path, next_location(kCenter + (i + k) % 60, kCenter + k % 30, static_cast<uint16_t>(k * 1500)),
+                   k % 10 == 0 ? aspect_change() : takeoff_landing()});
+    }
+    path = join({path, end_of_pattern()});
+    if (size + 48 + path.size() > limit) break;
+    size += 48 + path.size();
+    records += 1 + 40 * 2 + 1;
+    movers.push_back({static_cast<uint16_t>(i), "MOVER " + std::to_string(i), path});
+  }
+  Bytes file = dynamic_file(movers);
+  file.resize(limit, 0);
+  return file;
+}
+
+bool write(const std::string& path, const Bytes& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir = argc > 1 ? argv[1] : ".";
+  std::string csv = "file,bytes,records\n";
+  const struct {
+    const char* name;
+    size_t size;
+    bool dynamic;
+  } files[] = {{"SMALL.SC1", 6550, false}, {"MEDIUM.SC1", 21800, false}, {"FULL.SC1", 65500, false},
+               {"FULL.DY1", 65500, true}};
+  for (const auto& f : files) {
+    size_t records = 0;
+    Bytes bytes = f.dynamic ? dynamic_scene(f.size, records) : static_scene(f.size, records);
+    if (!write(dir + "/" + f.name, bytes)) {
+      std::fprintf(stderr, "make_bench_files: cannot write %s/%s\n", dir.c_str(), f.name);
+      return 1;
+    }
+    csv += std::string(f.name) + "," + std::to_string(bytes.size()) + "," + std::to_string(records) + "\n";
+  }
+  return write(dir + "/records.csv", Bytes(csv.begin(), csv.end())) ? 0 : 1;
+}

@@ -1,0 +1,220 @@
+#include "listing/fast_format.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace scnturn {
+
+namespace {
+
+constexpr uint64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Digits of v, most significant first, into out; returns the count.
+size_t put_unsigned(char* out, uint64_t v) {
+  char digits[24];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  for (size_t i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+  return n;
+}
+
+// One line of output, built in place. A line too long for its room (a long
+// text) is left to printf.
+struct Sink {
+  char* buffer;
+  size_t length = 0;
+  bool full = false;
+  // Space for n <= 400 more characters; past kFastLineText the line is given up.
+  char* room(size_t) {
+    if (length > kFastLineText) {
+      full = true;
+      length = 0;
+    }
+    return buffer + length;
+  }
+  void put(const char* text, size_t n) {
+    if (length + n > kFastLineText) {
+      full = true;
+      return;
+    }
+    std::memcpy(buffer + length, text, n);
+    length += n;
+  }
+  void put(char c) {
+    *room(1) = c;
+    ++length;
+  }
+};
+
+}  // namespace
+
+size_t format_fixed(char* out, double v, int decimals) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  // Beyond 2^43 the scaled value would not fit 64 bits; such values only come
+  // from damaged files and switches out of the usual range.
+  if (biased >= 1023 + 43 || decimals < 0 || decimals > 6) {
+    return static_cast<size_t>(std::snprintf(out, 330, "%.*f", decimals, v));
+  }
+  // |v| = mantissa / 2^shift exactly, with the mantissa made odd: positions
+  // (internal units / 65536) then need no more than 64-bit arithmetic.
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  int shift = 1075 - biased;
+  if (biased != 0) {
+    mantissa |= uint64_t{1} << 52;
+  } else {
+    shift = 1074;
+  }
+  uint64_t q = 0;
+  if (mantissa != 0) {
+    int zeros = __builtin_ctzll(mantissa);
+    mantissa >>= zeros;
+    shift -= zeros;
+    if (shift <= 0) {
+      q = (mantissa << -shift) * kPow10[decimals];
+    } else if (mantissa < (uint64_t{1} << 40) && shift < 64) {
+      uint64_t scaled = mantissa * kPow10[decimals];
+      uint64_t whole = scaled >> shift;
+      uint64_t rest = scaled & ((uint64_t{1} << shift) - 1);
+      uint64_t half = uint64_t{1} << (shift - 1);
+      q = whole + ((rest > half || (rest == half && (whole & 1))) ? 1 : 0);
+    } else if (shift < 127) {
+      unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPow10[decimals];
+      unsigned __int128 one = static_cast<unsigned __int128>(1) << shift;
+      auto whole = static_cast<uint64_t>(scaled >> shift);
+      unsigned __int128 rest = scaled & (one - 1);
+      unsigned __int128 half = one >> 1;
+      q = whole + ((rest > half || (rest == half && (whole & 1))) ? 1 : 0);
+    }
+  }
+  // Digits from the last, two at a time, then the point and the whole part.
+  // Built right-aligned at the middle of `digits`, then copied whole: a copy
+  // of constant size needs no call.
+  char digits[64];
+  char* const end = digits + 32;
+  char* p = end;
+  for (int left = decimals; left > 0;) {
+    if (left >= 2) {
+      p -= 2;
+      std::memcpy(p, kPairs + 2 * (q % 100), 2);
+      q /= 100;
+      left -= 2;
+    } else {
+      *--p = static_cast<char>('0' + q % 10);
+      q /= 10;
+      left = 0;
+    }
+  }
+  if (decimals > 0) *--p = '.';
+  while (q >= 100) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (q % 100), 2);
+    q /= 100;
+  }
+  if (q >= 10) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * q, 2);
+  } else {
+    *--p = static_cast<char>('0' + q);
+  }
+  if (bits >> 63) *--p = '-';
+  std::memcpy(out, p, 32);
+  return static_cast<size_t>(end - p);
+}
+
+size_t print_fast(char* out, const char* format, va_list args) {
+  Sink sink{out};
+  const char* p = format;
+  while (*p != '\0') {
+    const char* literal = p;
+    p = strchrnul(p, '%');
+    if (p > literal) sink.put(literal, static_cast<size_t>(p - literal));
+    if (*p == '\0') break;
+    ++p;
+    // %-Nu, %0NX and %.Nf: one digit, then the conversion letter.
+    bool digit = p[0] != '\0' && p[1] >= '0' && p[1] <= '9';
+    if ((*p == '-' && !(digit && p[2] == 'u')) || (*p == '0' && !(digit && p[2] == 'X')) ||
+        (*p == '.' && !(digit && p[2] == 'f'))) {
+      return kNotRendered;
+    }
+    switch (*p) {
+      case '%':
+        sink.put('%');
+        break;
+      case 's': {
+        const char* text = va_arg(args, const char*);
+        sink.put(text, std::strlen(text));
+        break;
+      }
+      case 'c':
+        sink.put(static_cast<char>(va_arg(args, int)));
+        break;
+      case 'd': {
+        int v = va_arg(args, int);
+        char* at = sink.room(24);
+        size_t n = 0;
+        if (v < 0) at[n++] = '-';
+        n += put_unsigned(
+            at + n, v < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(v)) : static_cast<uint64_t>(v));
+        sink.length += n;
+        break;
+      }
+      case 'u': {
+        char* at = sink.room(24);
+        sink.length += put_unsigned(at, va_arg(args, unsigned));
+        break;
+      }
+      case '-': {  // %-Nu
+        size_t width = static_cast<size_t>(p[1] - '0');
+        p += 2;
+        char* at = sink.room(24 + 9);
+        size_t n = put_unsigned(at, va_arg(args, unsigned));
+        while (n < width) at[n++] = ' ';
+        sink.length += n;
+        break;
+      }
+      case '0': {  // %0NX
+        size_t width = static_cast<size_t>(p[1] - '0');
+        p += 2;
+        unsigned v = va_arg(args, unsigned);
+        char digits[8];
+        size_t n = 0;
+        do {
+          digits[n++] = "0123456789ABCDEF"[v & 15];
+          v >>= 4;
+        } while (v != 0);
+        char* at = sink.room(16);
+        size_t m = 0;
+        for (size_t i = n; i < width; ++i) at[m++] = '0';
+        while (n > 0) at[m++] = digits[--n];
+        sink.length += m;
+        break;
+      }
+      case '.': {  // %.Nf
+        int decimals = p[1] - '0';
+        p += 2;
+        char* at = sink.room(330);
+        sink.length += format_fixed(at, va_arg(args, double), decimals);
+        break;
+      }
+      default:
+        return kNotRendered;
+    }
+    if (sink.full) return kNotRendered;
+    ++p;
+  }
+  return sink.length;
+}
+
+}  // namespace scnturn
