@@ -90,7 +90,8 @@ Bytes dynamic_scene(size_t limit, size_t& records) {
   for (int i = 0;; ++i) {
     Bytes path = initial_location(kCenter + i % 50, kCenter - i % 40, static_cast<uint16_t>(i * 1000));
     for (int k = 0; k < 40; ++k) {
-      path = join({path, next_location(kCenter + (i + k) % 60, kCenter + k % 30, static_cast<uint16_t>(k * 1500)),
+      path = join({path,
+                   next_location(kCenter + (i + k) % 60, kCenter + k % 30, static_cast<uint16_t>(k * 1500)),
                    k % 10 == 0 ? aspect_change() : takeoff_landing()});
     }
     path = join({path, end_of_pattern()});
@@ -120,7 +121,9 @@ int main(int argc, char** argv) {
     const char* name;
     size_t size;
     bool dynamic;
-  } files[] = {{"SMALL.SC1", 6550, false}, {"MEDIUM.SC1", 21800, false}, {"FULL.SC1", 65500, false},
+  } files[] = {{"SMALL.SC1", 6550, false},
+               {"MEDIUM.SC1", 21800, false},
+               {"FULL.SC1", 65500, false},
                {"FULL.DY1", 65500, true}};
   for (const auto& f : files) {
     size_t records = 0;

@@ -130,7 +130,6 @@ void print_five_byte_note(RunContext& ctx, uint16_t offset) {
   }
 }
 
-
 // A range record takes the delta words written since the last reference point.
 // It is rewritten first, so its dump shows the new range.
 void rewrite_range(RunContext& ctx, const char* label, uint16_t offset, int16_t low, int16_t high) {
