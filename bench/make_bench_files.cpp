@@ -78,6 +78,7 @@ Bytes static_scene(size_t limit, size_t& records) {
     objects[i % 9].push_back(std::move(o));
   }
   std::vector<Section> sections;
+  sections.reserve(9);
   for (int t = 0; t < 9; ++t) sections.push_back(section(static_cast<uint16_t>(kNavaid + 2 * t), objects[t]));
   Bytes file = static_file(center(kCenter, kCenter), sections);
   file.resize(limit, 0x79);  // pad to the size asked for
