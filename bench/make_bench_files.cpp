@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
     const char* name;
     size_t size;
     bool dynamic;
-  } files[] = {{"SMALL.SC1", 6550, false},
+  } files[] = {{"EMPTY.SC1", 43, false},
+               {"SMALL.SC1", 6550, false},
                {"MEDIUM.SC1", 21800, false},
                {"FULL.SC1", 65500, false},
                {"FULL.DY1", 65500, true}};

@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   static char out_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
-  auto ctx = std::make_unique<scnturn::RunContext>();
+  // Default-initialised: the 64 KiB image is cleared by the load, not twice here.
+  std::unique_ptr<scnturn::RunContext> ctx(new scnturn::RunContext);
   ctx->out = stdout;
   int code = scnturn::run_program(*ctx, argc, argv);
   std::fflush(stdout);

@@ -22,8 +22,10 @@ inline constexpr uint32_t kStoreSize = 65536;  // every 16-bit offset is inside
 inline constexpr uint16_t kCapacity = 65500;   // largest file the format holds
 
 struct SceneryImage {
-  std::array<uint8_t, kStoreSize> buffer{};  // the file from offset 0, zeros after it
-  uint16_t loaded_length = 0;                // bytes the last load put into buffer
+  // The file from offset 0, zeros after it: each load clears what follows the
+  // file (a run's image need not start zeroed; value-initialised, it does).
+  std::array<uint8_t, kStoreSize> buffer;
+  uint16_t loaded_length = 0;  // bytes the last load put into buffer
 };
 
 inline uint8_t get_byte(const SceneryImage& image, uint16_t offset) { return image.buffer[offset]; }
