@@ -30,6 +30,24 @@ static HeadingTurn turn_heading_word(RunContext& ctx, uint16_t field, long doubl
   return {old_degrees, new_degrees};
 }
 
+// The heading of a runway or moving object, at the reference point it has just
+// become.
+static void report_heading(RunContext& ctx, uint16_t record, HeadingTurn t, int designation) {
+  PointEvent e{PointKind::kHeading,
+               Skip::kNone,
+               get_byte(ctx.image, record),
+               0,
+               0,
+               ctx.walk.old_ref_north,
+               ctx.walk.old_ref_east,
+               ctx.walk.new_ref_north,
+               ctx.walk.new_ref_east};
+  e.heading_before = t.old_degrees;
+  e.heading_after = t.new_degrees;
+  e.designation = designation;
+  report_point(ctx, e);
+}
+
 void rotate_heading_field(RunContext& ctx, uint16_t record) {
   trace_record(ctx, "         Rotating Hdg: ", record, 16);
   HeadingTurn t = turn_heading_word(ctx, static_cast<uint16_t>(record + 5), kHeadingUnits);
@@ -50,6 +68,7 @@ void rotate_runway_record(RunContext& ctx, uint16_t record) {
   uint8_t old_designation = get_byte(ctx.image, designation_field);
   uint8_t new_designation = runway_designation(t.new_degrees);
   put_byte(ctx.image, designation_field, new_designation);
+  if (ctx.observer) report_heading(ctx, record, t, new_designation);
   trace_line(ctx, "       Runway Heading: %.3f deg. -> %.3f deg\n", t.old_degrees, t.new_degrees);
   trace_line(ctx, "   Runway Designation: %02X -> %02X\n", old_designation, new_designation);
 }
@@ -62,6 +81,7 @@ void rotate_ils_heading(RunContext& ctx, uint16_t record) {
 void rotate_dynamic_heading(RunContext& ctx, uint16_t record) {
   rotate_center_record(ctx, static_cast<uint16_t>(record + 1), static_cast<uint16_t>(record + 9), record);
   HeadingTurn t = turn_heading_word(ctx, static_cast<uint16_t>(record + 17), kHeadingUnits);
+  if (ctx.observer) report_heading(ctx, record, t, -1);
   trace_line(ctx, "      Dynamic Obj Hdg: %.3f deg. -> %.3f deg\n", t.old_degrees, t.new_degrees);
 }
 

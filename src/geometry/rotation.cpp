@@ -5,6 +5,12 @@
 
 namespace scnturn {
 
+void report_point(RunContext& ctx, PointEvent event) {
+  event.object_type = ctx.file_kind == 2 ? 0 : ctx.walk.object_type;
+  event.object_end = ctx.walk.object_end;
+  ctx.observer->point(ctx.observer->user, event);
+}
+
 static constexpr uint16_t kGateType = 22;
 static constexpr uint8_t kHeadingWithDelta = 0x15;
 
@@ -45,11 +51,18 @@ bool rotate_area_record(RunContext& ctx, uint16_t record) {
   double east = coord_from_high(ctx.image, east_field);
   if (ctx.rotation.radius_limited && outside_radius(ctx, north, east)) {
     trace_line(ctx, "      Object skipped, outside radius of rotation\n");
+    if (ctx.observer)
+      report_point(ctx, {PointKind::kArea, Skip::kRadius, 0x3E, 0, 0, north, east, north, east});
     return false;
   }
+  double north_before = north, east_before = east;
   rotate_point(ctx, north, east);
   coord_to_high(ctx.image, north_field, north);
   coord_to_high(ctx.image, east_field, east);
+  if (ctx.observer) {
+    report_point(ctx, {PointKind::kArea, Skip::kNone, 0x3E, 0, 0, north_before, east_before,
+                       coord_from_high(ctx.image, north_field), coord_from_high(ctx.image, east_field)});
+  }
   return true;
 }
 
@@ -67,6 +80,11 @@ void rotate_center_record(RunContext& ctx, uint16_t east_offset, uint16_t north_
   // Delta points are encoded against the reference a reader will decode.
   w.new_ref_east = coord_from_long(ctx.image, east_offset);
   w.new_ref_north = coord_from_long(ctx.image, north_offset);
+  if (ctx.observer) {
+    PointKind kind = ctx.file_kind == 2 ? PointKind::kDynamicLocation : PointKind::kReference;
+    report_point(ctx, {kind, Skip::kNone, get_byte(ctx.image, record), 0, 0, w.old_ref_north, w.old_ref_east,
+                       w.new_ref_north, w.new_ref_east});
+  }
 }
 
 static void widen(int16_t& low, int16_t& high, int16_t value) {
@@ -80,6 +98,13 @@ void rotate_delta_pair(RunContext& ctx, uint16_t first_word, uint16_t distance, 
   // delta point of a heading record moves with the gate.
   if (ctx.walk.object_type == kGateType && get_byte(ctx.image, record) != kHeadingWithDelta) {
     trace_record(ctx, "       Skip SEE Delta: ", record, dump_length);
+    if (ctx.observer) {
+      double east = coord_from_delta(ctx.image, first_word, ctx.walk.old_ref_east);
+      double north =
+          coord_from_delta(ctx.image, static_cast<uint16_t>(first_word + distance), ctx.walk.old_ref_north);
+      report_point(
+          ctx, {PointKind::kDelta, Skip::kGate, get_byte(ctx.image, record), 0, 0, north, east, north, east});
+    }
     return;
   }
   trace_record(ctx, "      Rotating Rel Pt: ", record, dump_length);
@@ -87,9 +112,16 @@ void rotate_delta_pair(RunContext& ctx, uint16_t first_word, uint16_t distance, 
   uint16_t north_word = static_cast<uint16_t>(first_word + distance);
   double east = coord_from_delta(ctx.image, first_word, w.old_ref_east);
   double north = coord_from_delta(ctx.image, north_word, w.old_ref_north);
+  double north_before = north, east_before = east;
   rotate_point(ctx, north, east);
   coord_to_delta(ctx.image, first_word, w.new_ref_east, east);
   coord_to_delta(ctx.image, north_word, w.new_ref_north, north);
+  if (ctx.observer) {
+    uint8_t code = get_byte(ctx.image, record);
+    report_point(ctx, {code == 0x31 ? PointKind::kMountainVertex : PointKind::kDelta, Skip::kNone, code, 0, 0,
+                       north_before, east_before, coord_from_delta(ctx.image, north_word, w.new_ref_north),
+                       coord_from_delta(ctx.image, first_word, w.new_ref_east)});
+  }
   widen(w.east_min, w.east_max, get_signed_word(ctx.image, first_word));
   widen(w.north_min, w.north_max, get_signed_word(ctx.image, north_word));
 }

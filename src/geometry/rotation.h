@@ -30,4 +30,9 @@ void rotate_center_record(RunContext& ctx, uint16_t east_offset, uint16_t north_
 // written. In GATE objects only pairs whose `record` byte is 0x15 turn.
 void rotate_delta_pair(RunContext& ctx, uint16_t first_word, uint16_t distance, uint16_t record);
 
+struct PointEvent;
+// Hands an event to the run's observer (which must be set), with the object it
+// belongs to.
+void report_point(RunContext& ctx, PointEvent event);
+
 }  // namespace scnturn

@@ -34,8 +34,12 @@ double coord_from_long(const SceneryImage& image, uint16_t offset) {
 static bool sum_is_exact(double x) { return x > -0x1p51 && x < 0x1p51; }
 
 void coord_to_long(SceneryImage& image, uint16_t offset, double x) {
-  uint32_t n = sum_is_exact(x) ? static_cast<uint32_t>(static_cast<int64_t>(x + 0.5))
-                               : truncate_low32(static_cast<long double>(x) + 0.5L);
+  // Truncating x + 0.5 is the format's rounding (halves up, and toward zero
+  // below -0.5), not a mistaken round-to-nearest.
+  uint32_t n =
+      sum_is_exact(x)
+          ? static_cast<uint32_t>(static_cast<int64_t>(x + 0.5))  // NOLINT(bugprone-incorrect-roundings)
+          : truncate_low32(static_cast<long double>(x) + 0.5L);
   put_long(image, offset, n - kCoordinateBias);
 }
 

@@ -31,7 +31,7 @@ void print_pass_header(RunContext& ctx) {
 
 // Reads the whole input into the zero-filled image. A file larger than the
 // format holds is refused rather than cut: its tail would be lost.
-static int load_scenery_file(RunContext& ctx) {
+int load_scenery_file(RunContext& ctx) {
   const RunSettings& s = ctx.settings;
   int fd = open(s.input_name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

@@ -18,6 +18,10 @@ inline constexpr uint16_t kDynamicKind = 2;
 // run goes on), or the exit code of a fatal condition.
 int run_file_pass(RunContext& ctx);
 
+// Reads settings.input_name into the image, or prints why it cannot and
+// returns the exit code. Returns kContinue when loaded.
+int load_scenery_file(RunContext& ctx);
+
 // The pass's listing header (with /T).
 void print_pass_header(RunContext& ctx);
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "geometry/observer.h"
 #include "geometry/walk_state.h"
 #include "image/scenery_image.h"
 #include "listing/record_stats.h"
@@ -27,10 +28,11 @@ struct RunContext {
   WalkState walk;
   MountainPointTable mountain;
   RecordStats stats;
-  uint16_t file_kind = 0;      // kind word of the latest pass: 3 static, 2 dynamic
-  FILE* out = stdout;          // every message and listing line goes here, through
-  OutputBuffer pending;        // the listing's own buffer in front of it (see flush_output)
-  bool plain_listing = false;  // render through vfprintf alone: the reference for the fast path
+  uint16_t file_kind = 0;        // kind word of the latest pass: 3 static, 2 dynamic
+  FILE* out = stdout;            // every message and listing line goes here, through
+  OutputBuffer pending;          // the listing's own buffer in front of it (see flush_output)
+  Observer* observer = nullptr;  // told of every point the geometry operations handle
+  bool plain_listing = false;    // render through vfprintf alone: the reference for the fast path
 };
 
 }  // namespace scnturn

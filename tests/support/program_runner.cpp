@@ -64,6 +64,11 @@ static std::string slurp(int fd) {
 }
 
 ProgramResult ScratchDir::run(const std::vector<std::string>& args, const std::string& shell_prefix) const {
+  return run_program(SCNTURN_PATH, args, shell_prefix);
+}
+
+ProgramResult ScratchDir::run_program(const char* program, const std::vector<std::string>& args,
+                                      const std::string& shell_prefix) const {
   std::string err_path = path_ + "/../" + path_.substr(path_.rfind('/') + 1) + ".stderr";
   int out_pipe[2];
   if (pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -79,13 +84,13 @@ ProgramResult ScratchDir::run(const std::vector<std::string>& args, const std::s
     if (chdir(path_.c_str()) != 0) _exit(127);
     std::vector<const char*> argv;
     if (shell_prefix.empty()) {
-      argv.push_back(SCNTURN_PATH);
+      argv.push_back(program);
       for (const std::string& a : args) argv.push_back(a.c_str());
       argv.push_back(nullptr);
-      execv(SCNTURN_PATH, const_cast<char* const*>(argv.data()));
+      execv(program, const_cast<char* const*>(argv.data()));
     } else {
       std::string script = shell_prefix + " exec \"$0\" \"$@\"";
-      argv = {"/bin/sh", "-c", script.c_str(), SCNTURN_PATH};
+      argv = {"/bin/sh", "-c", script.c_str(), program};
       for (const std::string& a : args) argv.push_back(a.c_str());
       argv.push_back(nullptr);
       execv("/bin/sh", const_cast<char* const*>(argv.data()));

@@ -30,6 +30,9 @@ class ScratchDir {
   // Runs scnturn with `args` in this folder; `shell_prefix`, when given, is run by
   // /bin/sh before the program in the same shell (for example "ulimit -f 1;").
   ProgramResult run(const std::vector<std::string>& args, const std::string& shell_prefix = "") const;
+  // The same for another program of the project.
+  ProgramResult run_program(const char* program, const std::vector<std::string>& args,
+                            const std::string& shell_prefix = "") const;
 
  private:
   std::string path_;
