@@ -106,13 +106,6 @@ Bytes dynamic_scene(size_t limit, size_t& records) {
   return file;
 }
 
-bool write(const std::string& path, const Bytes& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,11 +123,11 @@ int main(int argc, char** argv) {
   for (const auto& f : files) {
     size_t records = 0;
     Bytes bytes = f.dynamic ? dynamic_scene(f.size, records) : static_scene(f.size, records);
-    if (!write(dir + "/" + f.name, bytes)) {
+    if (!build::write_file(dir + "/" + f.name, bytes)) {
       std::fprintf(stderr, "make_bench_files: cannot write %s/%s\n", dir.c_str(), f.name);
       return 1;
     }
     csv += std::string(f.name) + "," + std::to_string(bytes.size()) + "," + std::to_string(records) + "\n";
   }
-  return write(dir + "/records.csv", Bytes(csv.begin(), csv.end())) ? 0 : 1;
+  return build::write_file(dir + "/records.csv", Bytes(csv.begin(), csv.end())) ? 0 : 1;
 }

@@ -23,13 +23,6 @@ Bytes seed(Name name, Angle angle, std::vector<uint8_t> switches, const Bytes& f
   return s;
 }
 
-bool write(const std::string& path, const Bytes& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,7 +52,7 @@ int main(int argc, char** argv) {
       {"header-only", seed(kSc1, k0, {kT}, Bytes(every.begin(), every.begin() + 34))},
   };
   for (const auto& s : seeds) {
-    if (!write(dir + "/" + s.name, s.bytes)) {
+    if (!build::write_file(dir + "/" + s.name, s.bytes)) {
       std::fprintf(stderr, "make_fuzz_seeds: cannot write %s/%s\n", dir.c_str(), s.name);
       return 1;
     }

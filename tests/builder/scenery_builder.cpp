@@ -1,6 +1,7 @@
 #include "builder/scenery_builder.h"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace build {
@@ -280,6 +281,13 @@ Bytes object(const std::vector<Bytes>& records, uint8_t lead) {
 
 Section section(uint16_t type, const std::vector<Bytes>& objects) {
   return {type, join({join(objects), end_code()})};
+}
+
+bool write_file(const std::string& path, const Bytes& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
 }
 
 void set_word(Bytes& file, size_t offset, unsigned value) {

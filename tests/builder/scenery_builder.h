@@ -106,4 +106,7 @@ Bytes dynamic_file(const std::vector<MovingObject>& objects);
 inline constexpr size_t kTableOffsetField = 6, kTableCountField = 8, kTableBoundField = 10;
 void set_word(Bytes& file, size_t offset, unsigned value);
 
+// Writes bytes to a file; false when that fails.
+bool write_file(const std::string& path, const Bytes& bytes);
+
 }  // namespace build
