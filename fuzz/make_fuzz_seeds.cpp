@@ -16,8 +16,8 @@ enum Name : uint8_t { kSc1 = 0, kDy1 = 1 };
 enum Angle : uint8_t { k0 = 0, k90 = 1, k30 = 3, kMinus45 = 4 };
 enum Switch : uint8_t { kT = 0, kD = 2, kN = 4, kE = 5, kR = 10, kXrvdT = 15 };
 
-Bytes seed(Name name, Angle angle, std::vector<uint8_t> switches, const Bytes& file) {
-  Bytes s{name, angle, static_cast<uint8_t>(switches.size())};
+Bytes seed(Name name, Angle angle, std::vector<uint8_t> switches, const Bytes& file, bool plot = false) {
+  Bytes s{name, angle, static_cast<uint8_t>(switches.size() | (plot ? 0x80 : 0))};
   s.insert(s.end(), switches.begin(), switches.end());
   s.insert(s.end(), file.begin(), file.end());
   return s;
@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
       {"wrapped-size", seed(kSc1, k30, {kT}, wrapped)},
       {"table-at-top", seed(kDy1, k0, {kT, kN, kE}, bad_table)},
       {"header-only", seed(kSc1, k0, {kT}, Bytes(every.begin(), every.begin() + 34))},
+      {"plot-every-code", seed(kSc1, k30, {kXrvdT, kR}, every, true)},
+      {"plot-sample-dynamic", seed(kDy1, k90, {kN, kE}, sample::airport_dynamic(), true)},
   };
   for (const auto& s : seeds) {
     if (!build::write_file(dir + "/" + s.name, s.bytes)) {

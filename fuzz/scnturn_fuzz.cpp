@@ -2,8 +2,9 @@
 // the forms the switch parser knows and supplies the scenery file.
 //
 // Input layout: byte 0 picks the file name, byte 1 the angle, byte 2 how many
-// switches follow, and that many bytes pick them; the rest is the file. With
-// /D the same bytes also serve as the related dynamic file.
+// switches follow (and, with its top bit, runs scnplot's passes instead of
+// scnturn's), and that many bytes pick them; the rest is the file. With /D the
+// same bytes also serve as the related dynamic file.
 //
 // After every run: the exit code is one of the tool's, and the scratch folder
 // holds the input and, where a pass wrote one, a complete output: never a
@@ -19,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "listing/listing.h"
+#include "plot/svg_map.h"
+#include "run/plot_run.h"
 #include "run/program.h"
 #include "run/run_context.h"
 
@@ -78,7 +82,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   std::vector<const char*> argv{"scnturn", pick(kNames, data[0]), pick(kAngles, data[1])};
-  size_t switches = data[2] % 6;
+  size_t switches = (data[2] & 0x7F) % 6;
   size_t at = 3;
   for (size_t i = 0; i < switches && at < size; ++i) argv.push_back(pick(kSwitches, data[at++]));
   const uint8_t* file = data + at;
@@ -92,10 +96,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto ctx = std::make_unique<scnturn::RunContext>();
   ctx->out = null_out;
-  int code = scnturn::run_program(*ctx, static_cast<int>(argv.size()), argv.data());
+  const bool plot = (data[2] & 0x80) != 0;
+  int code;
+  if (plot) {
+    scnturn::MapData map;
+    bool drawn = false;
+    code = scnturn::run_plot(*ctx, static_cast<int>(argv.size()), argv.data(), map, drawn);
+    scnturn::flush_output(*ctx);
+    if (drawn) scnturn::write_svg_map(null_out, map);
+  } else {
+    code = scnturn::run_program(*ctx, static_cast<int>(argv.size()), argv.data());
+  }
   if (code < 0 || code > 6) std::abort();
 
   for (const std::string& n : listing()) {
+    if (plot && n.find('@') != std::string::npos) std::abort();  // scnplot writes no scenery file
     if (n.find('@') == std::string::npos) {
       if (n != "F.SC1" && n != "F.DY1" && n != "F" && n != "F.S.C") std::abort();  // a stray file
       continue;
