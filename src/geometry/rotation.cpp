@@ -6,7 +6,7 @@
 namespace scnturn {
 
 void report_point(RunContext& ctx, PointEvent event) {
-  event.object_type = ctx.file_kind == 2 ? 0 : ctx.walk.object_type;
+  event.object_type = ctx.file_kind == kDynamicKind ? 0 : ctx.walk.object_type;
   event.object_end = ctx.walk.object_end;
   ctx.observer->point(ctx.observer->user, event);
 }
@@ -81,7 +81,7 @@ void rotate_center_record(RunContext& ctx, uint16_t east_offset, uint16_t north_
   w.new_ref_east = coord_from_long(ctx.image, east_offset);
   w.new_ref_north = coord_from_long(ctx.image, north_offset);
   if (ctx.observer) {
-    PointKind kind = ctx.file_kind == 2 ? PointKind::kDynamicLocation : PointKind::kReference;
+    PointKind kind = ctx.file_kind == kDynamicKind ? PointKind::kDynamicLocation : PointKind::kReference;
     report_point(ctx, {kind, Skip::kNone, get_byte(ctx.image, record), 0, 0, w.old_ref_north, w.old_ref_east,
                        w.new_ref_north, w.new_ref_east});
   }

@@ -171,7 +171,6 @@ void write_svg_map(FILE* out, const MapData& data) {
   v.scale = kSize / (span / kFs);
   v.min_e = (min_e + max_e) / 2 - span / 2;
   v.max_n = (min_n + max_n) / 2 + span / 2;
-  const double bar_px_per_fs = v.scale;
 
   std::fputs("<g id=\"map\">\n", out);
   if (data.center_known && data.radius_limited && std::isfinite(data.radius)) {
@@ -271,7 +270,7 @@ void write_svg_map(FILE* out, const MapData& data) {
   std::fprintf(out,
                "<g class=\"scale\"><line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"black\" "
                "stroke-width=\"3\"/><text x=\"%.2f\" y=\"%.2f\">%g FS unit%s</text></g>\n",
-               kMargin, base, kMargin + bar_fs * bar_px_per_fs, base, kMargin, base - 8, bar_fs,
+               kMargin, base, kMargin + bar_fs * v.scale, base, kMargin, base - 8, bar_fs,
                bar_fs == 1 ? "" : "s");
   std::fputs("<g class=\"legend\">", out);
   const PointKind kinds[] = {PointKind::kArea, PointKind::kReference, PointKind::kDelta,

@@ -31,13 +31,15 @@ void print_pass_header(RunContext& ctx) {
 
 // Reads the whole input into the zero-filled image. A file larger than the
 // format holds is refused rather than cut: its tail would be lost.
+static int refuse_unreadable(RunContext& ctx) {
+  emit(ctx, "Can't open scenery file: %s\n", ctx.settings.input_name.c_str());
+  return kExitCantRead;
+}
+
 int load_scenery_file(RunContext& ctx) {
   const RunSettings& s = ctx.settings;
   int fd = open(s.input_name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    emit(ctx, "Can't open scenery file: %s\n", s.input_name.c_str());
-    return kExitCantRead;
-  }
+  if (fd < 0) return refuse_unreadable(ctx);
   struct stat input {};
   struct stat output {};
   if (fstat(fd, &input) == 0 && stat(s.output_name.c_str(), &output) == 0 && input.st_dev == output.st_dev &&
@@ -54,8 +56,7 @@ int load_scenery_file(RunContext& ctx) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       close(fd);
-      emit(ctx, "Can't open scenery file: %s\n", s.input_name.c_str());
-      return kExitCantRead;
+      return refuse_unreadable(ctx);
     }
     if (n == 0) break;
     total += static_cast<size_t>(n);

@@ -10,9 +10,6 @@ namespace scnturn {
 
 struct RunContext;
 
-inline constexpr uint16_t kStaticKind = 3;
-inline constexpr uint16_t kDynamicKind = 2;
-
 // The whole pass over settings.input_name, writing settings.output_name.
 // Returns kExitDone, kExitUnwritable when the output could not be written (the
 // run goes on), or the exit code of a fatal condition.

@@ -26,9 +26,7 @@ static void survey_excluded(const RunContext& ctx, const std::vector<uint8_t>& o
   for (uint16_t t = kFirstObjectType; t <= kLastObjectType; t += 2)
     survey->settings.excluded[t] = !ctx.settings.excluded[t];
   survey->rotation = ctx.rotation;
-  survey->rotation.degrees = 0;
-  survey->rotation.sin_a = 0;
-  survey->rotation.cos_a = 1;
+  set_up_angle(survey->rotation, 0.0);
   std::copy(original.begin(), original.end(), survey->image.buffer.begin());
   survey->image.loaded_length = ctx.image.loaded_length;
   char* text = nullptr;

@@ -10,6 +10,15 @@
 
 namespace scnturn {
 
+void set_up_angle(RotationSetup& r, double degrees) {
+  // Plain double arithmetic with the constant as written (not 2 pi): every
+  // rotated position depends on these exact values.
+  r.degrees = degrees;
+  r.radians = degrees / 360.0 * -6.283185307;
+  r.sin_a = std::sin(r.radians);
+  r.cos_a = std::cos(r.radians);
+}
+
 int prepare_run(RunContext& ctx, int argc, const char* const* argv) {
   RunSettings& s = ctx.settings;
   RotationSetup& r = ctx.rotation;
@@ -28,12 +37,7 @@ int prepare_run(RunContext& ctx, int argc, const char* const* argv) {
   s.input_name = argv[1];
   s.degrees_text = argv[2];
   s.output_name = make_output_name(s, s.input_name);
-  r.degrees = decimal_value(s.degrees_text.c_str());
-  // Plain double arithmetic with the constant as written (not 2 pi): every
-  // rotated position depends on these exact values.
-  r.radians = r.degrees / 360.0 * -6.283185307;
-  r.sin_a = std::sin(r.radians);
-  r.cos_a = std::cos(r.radians);
+  set_up_angle(r, decimal_value(s.degrees_text.c_str()));
 
   const struct {
     char letter;

@@ -5,6 +5,7 @@
 namespace scnturn {
 
 struct RunContext;
+struct RotationSetup;
 
 enum ExitCode : int {
   kExitDone = 0,         // done, or the usage text
@@ -18,6 +19,9 @@ enum ExitCode : int {
 
 // Returned by steps that did not end the run.
 inline constexpr int kContinue = -1;
+
+// The angle's radians, sine and cosine, as every rotation uses them.
+void set_up_angle(RotationSetup& rotation, double degrees);
 
 // Reads the command line into the context: switches, names, the angle. Returns
 // kContinue, or the exit code of a run that ends here (usage, refusals).

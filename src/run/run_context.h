@@ -14,6 +14,10 @@
 
 namespace scnturn {
 
+// The kind word at file offset 2.
+inline constexpr uint16_t kStaticKind = 3;
+inline constexpr uint16_t kDynamicKind = 2;
+
 // Listing text not yet handed to the stream: the listing of a full-size file
 // is a megabyte of short pieces, too many for stdio to take one by one.
 struct OutputBuffer {
@@ -28,7 +32,7 @@ struct RunContext {
   WalkState walk;
   MountainPointTable mountain;
   RecordStats stats;
-  uint16_t file_kind = 0;        // kind word of the latest pass: 3 static, 2 dynamic
+  uint16_t file_kind = 0;        // kind word of the latest pass
   FILE* out = stdout;            // every message and listing line goes here, through
   OutputBuffer pending;          // the listing's own buffer in front of it (see flush_output)
   Observer* observer = nullptr;  // told of every point the geometry operations handle

@@ -1,7 +1,6 @@
 #include "support/core_run.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,13 +45,7 @@ int CoreRun::rotate(const build::Bytes& file) {
   return scnturn::rotate_loaded_image(*ctx_);
 }
 
-void CoreRun::set_angle(double degrees) {
-  scnturn::RotationSetup& r = ctx_->rotation;
-  r.degrees = degrees;
-  r.radians = degrees / 360.0 * -6.283185307;
-  r.sin_a = std::sin(r.radians);
-  r.cos_a = std::cos(r.radians);
-}
+void CoreRun::set_angle(double degrees) { scnturn::set_up_angle(ctx_->rotation, degrees); }
 
 void CoreRun::set_center(double north_fs, double east_fs) {
   ctx_->rotation.center_north = north_fs * 65536.0;
