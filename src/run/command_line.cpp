@@ -163,6 +163,11 @@ void print_usage(RunContext& ctx) {
        "        C:>SCNTURN  file.sc1 -45.2 /XRVD /T\n");
 }
 
+void name_related_dynamic(RunSettings& settings) {
+  settings.input_name = settings.stem + ".DY1";
+  settings.output_name = settings.stem + "@.DY1";
+}
+
 std::string make_output_name(RunSettings& settings, const std::string& name) {
   // The whole argument is split at its first dot, directories and all: the names
   // follow the 8.3 rule of the format's home system.

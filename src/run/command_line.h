@@ -31,4 +31,8 @@ void print_usage(RunContext& ctx);
 // Sets settings.stem and settings.extension.
 std::string make_output_name(RunSettings& settings, const std::string& name);
 
+// Points input_name and output_name at the related dynamic file of /D:
+// stem.DY1 and stem@.DY1.
+void name_related_dynamic(RunSettings& settings);
+
 }  // namespace scnturn

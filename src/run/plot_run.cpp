@@ -71,10 +71,8 @@ int run_plot(RunContext& ctx, int argc, const char* const* argv, MapData& map, b
   map.radius = ctx.rotation.radius;
   code = plot_pass(ctx, map);
   if (code == kContinue && ctx.settings.related_dynamic && ctx.file_kind == kStaticKind) {
-    RunSettings& s = ctx.settings;
-    s.input_name = s.stem + ".DY1";
-    s.output_name = s.stem + "@.DY1";
-    map.title += " with " + s.input_name;
+    name_related_dynamic(ctx.settings);
+    map.title += " with " + ctx.settings.input_name;
     code = plot_pass(ctx, map);
   }
   ctx.observer = nullptr;

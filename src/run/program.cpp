@@ -78,9 +78,7 @@ static int run(RunContext& ctx, int argc, const char* const* argv) {
 
   if (ctx.settings.related_dynamic && ctx.file_kind == kStaticKind) {
     trace_line(ctx, "\n\n--------- Checking for Dynamic Scenery File ------------\n");
-    RunSettings& s = ctx.settings;
-    s.input_name = s.stem + ".DY1";
-    s.output_name = s.stem + "@.DY1";
+    name_related_dynamic(ctx.settings);
     code = run_file_pass(ctx);
     if (is_fatal(code)) return code;
     if (code == kExitUnwritable) result = code;
