@@ -14,6 +14,17 @@ void report_point(RunContext& ctx, PointEvent event) {
 static constexpr uint16_t kGateType = 22;
 static constexpr uint8_t kHeadingWithDelta = 0x15;
 
+// The two listing lines of a rotated point, kept apart from the arithmetic so
+// that a run without the listing pays nothing for them.
+[[gnu::cold, gnu::noinline]] static void trace_rotation(RunContext& ctx, double old_north, double old_east,
+                                                        double dn, double de, double n2, double e2,
+                                                        double north, double east) {
+  emit(ctx, "             Original: (%.5f,%.5f) -> (%.5f,%.5f) \n", old_east / 65536.0, old_north / 65536.0,
+       de / 65536.0, dn / 65536.0);
+  emit(ctx, "              Rotated: (%.5f,%.5f) ->  (%.5f,%.5f) \n", e2 / 65536.0, n2 / 65536.0,
+       east / 65536.0, north / 65536.0);
+}
+
 // Each named quantity is an extended-precision expression rounded once, where
 // it is stored: scenery rotated with this tool has always come out that way.
 void rotate_point(RunContext& ctx, double& north, double& east) {
@@ -28,12 +39,7 @@ void rotate_point(RunContext& ctx, double& north, double& east) {
   double old_east = east;
   north = static_cast<double>(static_cast<long double>(r.center_north) + n2);
   east = static_cast<double>(static_cast<long double>(r.center_east) + e2);
-  if (ctx.settings.trace) {
-    emit(ctx, "             Original: (%.5f,%.5f) -> (%.5f,%.5f) \n", old_east / 65536.0, old_north / 65536.0,
-         de / 65536.0, dn / 65536.0);
-    emit(ctx, "              Rotated: (%.5f,%.5f) ->  (%.5f,%.5f) \n", e2 / 65536.0, n2 / 65536.0,
-         east / 65536.0, north / 65536.0);
-  }
+  if (ctx.settings.trace) trace_rotation(ctx, old_north, old_east, dn, de, n2, e2, north, east);
 }
 
 bool outside_radius(const RunContext& ctx, double north, double east) {

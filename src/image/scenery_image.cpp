@@ -54,15 +54,8 @@ void coord_to_high(SceneryImage& image, uint16_t offset, double x) {
   put_word(image, offset, (n >> 16) + 0xC000u);
 }
 
-double coord_from_delta(const SceneryImage& image, uint16_t offset, double base) {
-  return static_cast<double>(static_cast<long double>(base) + get_signed_word(image, offset) * 256.0L);
-}
-
-void coord_to_delta(SceneryImage& image, uint16_t offset, double base, double x) {
-  // The difference is a stored quantity; only the step count stays extended.
-  double d = static_cast<double>(static_cast<long double>(x) - base);
-  long double q = d >= 0 ? (d + 128.0L) / 256.0L : (d - 128.0L) / 256.0L;
-  put_word(image, offset, truncate_low32(q));
+uint32_t wide_delta_steps(double d) {
+  return truncate_low32(d >= 0 ? (d + 128.0L) / 256.0L : (d - 128.0L) / 256.0L);
 }
 
 uint16_t round_to_word(double x) {

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -15,6 +17,7 @@ namespace scnturn {
 
 // Positions are computed in the x87 extended format and rounded to double only
 // where a quantity is stored; the output bytes depend on it.
+static_assert(std::endian::native == std::endian::little, "scenery fields are read in place, little-endian");
 static_assert(std::numeric_limits<long double>::digits == 64,
               "scnturn needs long double with a 64-bit significand (x87 extended)");
 
@@ -31,27 +34,49 @@ struct SceneryImage {
 inline uint8_t get_byte(const SceneryImage& image, uint16_t offset) { return image.buffer[offset]; }
 inline void put_byte(SceneryImage& image, uint16_t offset, uint8_t value) { image.buffer[offset] = value; }
 
+// Fields are little-endian, as the format and this machine both are: a field
+// below the top of the store is read and written in one access, and only one
+// that runs past the top is taken byte by byte, continuing at offset 0.
+namespace detail {
+template <typename T>
+inline T get_bytes(const SceneryImage& image, uint16_t offset) {
+  T value = 0;
+  if (offset <= kStoreSize - sizeof(T)) {
+    std::memcpy(&value, &image.buffer[offset], sizeof(T));
+  } else {
+    for (unsigned i = 0; i < sizeof(T); ++i)
+      value = static_cast<T>(value | static_cast<T>(image.buffer[static_cast<uint16_t>(offset + i)]) << (8 * i));
+  }
+  return value;
+}
+template <typename T>
+inline void put_bytes(SceneryImage& image, uint16_t offset, T value) {
+  if (offset <= kStoreSize - sizeof(T)) {
+    std::memcpy(&image.buffer[offset], &value, sizeof(T));
+  } else {
+    for (unsigned i = 0; i < sizeof(T); ++i)
+      image.buffer[static_cast<uint16_t>(offset + i)] = static_cast<uint8_t>(value >> (8 * i));
+  }
+}
+}  // namespace detail
+
 // Little-endian 16-bit pattern, unsigned.
 inline uint16_t get_word(const SceneryImage& image, uint16_t offset) {
-  return static_cast<uint16_t>(get_byte(image, offset) |
-                               (get_byte(image, static_cast<uint16_t>(offset + 1)) << 8));
+  return detail::get_bytes<uint16_t>(image, offset);
 }
 // Stores the low 16 bits of value.
 inline void put_word(SceneryImage& image, uint16_t offset, uint32_t value) {
-  put_byte(image, offset, static_cast<uint8_t>(value));
-  put_byte(image, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+  detail::put_bytes(image, offset, static_cast<uint16_t>(value));
 }
 inline int16_t get_signed_word(const SceneryImage& image, uint16_t offset) {
   return static_cast<int16_t>(get_word(image, offset));
 }
 // Little-endian 32-bit pattern, low word first.
 inline uint32_t get_long(const SceneryImage& image, uint16_t offset) {
-  return get_word(image, offset) |
-         (static_cast<uint32_t>(get_word(image, static_cast<uint16_t>(offset + 2))) << 16);
+  return detail::get_bytes<uint32_t>(image, offset);
 }
 inline void put_long(SceneryImage& image, uint16_t offset, uint32_t value) {
-  put_word(image, offset, value & 0xFFFFu);
-  put_word(image, static_cast<uint16_t>(offset + 2), value >> 16);
+  detail::put_bytes(image, offset, value);
 }
 
 // The zero-ended text at offset; at most the whole image, should a damaged
@@ -71,9 +96,30 @@ void coord_to_long(SceneryImage& image, uint16_t offset, double x);
 double coord_from_high(const SceneryImage& image, uint16_t offset);
 void coord_to_high(SceneryImage& image, uint16_t offset, double x);
 
-// Delta word: signed count of 256-unit steps from a reference value.
-double coord_from_delta(const SceneryImage& image, uint16_t offset, double base);
-void coord_to_delta(SceneryImage& image, uint16_t offset, double base, double x);
+// Delta word: signed count of 256-unit steps from a reference value. The
+// reference is a position read from a 32-bit field: a whole number of units.
+inline double coord_from_delta(const SceneryImage& image, uint16_t offset, double base) {
+  // Both terms are whole numbers far below 2^53, so the double sum is exact:
+  // the value the extended sum rounds to.
+  return base + get_signed_word(image, offset) * 256.0;
+}
+
+// The step count of a difference d: (d + 128) / 256 in extended precision, or
+// (d - 128) / 256 below zero, truncated (see truncate_low32).
+uint32_t wide_delta_steps(double d);
+inline uint32_t delta_steps(double d) {
+  double magnitude = d < 0 ? -d : d;
+  if (!(magnitude < 0x1p62)) return wide_delta_steps(d);
+  // Here (|d| + 128) / 256 is exact in extended precision, so its integer part
+  // is that of (floor(|d|) + 128) / 256, a whole-number division.
+  int64_t n = (static_cast<int64_t>(magnitude) + 128) >> 8;
+  return static_cast<uint32_t>(d < 0 ? -n : n);
+}
+
+inline void coord_to_delta(SceneryImage& image, uint16_t offset, double base, double x) {
+  // The difference is a stored quantity; only the step count stays extended.
+  put_word(image, offset, delta_steps(static_cast<double>(static_cast<long double>(x) - base)));
+}
 
 // Half away from zero, low 16 bits.
 uint16_t round_to_word(double x);

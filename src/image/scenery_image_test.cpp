@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace scnturn {
 namespace {
@@ -97,6 +99,33 @@ TEST_F(ImageTest, DeltaWords) {
   for (const auto& c : writes) {
     coord_to_delta(img, 3, base, base + c.offset);
     EXPECT_EQ(get_word(img, 3), c.stored) << c.offset;
+  }
+}
+
+// The step count is taken in whole numbers wherever that is exact; it must
+// agree with the extended-precision quotient everywhere.
+TEST(DeltaSteps, AgreeWithTheExtendedQuotient) {
+  std::vector<double> values = {0.0, -0.0, 127.99999999999999, 128.0, 383.99999999999994, 384.0,
+                                0x1p62, -0x1p62, std::nextafter(0x1p62, 0.0), 0x1p63, 1e300, 4.9e-324,
+                                std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  for (double m = 1; m < 0x1p63; m *= 2) {
+    for (double k : {256.0 * std::floor(m / 256.0) + 128.0, m, m + 128.0}) {
+      values.push_back(k);
+      values.push_back(std::nextafter(k, 0.0));
+      values.push_back(std::nextafter(k, 1e308));
+    }
+  }
+  std::mt19937_64 random(6);
+  for (int i = 0; i < 100000; ++i) {
+    std::uniform_real_distribution<double> span(-66.0, 66.0);
+    values.push_back(std::ldexp(std::uniform_real_distribution<double>(0.5, 1.0)(random), int(span(random))));
+    double boundary = 256.0 * static_cast<double>(random() >> (random() % 64)) + 128.0;
+    values.push_back(std::nextafter(boundary, 0.0));
+    values.push_back(boundary);
+  }
+  for (double v : values) {
+    for (double d : {v, -v}) EXPECT_EQ(delta_steps(d), wide_delta_steps(d)) << std::hexfloat << d;
   }
 }
 
