@@ -45,7 +45,8 @@ inline T get_bytes(const SceneryImage& image, uint16_t offset) {
     std::memcpy(&value, &image.buffer[offset], sizeof(T));
   } else {
     for (unsigned i = 0; i < sizeof(T); ++i)
-      value = static_cast<T>(value | static_cast<T>(image.buffer[static_cast<uint16_t>(offset + i)]) << (8 * i));
+      value =
+          static_cast<T>(value | static_cast<T>(image.buffer[static_cast<uint16_t>(offset + i)]) << (8 * i));
   }
   return value;
 }

@@ -105,8 +105,18 @@ TEST_F(ImageTest, DeltaWords) {
 // The step count is taken in whole numbers wherever that is exact; it must
 // agree with the extended-precision quotient everywhere.
 TEST(DeltaSteps, AgreeWithTheExtendedQuotient) {
-  std::vector<double> values = {0.0, -0.0, 127.99999999999999, 128.0, 383.99999999999994, 384.0,
-                                0x1p62, -0x1p62, std::nextafter(0x1p62, 0.0), 0x1p63, 1e300, 4.9e-324,
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                127.99999999999999,
+                                128.0,
+                                383.99999999999994,
+                                384.0,
+                                0x1p62,
+                                -0x1p62,
+                                std::nextafter(0x1p62, 0.0),
+                                0x1p63,
+                                1e300,
+                                4.9e-324,
                                 std::numeric_limits<double>::infinity(),
                                 std::numeric_limits<double>::quiet_NaN()};
   for (double m = 1; m < 0x1p63; m *= 2) {
