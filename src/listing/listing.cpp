@@ -54,16 +54,14 @@ void emit(RunContext& ctx, const char* format, ...) {
   va_end(args);
 }
 
-void trace_line(RunContext& ctx, const char* format, ...) {
-  if (!ctx.settings.trace) return;
+void print_trace_line(RunContext& ctx, const char* format, ...) {
   va_list args;
   va_start(args, format);
   print(ctx, format, args);
   va_end(args);
 }
 
-void trace_bytes(RunContext& ctx, uint16_t offset, uint16_t count) {
-  if (!ctx.settings.trace) return;
+void print_bytes(RunContext& ctx, uint16_t offset, uint16_t count) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   static constexpr char kContinuation[] = "\n                       ";
   constexpr size_t kRowRoom = sizeof kContinuation + size_t{16} * 3 + 1;
@@ -91,15 +89,14 @@ void trace_bytes(RunContext& ctx, uint16_t offset, uint16_t count) {
   if (count == 0) put(ctx, "\n", 1);
 }
 
-void trace_record(RunContext& ctx, const char* label, uint16_t offset, uint16_t count) {
-  if (!ctx.settings.trace) return;
+void print_record(RunContext& ctx, const char* label, uint16_t offset, uint16_t count) {
   put(ctx, label, std::strlen(label));
-  trace_bytes(ctx, offset, count);
+  print_bytes(ctx, offset, count);
 }
 
-void trace_unexpected(RunContext& ctx, uint16_t offset) {
-  trace_line(ctx, "      Unexpected Code: ");
-  for (int i = 0; i < 4; ++i) trace_bytes(ctx, static_cast<uint16_t>(offset + 16 * i), 16);
+void print_unexpected(RunContext& ctx, uint16_t offset) {
+  print_trace_line(ctx, "      Unexpected Code: ");
+  for (int i = 0; i < 4; ++i) print_bytes(ctx, static_cast<uint16_t>(offset + 16 * i), 16);
 }
 
 const char* colour_name(unsigned value) {

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-namespace scnturn {
+#include "run/run_context.h"
 
-struct RunContext;
+namespace scnturn {
 
 // Hands everything written so far to the stream. The run does it before it
 // ends; whoever reads the stream during a run calls it first.
@@ -16,20 +16,32 @@ void flush_output(RunContext& ctx);
 
 // Always printed: messages of the run.
 void emit(RunContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// Printed only while the diagnostic listing (/T) is on.
-void trace_line(RunContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Printed only while the diagnostic listing (/T) is on. The listing calls sit on
+// every record's path, so each is tested where it stands: without /T a run does
+// not even gather their arguments.
+void print_trace_line(RunContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#define trace_line(ctx, ...) ((ctx).settings.trace ? ::scnturn::print_trace_line((ctx), __VA_ARGS__) : void())
 
 // Hex dump of `count` image bytes from `offset` (both wrap modulo 65536), rows
 // of 16, continuation rows indented to stand under the first; ends the line.
 // Prints nothing unless the listing is on.
-void trace_bytes(RunContext& ctx, uint16_t offset, uint16_t count);
+void print_bytes(RunContext& ctx, uint16_t offset, uint16_t count);
+inline void trace_bytes(RunContext& ctx, uint16_t offset, uint16_t count) {
+  if (ctx.settings.trace) print_bytes(ctx, offset, count);
+}
 
 // A record line: its label, then the dump of `count` bytes from `offset`.
-void trace_record(RunContext& ctx, const char* label, uint16_t offset, uint16_t count);
+void print_record(RunContext& ctx, const char* label, uint16_t offset, uint16_t count);
+inline void trace_record(RunContext& ctx, const char* label, uint16_t offset, uint16_t count) {
+  if (ctx.settings.trace) print_record(ctx, label, offset, count);
+}
 
 // A record code the walker does not know: its label and 64 bytes from it, as
 // four dumps of 16, the later three from the left margin.
-void trace_unexpected(RunContext& ctx, uint16_t offset);
+void print_unexpected(RunContext& ctx, uint16_t offset);
+inline void trace_unexpected(RunContext& ctx, uint16_t offset) {
+  if (ctx.settings.trace) print_unexpected(ctx, offset);
+}
 
 // The 9-character name of a colour; only the low 4 bits count.
 const char* colour_name(unsigned value);
