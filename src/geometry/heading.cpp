@@ -9,7 +9,8 @@
 namespace scnturn {
 
 double normalize_degrees(double angle) {
-  double r = std::fmod(angle, 360.0);
+  // fmod is exact, and leaves an angle already within a turn as it is.
+  double r = angle > -360.0 && angle < 360.0 ? angle : std::fmod(angle, 360.0);
   if (r < 0) r = static_cast<double>(static_cast<long double>(r) + 360.0L);
   // A tiny negative angle plus a full turn rounds to 360.0 itself.
   if (r == 360.0) r = 0.0;

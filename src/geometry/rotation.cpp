@@ -120,16 +120,16 @@ void rotate_delta_pair(RunContext& ctx, uint16_t first_word, uint16_t distance, 
   double north = coord_from_delta(ctx.image, north_word, w.old_ref_north);
   double north_before = north, east_before = east;
   rotate_point(ctx, north, east);
-  coord_to_delta(ctx.image, first_word, w.new_ref_east, east);
-  coord_to_delta(ctx.image, north_word, w.new_ref_north, north);
+  auto east_word = static_cast<int16_t>(coord_to_delta(ctx.image, first_word, w.new_ref_east, east));
+  auto north_word_value = static_cast<int16_t>(coord_to_delta(ctx.image, north_word, w.new_ref_north, north));
   if (ctx.observer) {
     uint8_t code = get_byte(ctx.image, record);
     report_point(ctx, {code == 0x31 ? PointKind::kMountainVertex : PointKind::kDelta, Skip::kNone, code, 0, 0,
                        north_before, east_before, coord_from_delta(ctx.image, north_word, w.new_ref_north),
                        coord_from_delta(ctx.image, first_word, w.new_ref_east)});
   }
-  widen(w.east_min, w.east_max, get_signed_word(ctx.image, first_word));
-  widen(w.north_min, w.north_max, get_signed_word(ctx.image, north_word));
+  widen(w.east_min, w.east_max, east_word);
+  widen(w.north_min, w.north_max, north_word_value);
 }
 
 }  // namespace scnturn

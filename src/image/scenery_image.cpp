@@ -23,35 +23,8 @@ uint32_t truncate_low32(long double x) {
   return static_cast<uint32_t>(static_cast<int64_t>(low));
 }
 
-static constexpr uint32_t kCoordinateBias = 0x40000000u;
-
-double coord_from_long(const SceneryImage& image, uint16_t offset) {
-  return static_cast<double>(get_long(image, offset) + kCoordinateBias);
-}
-
-// Below 2^51 the sums x + 0.5 and x + 32768 are exact in double precision, so
-// truncating the double sum gives what truncating the extended one does.
-static bool sum_is_exact(double x) { return x > -0x1p51 && x < 0x1p51; }
-
-void coord_to_long(SceneryImage& image, uint16_t offset, double x) {
-  // Truncating x + 0.5 is the format's rounding (halves up, and toward zero
-  // below -0.5), not a mistaken round-to-nearest.
-  uint32_t n =
-      sum_is_exact(x)
-          ? static_cast<uint32_t>(static_cast<int64_t>(x + 0.5))  // NOLINT(bugprone-incorrect-roundings)
-          : truncate_low32(static_cast<long double>(x) + 0.5L);
-  put_long(image, offset, n - kCoordinateBias);
-}
-
-double coord_from_high(const SceneryImage& image, uint16_t offset) {
-  uint32_t high = get_word(image, offset);
-  return static_cast<double>((high << 16) + kCoordinateBias);
-}
-
-void coord_to_high(SceneryImage& image, uint16_t offset, double x) {
-  uint32_t n = sum_is_exact(x) ? static_cast<uint32_t>(static_cast<int64_t>(x + 32768.0))
-                               : truncate_low32(static_cast<long double>(x) + 32768.0L);
-  put_word(image, offset, (n >> 16) + 0xC000u);
+uint32_t wide_truncated_sum(double x, double addend) {
+  return truncate_low32(static_cast<long double>(x) + addend);
 }
 
 uint32_t wide_delta_steps(double d) {

@@ -89,13 +89,36 @@ std::string get_text(const SceneryImage& image, uint16_t offset);
 // writers always did; nothing saturates.
 uint32_t truncate_low32(long double x);
 
+inline constexpr uint32_t kCoordinateBias = 0x40000000u;
+
+// The integer part of x + addend (0.5 or 32768) in extended precision, as
+// truncate_low32 takes it. Below 2^51 the double sum is exact, or just above
+// 2^51 rounds to a value with the same integer part, so it is truncated
+// directly; beyond, the extended sum is.
+uint32_t wide_truncated_sum(double x, double addend);
+inline uint32_t truncated_sum(double x, double addend) {
+  if (x > -0x1p51 && x < 0x1p51) return static_cast<uint32_t>(static_cast<int64_t>(x + addend));
+  return wide_truncated_sum(x, addend);
+}
+
 // 32-bit coordinate: internal units (FS units x 65536) less 0x40000000, mod 2^32.
-double coord_from_long(const SceneryImage& image, uint16_t offset);
-void coord_to_long(SceneryImage& image, uint16_t offset, double x);
+inline double coord_from_long(const SceneryImage& image, uint16_t offset) {
+  return static_cast<double>(get_long(image, offset) + kCoordinateBias);
+}
+inline void coord_to_long(SceneryImage& image, uint16_t offset, double x) {
+  // Truncating x + 0.5 is the format's rounding (halves up, and toward zero
+  // below -0.5), not a mistaken round-to-nearest.
+  put_long(image, offset, truncated_sum(x, 0.5) - kCoordinateBias);
+}
 
 // Coarse coordinate: the high word of a 32-bit coordinate, whole FS units.
-double coord_from_high(const SceneryImage& image, uint16_t offset);
-void coord_to_high(SceneryImage& image, uint16_t offset, double x);
+inline double coord_from_high(const SceneryImage& image, uint16_t offset) {
+  uint32_t high = get_word(image, offset);
+  return static_cast<double>((high << 16) + kCoordinateBias);
+}
+inline void coord_to_high(SceneryImage& image, uint16_t offset, double x) {
+  put_word(image, offset, (truncated_sum(x, 32768.0) >> 16) + 0xC000u);
+}
 
 // Delta word: signed count of 256-unit steps from a reference value. The
 // reference is a position read from a 32-bit field: a whole number of units.
@@ -117,9 +140,12 @@ inline uint32_t delta_steps(double d) {
   return static_cast<uint32_t>(d < 0 ? -n : n);
 }
 
-inline void coord_to_delta(SceneryImage& image, uint16_t offset, double base, double x) {
+// Returns the word written.
+inline uint16_t coord_to_delta(SceneryImage& image, uint16_t offset, double base, double x) {
   // The difference is a stored quantity; only the step count stays extended.
-  put_word(image, offset, delta_steps(static_cast<double>(static_cast<long double>(x) - base)));
+  auto word = static_cast<uint16_t>(delta_steps(static_cast<double>(static_cast<long double>(x) - base)));
+  put_word(image, offset, word);
+  return word;
 }
 
 // Half away from zero, low 16 bits.

@@ -1,5 +1,7 @@
 #include "walkers/static_walker.h"
 
+#include <algorithm>
+
 #include "geometry/heading.h"
 #include "geometry/mountain.h"
 #include "geometry/rotation.h"
@@ -306,13 +308,14 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
 }
 
 void walk_records(RunContext& ctx, uint16_t start) {
-  uint32_t offset = start;
-  while (offset < ctx.image.loaded_length && offset < ctx.walk.object_end) {
+  // The walk ends at the object's end or the file's, whichever comes first. A
+  // length that would carry it past the top of the image, back to records
+  // already walked, ends it too: the file always ends below the top.
+  const uint32_t end = std::min<uint32_t>(ctx.image.loaded_length, ctx.walk.object_end);
+  for (uint32_t offset = start; offset < end;) {
     ++ctx.stats.counts[get_byte(ctx.image, static_cast<uint16_t>(offset))];
     uint16_t length = walk_one_record(ctx, static_cast<uint16_t>(offset));
-    // A length that would carry the walk past the top of the image would bring it
-    // back to records already walked.
-    if (length == 0 || offset + length > 0xFFFFu) break;
+    if (length == 0) break;
     offset += length;
   }
 }
