@@ -25,21 +25,44 @@ static constexpr uint8_t kHeadingWithDelta = 0x15;
        east / 65536.0, north / 65536.0);
 }
 
+struct TurnedOffsets {
+  double dn, de;  // offsets from the center, before
+  double n2, e2;  // and after
+};
+
 // Each named quantity is an extended-precision expression rounded once, where
 // it is stored: scenery rotated with this tool has always come out that way.
-void rotate_point(RunContext& ctx, double& north, double& east) {
-  const RotationSetup& r = ctx.rotation;
+static inline TurnedOffsets turn_point(const RotationSetup& r, double& north, double& east) {
   long double sin_a = r.sin_a;
   long double cos_a = r.cos_a;
   double dn = static_cast<double>(static_cast<long double>(north) - r.center_north);
   double de = static_cast<double>(static_cast<long double>(east) - r.center_east);
   double e2 = static_cast<double>(cos_a * de - sin_a * dn);
   double n2 = static_cast<double>(sin_a * de + cos_a * dn);
-  double old_north = north;
-  double old_east = east;
   north = static_cast<double>(static_cast<long double>(r.center_north) + n2);
   east = static_cast<double>(static_cast<long double>(r.center_east) + e2);
-  if (ctx.settings.trace) trace_rotation(ctx, old_north, old_east, dn, de, n2, e2, north, east);
+  return {dn, de, n2, e2};
+}
+
+void rotate_point(RunContext& ctx, double& north, double& east) {
+  double old_north = north;
+  double old_east = east;
+  TurnedOffsets t = turn_point(ctx.rotation, north, east);
+  if (ctx.settings.trace) trace_rotation(ctx, old_north, old_east, t.dn, t.de, t.n2, t.e2, north, east);
+}
+
+// A run with neither the listing nor an observer is quiet: the reference and
+// delta points, nearly all of a file's work, then turn without a call, and so
+// without saving registers. Both forms do the same arithmetic.
+static bool quiet(const RunContext& ctx) { return !ctx.settings.trace && ctx.observer == nullptr; }
+
+template <bool kQuiet>
+static inline void turn(RunContext& ctx, double& north, double& east) {
+  if constexpr (kQuiet) {
+    turn_point(ctx.rotation, north, east);
+  } else {
+    rotate_point(ctx, north, east);
+  }
 }
 
 bool outside_radius(const RunContext& ctx, double north, double east) {
@@ -72,24 +95,36 @@ bool rotate_area_record(RunContext& ctx, uint16_t record) {
   return true;
 }
 
-void rotate_center_record(RunContext& ctx, uint16_t east_offset, uint16_t north_offset, uint16_t record) {
-  trace_record(ctx, "      Rotating Center: ", record, 15);
+template <bool kQuiet>
+[[gnu::noinline]] static void turn_center_record(RunContext& ctx, uint16_t east_offset, uint16_t north_offset,
+                                                 uint16_t record) {
+  if constexpr (!kQuiet) trace_record(ctx, "      Rotating Center: ", record, 15);
   WalkState& w = ctx.walk;
   double east = coord_from_long(ctx.image, east_offset);
   double north = coord_from_long(ctx.image, north_offset);
   w.old_ref_east = east;
   w.old_ref_north = north;
   w.east_min = w.east_max = w.north_min = w.north_max = 0;
-  rotate_point(ctx, north, east);
+  turn<kQuiet>(ctx, north, east);
   coord_to_long(ctx.image, east_offset, east);
   coord_to_long(ctx.image, north_offset, north);
   // Delta points are encoded against the reference a reader will decode.
   w.new_ref_east = coord_from_long(ctx.image, east_offset);
   w.new_ref_north = coord_from_long(ctx.image, north_offset);
-  if (ctx.observer) {
-    PointKind kind = ctx.file_kind == kDynamicKind ? PointKind::kDynamicLocation : PointKind::kReference;
-    report_point(ctx, {kind, Skip::kNone, get_byte(ctx.image, record), 0, 0, w.old_ref_north, w.old_ref_east,
-                       w.new_ref_north, w.new_ref_east});
+  if constexpr (!kQuiet) {
+    if (ctx.observer) {
+      PointKind kind = ctx.file_kind == kDynamicKind ? PointKind::kDynamicLocation : PointKind::kReference;
+      report_point(ctx, {kind, Skip::kNone, get_byte(ctx.image, record), 0, 0, w.old_ref_north,
+                         w.old_ref_east, w.new_ref_north, w.new_ref_east});
+    }
+  }
+}
+
+void rotate_center_record(RunContext& ctx, uint16_t east_offset, uint16_t north_offset, uint16_t record) {
+  if (quiet(ctx)) {
+    turn_center_record<true>(ctx, east_offset, north_offset, record);
+  } else {
+    turn_center_record<false>(ctx, east_offset, north_offset, record);
   }
 }
 
@@ -98,38 +133,53 @@ static void widen(int16_t& low, int16_t& high, int16_t value) {
   if (value > high) high = value;
 }
 
-void rotate_delta_pair(RunContext& ctx, uint16_t first_word, uint16_t distance, uint16_t record) {
+template <bool kQuiet>
+[[gnu::noinline]] static void turn_delta_pair(RunContext& ctx, uint16_t first_word, uint16_t distance,
+                                              uint16_t record) {
   uint16_t dump_length = static_cast<uint16_t>(distance + 4);
   // Timing gates carry SEE delta points that must stay where they are; only the
   // delta point of a heading record moves with the gate.
   if (ctx.walk.object_type == kGateType && get_byte(ctx.image, record) != kHeadingWithDelta) {
-    trace_record(ctx, "       Skip SEE Delta: ", record, dump_length);
-    if (ctx.observer) {
-      double east = coord_from_delta(ctx.image, first_word, ctx.walk.old_ref_east);
-      double north =
-          coord_from_delta(ctx.image, static_cast<uint16_t>(first_word + distance), ctx.walk.old_ref_north);
-      report_point(
-          ctx, {PointKind::kDelta, Skip::kGate, get_byte(ctx.image, record), 0, 0, north, east, north, east});
+    if constexpr (!kQuiet) {
+      trace_record(ctx, "       Skip SEE Delta: ", record, dump_length);
+      if (ctx.observer) {
+        double east = coord_from_delta(ctx.image, first_word, ctx.walk.old_ref_east);
+        double north =
+            coord_from_delta(ctx.image, static_cast<uint16_t>(first_word + distance), ctx.walk.old_ref_north);
+        report_point(ctx, {PointKind::kDelta, Skip::kGate, get_byte(ctx.image, record), 0, 0, north, east,
+                           north, east});
+      }
     }
     return;
   }
-  trace_record(ctx, "      Rotating Rel Pt: ", record, dump_length);
+  if constexpr (!kQuiet) trace_record(ctx, "      Rotating Rel Pt: ", record, dump_length);
   WalkState& w = ctx.walk;
   uint16_t north_word = static_cast<uint16_t>(first_word + distance);
   double east = coord_from_delta(ctx.image, first_word, w.old_ref_east);
   double north = coord_from_delta(ctx.image, north_word, w.old_ref_north);
   double north_before = north, east_before = east;
-  rotate_point(ctx, north, east);
-  auto east_word = static_cast<int16_t>(coord_to_delta(ctx.image, first_word, w.new_ref_east, east));
-  auto north_word_value = static_cast<int16_t>(coord_to_delta(ctx.image, north_word, w.new_ref_north, north));
-  if (ctx.observer) {
-    uint8_t code = get_byte(ctx.image, record);
-    report_point(ctx, {code == 0x31 ? PointKind::kMountainVertex : PointKind::kDelta, Skip::kNone, code, 0, 0,
-                       north_before, east_before, coord_from_delta(ctx.image, north_word, w.new_ref_north),
-                       coord_from_delta(ctx.image, first_word, w.new_ref_east)});
+  turn<kQuiet>(ctx, north, east);
+  auto east_step = static_cast<int16_t>(coord_to_delta(ctx.image, first_word, w.new_ref_east, east));
+  auto north_step = static_cast<int16_t>(coord_to_delta(ctx.image, north_word, w.new_ref_north, north));
+  if constexpr (!kQuiet) {
+    if (ctx.observer) {
+      uint8_t code = get_byte(ctx.image, record);
+      report_point(ctx,
+                   {code == 0x31 ? PointKind::kMountainVertex : PointKind::kDelta, Skip::kNone, code, 0, 0,
+                    north_before, east_before, coord_from_delta(ctx.image, north_word, w.new_ref_north),
+                    coord_from_delta(ctx.image, first_word, w.new_ref_east)});
+    }
   }
-  widen(w.east_min, w.east_max, east_word);
-  widen(w.north_min, w.north_max, north_word_value);
+  widen(w.east_min, w.east_max, east_step);
+  widen(w.north_min, w.north_max, north_step);
+}
+
+void rotate_delta_pair(RunContext& ctx, uint16_t first_word, uint16_t distance, uint16_t record) {
+  if (quiet(ctx)) {
+    turn_delta_pair<true>(ctx, first_word, distance, record);
+  } else {
+    turn_delta_pair<false>(ctx, first_word, distance, record);
+  }
 }
 
 }  // namespace scnturn
