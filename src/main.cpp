@@ -9,8 +9,9 @@
 int main(int argc, char** argv) {
   // A write past a file-size limit must fail and be reported, not kill the run.
   std::signal(SIGXFSZ, SIG_IGN);
-  static char out_buffer[1 << 16];
-  std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+  // Every line is gathered in the run's own 64 KiB output buffer, which is
+  // handed to the system whole: standard output needs no second buffer.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   // Default-initialised: the 64 KiB image is cleared by the load, not twice here.
   std::unique_ptr<scnturn::RunContext> ctx(new scnturn::RunContext);
   ctx->out = stdout;

@@ -61,9 +61,31 @@ void print_trace_line(RunContext& ctx, const char* format, ...) {
   va_end(args);
 }
 
+namespace {
+
+// Each byte's cell of the dump, "HH ", with a spare fourth character: a cell is
+// stored whole and the next one overwrites the spare.
+struct HexCells {
+  char cell[256][4];
+};
+constexpr HexCells make_hex_cells() {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  HexCells t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    t.cell[b][0] = kHex[b >> 4];
+    t.cell[b][1] = kHex[b & 0x0F];
+    t.cell[b][2] = ' ';
+    t.cell[b][3] = ' ';
+  }
+  return t;
+}
+constexpr HexCells kHexCells = make_hex_cells();
+
+}  // namespace
+
 void print_bytes(RunContext& ctx, uint16_t offset, uint16_t count) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   static constexpr char kContinuation[] = "\n                       ";
+  // A row, its newline and the last cell's spare character.
   constexpr size_t kRowRoom = sizeof kContinuation + size_t{16} * 3 + 1;
   unsigned remaining = count;
   bool first_row = true;
@@ -76,10 +98,8 @@ void print_bytes(RunContext& ctx, uint16_t offset, uint16_t count) {
     }
     unsigned in_row = remaining < 16 ? remaining : 16;
     for (unsigned i = 0; i < in_row; ++i) {
-      uint8_t byte = get_byte(ctx.image, offset++);
-      row[length++] = kHex[byte >> 4];
-      row[length++] = kHex[byte & 0x0F];
-      row[length++] = ' ';
+      std::memcpy(row + length, kHexCells.cell[get_byte(ctx.image, offset++)], 4);
+      length += 3;
     }
     remaining -= in_row;
     if (remaining == 0) row[length++] = '\n';
