@@ -56,6 +56,44 @@ struct Sink {
   }
 };
 
+template <typename T>
+char* put_whole_digits(char* p, T v) {
+  while (v >= 100) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * v, 2);
+  } else {
+    *--p = static_cast<char>('0' + v);
+  }
+  return p;
+}
+
+// q / 10^kDecimals with its point, written backwards to end; returns the first
+// character. The fraction is split off whole so that both parts are taken in
+// 32-bit steps wherever they fit.
+template <int kDecimals>
+char* put_fixed_digits(char* end, uint64_t q) {
+  constexpr uint64_t kScale = kPow10[kDecimals];
+  uint64_t whole = q / kScale;
+  auto fraction = static_cast<uint32_t>(q - whole * kScale);
+  char* p = end;
+  if constexpr (kDecimals > 0) {
+    for (int i = 0; i < kDecimals / 2; ++i) {
+      p -= 2;
+      std::memcpy(p, kPairs + 2 * (fraction % 100), 2);
+      fraction /= 100;
+    }
+    if constexpr (kDecimals % 2 != 0) *--p = static_cast<char>('0' + fraction);
+    *--p = '.';
+  }
+  if (whole <= UINT32_MAX) return put_whole_digits(p, static_cast<uint32_t>(whole));
+  return put_whole_digits(p, whole);
+}
+
 }  // namespace
 
 size_t format_fixed(char* out, double v, int decimals) {
@@ -98,37 +136,35 @@ size_t format_fixed(char* out, double v, int decimals) {
       q = whole + ((rest > half || (rest == half && (whole & 1))) ? 1 : 0);
     }
   }
-  // Digits from the last, two at a time, then the point and the whole part.
-  // Built right-aligned at the middle of `digits`, then copied whole: a copy
-  // of constant size needs no call.
   char digits[64];
   char* const end = digits + 32;
-  char* p = end;
-  for (int left = decimals; left > 0;) {
-    if (left >= 2) {
-      p -= 2;
-      std::memcpy(p, kPairs + 2 * (q % 100), 2);
-      q /= 100;
-      left -= 2;
-    } else {
-      *--p = static_cast<char>('0' + q % 10);
-      q /= 10;
-      left = 0;
-    }
-  }
-  if (decimals > 0) *--p = '.';
-  while (q >= 100) {
-    p -= 2;
-    std::memcpy(p, kPairs + 2 * (q % 100), 2);
-    q /= 100;
-  }
-  if (q >= 10) {
-    p -= 2;
-    std::memcpy(p, kPairs + 2 * q, 2);
-  } else {
-    *--p = static_cast<char>('0' + q);
+  char* p = nullptr;
+  switch (decimals) {
+    case 0:
+      p = put_fixed_digits<0>(end, q);
+      break;
+    case 1:
+      p = put_fixed_digits<1>(end, q);
+      break;
+    case 2:
+      p = put_fixed_digits<2>(end, q);
+      break;
+    case 3:
+      p = put_fixed_digits<3>(end, q);
+      break;
+    case 4:
+      p = put_fixed_digits<4>(end, q);
+      break;
+    case 5:
+      p = put_fixed_digits<5>(end, q);
+      break;
+    default:
+      p = put_fixed_digits<6>(end, q);
+      break;
   }
   if (bits >> 63) *--p = '-';
+  // Built right-aligned at the middle of `digits`, then copied whole: a copy
+  // of constant size needs no call.
   std::memcpy(out, p, 32);
   return static_cast<size_t>(end - p);
 }

@@ -54,7 +54,7 @@ TEST(FormatFixed, MatchesPrintfOnRandomValues) {
       default:
         v = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 120) - 100);
     }
-    int d = 3 + static_cast<int>(i % 3);
+    int d = static_cast<int>(i % 7);
     ASSERT_EQ(fixed(v, d), printf_fixed(v, d)) << v;
   }
 }
