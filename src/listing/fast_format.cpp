@@ -54,6 +54,16 @@ struct Sink {
     *room(1) = c;
     ++length;
   }
+  // A literal run of a taken-apart format, copied in whole blocks: the room
+  // past the line and the blank after the format's text take the overshoot.
+  void put_run(const char* text, size_t n) {
+    if (length + n > kFastLineText) {
+      full = true;
+      return;
+    }
+    for (size_t i = 0; i < n; i += kFormatBlock) std::memcpy(buffer + length + i, text + i, kFormatBlock);
+    length += n;
+  }
 };
 
 template <typename T>
@@ -106,7 +116,7 @@ size_t format_fixed(char* out, double v, int decimals) {
     return static_cast<size_t>(std::snprintf(out, 330, "%.*f", decimals, v));
   }
   // |v| = mantissa / 2^shift exactly, with the mantissa made odd: positions
-  // (internal units / 65536) then need no more than 64-bit arithmetic.
+  // (internal units / 65536) then shift by less than 64.
   uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
   int shift = 1075 - biased;
   if (biased != 0) {
@@ -121,12 +131,16 @@ size_t format_fixed(char* out, double v, int decimals) {
     shift -= zeros;
     if (shift <= 0) {
       q = (mantissa << -shift) * kPow10[decimals];
-    } else if (mantissa < (uint64_t{1} << 40) && shift < 64) {
-      uint64_t scaled = mantissa * kPow10[decimals];
-      uint64_t whole = scaled >> shift;
-      uint64_t rest = scaled & ((uint64_t{1} << shift) - 1);
+    } else if (shift < 64) {
+      // The scaled value's whole part fits 64 bits, so only the low word
+      // holds the remainder.
+      unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPow10[decimals];
+      auto low = static_cast<uint64_t>(scaled);
+      auto high = static_cast<uint64_t>(scaled >> 64);
+      uint64_t whole = (high << (64 - shift)) | (low >> shift);
+      uint64_t rest = low & ((uint64_t{1} << shift) - 1);
       uint64_t half = uint64_t{1} << (shift - 1);
-      q = whole + ((rest > half || (rest == half && (whole & 1))) ? 1 : 0);
+      q = whole + static_cast<uint64_t>((rest > half) | ((rest == half) & ((whole & 1) != 0)));
     } else if (shift < 127) {
       unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPow10[decimals];
       unsigned __int128 one = static_cast<unsigned __int128>(1) << shift;
@@ -169,24 +183,71 @@ size_t format_fixed(char* out, double v, int decimals) {
   return static_cast<size_t>(end - p);
 }
 
-size_t print_fast(char* out, const char* format, va_list args) {
-  Sink sink{out};
+bool compile_format(const char* format, CompiledFormat& f) {
+  f.format = format;
+  f.renderable = false;
+  f.count = 0;
+  size_t text = 0;
+  size_t run = 0;
   const char* p = format;
-  while (*p != '\0') {
-    const char* literal = p;
-    p = strchrnul(p, '%');
-    if (p > literal) sink.put(literal, static_cast<size_t>(p - literal));
-    if (*p == '\0') break;
+  for (;;) {
+    if (*p != '%' && *p != '\0') {
+      if (text == kFormatTextRoom) return false;
+      f.text[text++] = *p++;
+      continue;
+    }
+    if (*p == '%' && p[1] == '%') {
+      if (text == kFormatTextRoom) return false;
+      f.text[text++] = '%';
+      p += 2;
+      continue;
+    }
+    // A literal run ends at a conversion or at the end of the format.
+    if (f.count == kFormatPieces) return false;
+    FormatPiece& piece = f.piece[f.count++];
+    piece.text = static_cast<uint16_t>(run);
+    piece.length = static_cast<uint16_t>(text - run);
+    piece.width = 0;
+    run = text;
+    if (*p == '\0') {
+      piece.conversion = '\0';
+      break;
+    }
     ++p;
     // %-Nu, %0NX and %.Nf: one digit, then the conversion letter.
     bool digit = p[0] != '\0' && p[1] >= '0' && p[1] <= '9';
-    if ((*p == '-' && !(digit && p[2] == 'u')) || (*p == '0' && !(digit && p[2] == 'X')) ||
-        (*p == '.' && !(digit && p[2] == 'f'))) {
-      return kNotRendered;
-    }
+    piece.conversion = *p;
     switch (*p) {
-      case '%':
-        sink.put('%');
+      case 's':
+      case 'c':
+      case 'd':
+      case 'u':
+        break;
+      case '-':
+      case '0':
+      case '.':
+        if (!digit || p[2] != (*p == '-' ? 'u' : *p == '0' ? 'X' : 'f')) return false;
+        piece.width = static_cast<uint8_t>(p[1] - '0');
+        p += 2;
+        break;
+      default:
+        return false;
+    }
+    ++p;
+  }
+  // The last run is copied in whole blocks too; what follows it is blank.
+  std::memset(f.text + text, 0, kFormatBlock);
+  f.renderable = true;
+  return true;
+}
+
+size_t render_format(const CompiledFormat& f, char* out, va_list args) {
+  Sink sink{out};
+  for (unsigned i = 0; i < f.count; ++i) {
+    const FormatPiece& piece = f.piece[i];
+    sink.put_run(f.text + piece.text, piece.length);
+    switch (piece.conversion) {
+      case '\0':
         break;
       case 's': {
         const char* text = va_arg(args, const char*);
@@ -212,17 +273,13 @@ size_t print_fast(char* out, const char* format, va_list args) {
         break;
       }
       case '-': {  // %-Nu
-        size_t width = static_cast<size_t>(p[1] - '0');
-        p += 2;
         char* at = sink.room(24 + 9);
         size_t n = put_unsigned(at, va_arg(args, unsigned));
-        while (n < width) at[n++] = ' ';
+        while (n < piece.width) at[n++] = ' ';
         sink.length += n;
         break;
       }
       case '0': {  // %0NX
-        size_t width = static_cast<size_t>(p[1] - '0');
-        p += 2;
         unsigned v = va_arg(args, unsigned);
         char digits[8];
         size_t n = 0;
@@ -232,25 +289,33 @@ size_t print_fast(char* out, const char* format, va_list args) {
         } while (v != 0);
         char* at = sink.room(16);
         size_t m = 0;
-        for (size_t i = n; i < width; ++i) at[m++] = '0';
+        for (size_t k = n; k < piece.width; ++k) at[m++] = '0';
         while (n > 0) at[m++] = digits[--n];
         sink.length += m;
         break;
       }
-      case '.': {  // %.Nf
-        int decimals = p[1] - '0';
-        p += 2;
+      default: {  // %.Nf
         char* at = sink.room(330);
-        sink.length += format_fixed(at, va_arg(args, double), decimals);
+        sink.length += format_fixed(at, va_arg(args, double), piece.width);
         break;
       }
-      default:
-        return kNotRendered;
     }
     if (sink.full) return kNotRendered;
-    ++p;
   }
   return sink.length;
+}
+
+size_t print_fast(FormatCache& cache, char* out, const char* format, va_list args) {
+  // Formats are string literals: one taken apart stays valid for the run.
+  uint64_t key = reinterpret_cast<uintptr_t>(format) * 0x9E3779B97F4A7C15u;
+  CompiledFormat& f = cache.slot[key >> (64 - kFormatCacheBits)];
+  if (f.format != format) compile_format(format, f);
+  return f.renderable ? render_format(f, out, args) : kNotRendered;
+}
+
+size_t print_fast(char* out, const char* format, va_list args) {
+  CompiledFormat f;
+  return compile_format(format, f) ? render_format(f, out, args) : kNotRendered;
 }
 
 }  // namespace scnturn

@@ -36,7 +36,7 @@ static void print(RunContext& ctx, const char* format, va_list args) {
   if (!ctx.plain_listing) {
     va_list attempt;
     va_copy(attempt, args);
-    size_t n = print_fast(reserve(ctx, kFastLineRoom), format, attempt);
+    size_t n = print_fast(ctx.formats, reserve(ctx, kFastLineRoom), format, attempt);
     va_end(attempt);
     if (n != kNotRendered) {
       ctx.pending.length += n;

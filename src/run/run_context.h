@@ -9,6 +9,7 @@
 #include "geometry/observer.h"
 #include "geometry/walk_state.h"
 #include "image/scenery_image.h"
+#include "listing/fast_format.h"
 #include "listing/record_stats.h"
 #include "run/settings.h"
 
@@ -35,6 +36,7 @@ struct RunContext {
   uint16_t file_kind = 0;        // kind word of the latest pass
   FILE* out = stdout;            // every message and listing line goes here, through
   OutputBuffer pending;          // the listing's own buffer in front of it (see flush_output)
+  FormatCache formats;           // the formats written so far, taken apart
   Observer* observer = nullptr;  // told of every point the geometry operations handle
   bool plain_listing = false;    // render through vfprintf alone: the reference for the fast path
 };
