@@ -19,9 +19,10 @@ static constexpr uint8_t kHeadingWithDelta = 0x15;
 [[gnu::cold, gnu::noinline]] static void trace_rotation(RunContext& ctx, double old_north, double old_east,
                                                         double dn, double de, double n2, double e2,
                                                         double north, double east) {
-  emit(ctx, "             Original: (%.5f,%.5f) -> (%.5f,%.5f) \n", old_east / 65536.0, old_north / 65536.0,
-       de / 65536.0, dn / 65536.0);
-  emit(ctx, "              Rotated: (%.5f,%.5f) ->  (%.5f,%.5f) \n", e2 / 65536.0, n2 / 65536.0,
+  emit(ctx,
+       "             Original: (%.5f,%.5f) -> (%.5f,%.5f) \n"
+       "              Rotated: (%.5f,%.5f) ->  (%.5f,%.5f) \n",
+       old_east / 65536.0, old_north / 65536.0, de / 65536.0, dn / 65536.0, e2 / 65536.0, n2 / 65536.0,
        east / 65536.0, north / 65536.0);
 }
 

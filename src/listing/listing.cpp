@@ -109,8 +109,9 @@ void print_bytes(RunContext& ctx, uint16_t offset, uint16_t count) {
   if (count == 0) put(ctx, "\n", 1);
 }
 
-void print_record(RunContext& ctx, const char* label, uint16_t offset, uint16_t count) {
-  put(ctx, label, std::strlen(label));
+void print_record(RunContext& ctx, const Label& label, uint16_t offset, uint16_t count) {
+  std::memcpy(reserve(ctx, kLabelWidth), label, kLabelWidth);
+  ctx.pending.length += kLabelWidth;
   print_bytes(ctx, offset, count);
 }
 

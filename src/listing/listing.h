@@ -4,6 +4,7 @@
 // in ": ", and most end with a hex dump of the record's bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "run/run_context.h"
@@ -31,8 +32,10 @@ inline void trace_bytes(RunContext& ctx, uint16_t offset, uint16_t count) {
 }
 
 // A record line: its label, then the dump of `count` bytes from `offset`.
-void print_record(RunContext& ctx, const char* label, uint16_t offset, uint16_t count);
-inline void trace_record(RunContext& ctx, const char* label, uint16_t offset, uint16_t count) {
+inline constexpr size_t kLabelWidth = 23;
+using Label = char[kLabelWidth + 1];  // a label's literal: its width is checked where it is written
+void print_record(RunContext& ctx, const Label& label, uint16_t offset, uint16_t count);
+inline void trace_record(RunContext& ctx, const Label& label, uint16_t offset, uint16_t count) {
   if (ctx.settings.trace) print_record(ctx, label, offset, count);
 }
 

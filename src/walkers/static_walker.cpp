@@ -134,7 +134,7 @@ void print_five_byte_note(RunContext& ctx, uint16_t offset) {
 
 // A range record takes the delta words written since the last reference point.
 // It is rewritten first, so its dump shows the new range.
-void rewrite_range(RunContext& ctx, const char* label, uint16_t offset, int16_t low, int16_t high) {
+void rewrite_range(RunContext& ctx, const Label& label, uint16_t offset, int16_t low, int16_t high) {
   put_word(ctx.image, static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(low));
   put_word(ctx.image, static_cast<uint16_t>(offset + 4), static_cast<uint16_t>(high));
   trace_record(ctx, label, offset, 10);
