@@ -73,27 +73,36 @@ bool outside_radius(const RunContext& ctx, double north, double east) {
   return distance_sq > ctx.rotation.radius_sq;
 }
 
-bool rotate_area_record(RunContext& ctx, uint16_t record) {
-  trace_record(ctx, "        Rotating area: ", record, 9);
+template <bool kQuiet>
+static bool turn_area_record(RunContext& ctx, uint16_t record) {
+  if constexpr (!kQuiet) trace_record(ctx, "        Rotating area: ", record, 9);
   uint16_t north_field = static_cast<uint16_t>(record + 3);
   uint16_t east_field = static_cast<uint16_t>(record + 5);
   double north = coord_from_high(ctx.image, north_field);
   double east = coord_from_high(ctx.image, east_field);
   if (ctx.rotation.radius_limited && outside_radius(ctx, north, east)) {
-    trace_line(ctx, "      Object skipped, outside radius of rotation\n");
-    if (ctx.observer)
-      report_point(ctx, {PointKind::kArea, Skip::kRadius, 0x3E, 0, 0, north, east, north, east});
+    if constexpr (!kQuiet) {
+      trace_line(ctx, "      Object skipped, outside radius of rotation\n");
+      if (ctx.observer)
+        report_point(ctx, {PointKind::kArea, Skip::kRadius, 0x3E, 0, 0, north, east, north, east});
+    }
     return false;
   }
   double north_before = north, east_before = east;
-  rotate_point(ctx, north, east);
+  turn<kQuiet>(ctx, north, east);
   coord_to_high(ctx.image, north_field, north);
   coord_to_high(ctx.image, east_field, east);
-  if (ctx.observer) {
-    report_point(ctx, {PointKind::kArea, Skip::kNone, 0x3E, 0, 0, north_before, east_before,
-                       coord_from_high(ctx.image, north_field), coord_from_high(ctx.image, east_field)});
+  if constexpr (!kQuiet) {
+    if (ctx.observer) {
+      report_point(ctx, {PointKind::kArea, Skip::kNone, 0x3E, 0, 0, north_before, east_before,
+                         coord_from_high(ctx.image, north_field), coord_from_high(ctx.image, east_field)});
+    }
   }
   return true;
+}
+
+bool rotate_area_record(RunContext& ctx, uint16_t record) {
+  return quiet(ctx) ? turn_area_record<true>(ctx, record) : turn_area_record<false>(ctx, record);
 }
 
 template <bool kQuiet>
