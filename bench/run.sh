@@ -3,7 +3,9 @@
 # the largest scenery files the format holds, and instructions per record at
 # three sizes. Prints a table and writes build/bench/results-<time>.csv.
 #
-#   bench/run.sh [runs]     wall times: medians of 7 batches of `runs` runs (default 20)
+#   bench/run.sh [runs]     wall times: batches of `runs` runs (default 20), 9 of each
+#                           command taken turn about; the ratio is the median of
+#                           the 9 pairs' ratios
 #
 # Instructions are counted by valgrind's callgrind (deterministic); peak memory
 # is the maximum resident set from /usr/bin/time, median of 5 runs.
@@ -25,14 +27,29 @@ center=(/N1073741824 /E1073741824)
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-wall_us() {  # wall time of one run, microseconds: the median over 7 batches of `runs` runs
-  for _ in 1 2 3 4 5 6 7; do
-    local start end
-    start=$(date +%s%N)
-    for _ in $(seq "$runs"); do "$@" >/dev/null 2>&1; done
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000 / runs))
-  done | median
+batch_us() {  # wall time of one run, microseconds, over a batch of `runs` runs
+  local start end
+  start=$(date +%s%N)
+  for _ in $(seq "$runs"); do "$@" >/dev/null 2>&1; done
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000 / runs))
+}
+
+# Wall times of two commands, in 9 pairs of batches taken turn about, so that
+# a change in the machine's load falls on both: prints the median batch of
+# each and the median of the pairs' ratios.
+wall_pair() {  # ours... -- theirs...
+  local ours=() theirs=() a b
+  while [ "$1" != -- ]; do ours+=("$1"); shift; done
+  shift
+  theirs=("$@")
+  for _ in 1 2 3 4 5 6 7 8 9; do
+    a=$(batch_us "${ours[@]}")
+    b=$(batch_us "${theirs[@]}")
+    echo "$a $b"
+  done >pairs.txt
+  echo "$(cut -d' ' -f1 pairs.txt | median) $(cut -d' ' -f2 pairs.txt | median)" \
+    "$(awk '{ printf "%.4f\n", $1 / $2 }' pairs.txt | median)"
 }
 
 instructions() {
@@ -50,21 +67,27 @@ records() { awk -F, -v f="$1" '$1 == f { print $3 }' records.csv; }
 
 csv="results-$(date -u +%Y%m%dT%H%M%SZ).csv"
 echo "measure,file,scnturn,other,ratio,target" >"$csv"
-row() {  # measure file ours theirs target
-  local r
-  r=$(ratio "$3" "$4")
+row() {  # measure file ours theirs target [ratio]
+  local r=${6:-$(ratio "$3" "$4")}
+  r=$(awk -v r="$r" 'BEGIN { printf "%.2f", r }')
   printf '%-28s %-10s %12s %12s %7s   (target %s)\n' "$1" "$2" "$3" "$4" "$r" "$5"
   echo "$1,$2,$3,$4,$r,$5" >>"$csv"
+}
+wall_row() {  # measure file target ours... -- theirs...
+  local measure=$1 file=$2 target=$3 ours theirs r
+  shift 3
+  read -r ours theirs r < <(wall_pair "$@")
+  row "$measure" "$file" "$ours" "$theirs" "$target" "$r"
 }
 
 printf '%-28s %-10s %12s %12s %7s\n' measure file scnturn other ratio
 for f in FULL.SC1 FULL.DY1; do
   args=("$f" 33.3)
   [ "$f" = FULL.DY1 ] && args+=("${center[@]}")
-  row "wall us vs cp" "$f" "$(wall_us "$scnturn" "${args[@]}")" "$(wall_us cp "$f" copy)" "<= 1.2"
+  wall_row "wall us vs cp" "$f" "<= 1.2" "$scnturn" "${args[@]}" -- cp "$f" copy
   row "instructions vs cp" "$f" "$(instructions "$scnturn" "${args[@]}")" "$(instructions cp "$f" copy)" "<= 1.5"
   row "peak KB vs cp" "$f" "$(peak_kb "$scnturn" "${args[@]}")" "$(peak_kb cp "$f" copy)" "<= 1.5"
-  row "/T wall us vs xxd" "$f" "$(wall_us "$scnturn" "${args[@]}" /T)" "$(wall_us xxd "$f")" "<= 1.0"
+  wall_row "/T wall us vs xxd" "$f" "<= 1.0" "$scnturn" "${args[@]}" /T -- xxd "$f"
   row "/T instructions vs xxd" "$f" "$(instructions "$scnturn" "${args[@]}" /T)" "$(instructions xxd "$f")" "<= 1.0"
 done
 

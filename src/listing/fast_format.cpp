@@ -66,6 +66,39 @@ struct Sink {
   }
 };
 
+}  // namespace
+
+template <int N>
+void put_exact_digits(char* out, uint32_t n) {
+  static_assert(N >= 1 && N <= 6);
+  if constexpr (N == 1) {
+    out[0] = static_cast<char>('0' + n);
+  } else if constexpr (N == 2) {
+    std::memcpy(out, kPairs + 2 * n, 2);
+  } else {
+    constexpr int kLead = N % 2 == 0 ? 2 : 1;
+    constexpr uint64_t kScale = ((uint64_t{1} << 32) + kPow10[N - kLead] - 1) / kPow10[N - kLead];
+    uint64_t y = n * kScale;
+    if constexpr (kLead == 1) {
+      out[0] = static_cast<char>('0' + (y >> 32));
+    } else {
+      std::memcpy(out, kPairs + 2 * (y >> 32), 2);
+    }
+    for (int i = kLead; i < N; i += 2) {
+      y = (y & 0xFFFFFFFFu) * 100;
+      std::memcpy(out + i, kPairs + 2 * (y >> 32), 2);
+    }
+  }
+}
+template void put_exact_digits<1>(char*, uint32_t);
+template void put_exact_digits<2>(char*, uint32_t);
+template void put_exact_digits<3>(char*, uint32_t);
+template void put_exact_digits<4>(char*, uint32_t);
+template void put_exact_digits<5>(char*, uint32_t);
+template void put_exact_digits<6>(char*, uint32_t);
+
+namespace {
+
 template <typename T>
 char* put_whole_digits(char* p, T v) {
   while (v >= 100) {
@@ -92,12 +125,8 @@ char* put_fixed_digits(char* end, uint64_t q) {
   auto fraction = static_cast<uint32_t>(q - whole * kScale);
   char* p = end;
   if constexpr (kDecimals > 0) {
-    for (int i = 0; i < kDecimals / 2; ++i) {
-      p -= 2;
-      std::memcpy(p, kPairs + 2 * (fraction % 100), 2);
-      fraction /= 100;
-    }
-    if constexpr (kDecimals % 2 != 0) *--p = static_cast<char>('0' + fraction);
+    p -= kDecimals;
+    put_exact_digits<kDecimals>(p, fraction);
     *--p = '.';
   }
   if (whole <= UINT32_MAX) return put_whole_digits(p, static_cast<uint32_t>(whole));
@@ -115,8 +144,9 @@ size_t format_fixed(char* out, double v, int decimals) {
   if (biased >= 1023 + 43 || decimals < 0 || decimals > 6) {
     return static_cast<size_t>(std::snprintf(out, 330, "%.*f", decimals, v));
   }
-  // |v| = mantissa / 2^shift exactly, with the mantissa made odd: positions
-  // (internal units / 65536) then shift by less than 64.
+  // |v| = mantissa / 2^shift exactly. From 2^-11 up to 2^52 the shift is
+  // below 64, so the scaled value's whole part fits one word and only the low
+  // word of the product holds the remainder; other values are made odd first.
   uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
   int shift = 1075 - biased;
   if (biased != 0) {
@@ -124,31 +154,29 @@ size_t format_fixed(char* out, double v, int decimals) {
   } else {
     shift = 1074;
   }
-  uint64_t q = 0;
-  if (mantissa != 0) {
+  if (shift >= 64 && mantissa != 0) {
     int zeros = __builtin_ctzll(mantissa);
     mantissa >>= zeros;
     shift -= zeros;
-    if (shift <= 0) {
-      q = (mantissa << -shift) * kPow10[decimals];
-    } else if (shift < 64) {
-      // The scaled value's whole part fits 64 bits, so only the low word
-      // holds the remainder.
-      unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPow10[decimals];
-      auto low = static_cast<uint64_t>(scaled);
-      auto high = static_cast<uint64_t>(scaled >> 64);
-      uint64_t whole = (high << (64 - shift)) | (low >> shift);
-      uint64_t rest = low & ((uint64_t{1} << shift) - 1);
-      uint64_t half = uint64_t{1} << (shift - 1);
-      q = whole + static_cast<uint64_t>((rest > half) | ((rest == half) & ((whole & 1) != 0)));
-    } else if (shift < 127) {
-      unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPow10[decimals];
-      unsigned __int128 one = static_cast<unsigned __int128>(1) << shift;
-      auto whole = static_cast<uint64_t>(scaled >> shift);
-      unsigned __int128 rest = scaled & (one - 1);
-      unsigned __int128 half = one >> 1;
-      q = whole + ((rest > half || (rest == half && (whole & 1))) ? 1 : 0);
-    }
+  }
+  uint64_t q = 0;
+  if (mantissa == 0) {
+    q = 0;
+  } else if (shift < 64) {
+    unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPow10[decimals];
+    auto low = static_cast<uint64_t>(scaled);
+    auto high = static_cast<uint64_t>(scaled >> 64);
+    uint64_t whole = (high << (64 - shift)) | (low >> shift);
+    uint64_t rest = low & ((uint64_t{1} << shift) - 1);
+    uint64_t half = uint64_t{1} << (shift - 1);
+    q = whole + static_cast<uint64_t>((rest > half) | ((rest == half) & ((whole & 1) != 0)));
+  } else if (shift < 127) {
+    unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPow10[decimals];
+    unsigned __int128 one = static_cast<unsigned __int128>(1) << shift;
+    auto whole = static_cast<uint64_t>(scaled >> shift);
+    unsigned __int128 rest = scaled & (one - 1);
+    unsigned __int128 half = one >> 1;
+    q = whole + ((rest > half || (rest == half && (whole & 1))) ? 1 : 0);
   }
   char digits[64];
   char* const end = digits + 32;

@@ -9,6 +9,13 @@
 
 namespace scnturn {
 
+// Exactly N decimal digits of n < 10^N (1 <= N <= 6), most significant first,
+// without a division: n is scaled once to a 32-bit binary fraction below its
+// leading digits, and each step multiplies the fraction left by 100. The scale
+// is rounded up; its excess stays below the last digit for every n.
+template <int N>
+void put_exact_digits(char* out, uint32_t n);
+
 // Writes v as printf's "%.<decimals>f" does (any decimals; 0 to 6 without
 // printf), byte for byte:
 // the exact binary value rounded half to even. Returns the length written;

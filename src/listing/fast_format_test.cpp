@@ -23,6 +23,28 @@ std::string printf_fixed(double v, int decimals) {
   return b;
 }
 
+// The fraction's digits are scaled out without dividing; every value of every
+// width is checked.
+template <int N>
+void expect_every_value_exact(uint32_t limit) {
+  for (uint32_t n = 0; n < limit; ++n) {
+    char got[8];
+    char want[8];
+    put_exact_digits<N>(got, n);
+    std::snprintf(want, sizeof want, "%0*u", N, n);
+    ASSERT_EQ(std::string(got, N), want);
+  }
+}
+
+TEST(ExactDigits, EveryValueOfEveryWidth) {
+  expect_every_value_exact<1>(10);
+  expect_every_value_exact<2>(100);
+  expect_every_value_exact<3>(1000);
+  expect_every_value_exact<4>(10000);
+  expect_every_value_exact<5>(100000);
+  expect_every_value_exact<6>(1000000);
+}
+
 TEST(FormatFixed, MatchesPrintfOnEdgesAndTies) {
   const double inf = std::numeric_limits<double>::infinity();
   const double edges[] = {0.0,          -0.0,          0.5,       1.5,     2.5,         -2.5,
