@@ -129,6 +129,32 @@ char* put_fixed_digits(char* end, uint64_t q) {
     put_exact_digits<kDecimals>(p, fraction);
     *--p = '.';
   }
+  // Whole parts of up to six digits, all a listing's positions hold, by their
+  // length; longer ones two digits a step.
+  if (whole < 10) {
+    put_exact_digits<1>(p - 1, static_cast<uint32_t>(whole));
+    return p - 1;
+  }
+  if (whole < 100) {
+    put_exact_digits<2>(p - 2, static_cast<uint32_t>(whole));
+    return p - 2;
+  }
+  if (whole < 1000) {
+    put_exact_digits<3>(p - 3, static_cast<uint32_t>(whole));
+    return p - 3;
+  }
+  if (whole < 10000) {
+    put_exact_digits<4>(p - 4, static_cast<uint32_t>(whole));
+    return p - 4;
+  }
+  if (whole < 100000) {
+    put_exact_digits<5>(p - 5, static_cast<uint32_t>(whole));
+    return p - 5;
+  }
+  if (whole < 1000000) {
+    put_exact_digits<6>(p - 6, static_cast<uint32_t>(whole));
+    return p - 6;
+  }
   if (whole <= UINT32_MAX) return put_whole_digits(p, static_cast<uint32_t>(whole));
   return put_whole_digits(p, whole);
 }
