@@ -74,7 +74,7 @@ void put_exact_digits(char* out, uint32_t n) {
   if constexpr (N == 1) {
     out[0] = static_cast<char>('0' + n);
   } else if constexpr (N == 2) {
-    std::memcpy(out, kPairs + 2 * n, 2);
+    std::memcpy(out, kPairs + size_t{2} * n, 2);
   } else {
     constexpr int kLead = N % 2 == 0 ? 2 : 1;
     constexpr uint64_t kScale = ((uint64_t{1} << 32) + kPow10[N - kLead] - 1) / kPow10[N - kLead];
@@ -82,11 +82,11 @@ void put_exact_digits(char* out, uint32_t n) {
     if constexpr (kLead == 1) {
       out[0] = static_cast<char>('0' + (y >> 32));
     } else {
-      std::memcpy(out, kPairs + 2 * (y >> 32), 2);
+      std::memcpy(out, kPairs + size_t{2} * (y >> 32), 2);
     }
     for (int i = kLead; i < N; i += 2) {
       y = (y & 0xFFFFFFFFu) * 100;
-      std::memcpy(out + i, kPairs + 2 * (y >> 32), 2);
+      std::memcpy(out + i, kPairs + size_t{2} * (y >> 32), 2);
     }
   }
 }
@@ -103,12 +103,12 @@ template <typename T>
 char* put_whole_digits(char* p, T v) {
   while (v >= 100) {
     p -= 2;
-    std::memcpy(p, kPairs + 2 * (v % 100), 2);
+    std::memcpy(p, kPairs + size_t{2} * (v % 100), 2);
     v /= 100;
   }
   if (v >= 10) {
     p -= 2;
-    std::memcpy(p, kPairs + 2 * v, 2);
+    std::memcpy(p, kPairs + size_t{2} * v, 2);
   } else {
     *--p = static_cast<char>('0' + v);
   }

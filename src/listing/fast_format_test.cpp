@@ -81,7 +81,7 @@ TEST(FormatFixed, MatchesPrintfOnRandomValues) {
   }
 }
 
-std::string via(bool fast, const char* format, ...) {
+__attribute__((format(printf, 2, 3))) std::string via(bool fast, const char* format, ...) {
   char* text = nullptr;
   size_t size = 0;
   FILE* f = open_memstream(&text, &size);
@@ -106,15 +106,15 @@ std::string via(bool fast, const char* format, ...) {
 }
 
 TEST(PrintFast, EveryConversionAsPrintfWritesIt) {
-  const char* f1 = "\n #%-3u Model:%04X  Name:%s offset:%u (sz:%d)\n";
+  static constexpr char f1[] = "\n #%-3u Model:%04X  Name:%s offset:%u (sz:%d)\n";
   for (unsigned n : {1u, 22u, 333u, 4444u}) {
     EXPECT_EQ(via(true, f1, n, 0xBEEFu, "BALLOON", 65535u, -32768),
               via(false, f1, n, 0xBEEFu, "BALLOON", 65535u, -32768));
   }
-  const char* f2 = "   4 byte marker %c%c%c%c: %% %02X -> %02X %d %d\n";
+  static constexpr char f2[] = "   4 byte marker %c%c%c%c: %% %02X -> %02X %d %d\n";
   EXPECT_EQ(via(true, f2, 'H', 0, 'L', 255, 0x5u, 0x36u, 0, -2147483647 - 1),
             via(false, f2, 'H', 0, 'L', 255, 0x5u, 0x36u, 0, -2147483647 - 1));
-  const char* f3 = "             Original: (%.5f,%.5f) -> (%.5f,%.5f) \n";
+  static constexpr char f3[] = "             Original: (%.5f,%.5f) -> (%.5f,%.5f) \n";
   EXPECT_EQ(via(true, f3, 16384.0, -0.0, 1e-9, -123.456789),
             via(false, f3, 16384.0, -0.0, 1e-9, -123.456789));
   std::string long_text(5000, 'x');

@@ -32,7 +32,7 @@ static void put(RunContext& ctx, const char* text, size_t n) {
   ctx.pending.length += n;
 }
 
-static void print(RunContext& ctx, const char* format, va_list args) {
+__attribute__((format(printf, 2, 0))) static void print(RunContext& ctx, const char* format, va_list args) {
   if (!ctx.plain_listing) {
     va_list attempt;
     va_copy(attempt, args);
