@@ -115,48 +115,49 @@ char* put_whole_digits(char* p, T v) {
   return p;
 }
 
-// q / 10^kDecimals with its point, written backwards to end; returns the first
-// character. The fraction is split off whole so that both parts are taken in
-// 32-bit steps wherever they fit.
+// q / 10^kDecimals with its point, after a '-' when negative, written where it
+// stays; returns the length.
 template <int kDecimals>
-char* put_fixed_digits(char* end, uint64_t q) {
+size_t put_fixed_digits(char* out, uint64_t q, bool negative) {
   constexpr uint64_t kScale = kPow10[kDecimals];
   uint64_t whole = q / kScale;
   auto fraction = static_cast<uint32_t>(q - whole * kScale);
-  char* p = end;
-  if constexpr (kDecimals > 0) {
-    p -= kDecimals;
-    put_exact_digits<kDecimals>(p, fraction);
-    *--p = '.';
-  }
-  // Whole parts of up to six digits, all a listing's positions hold, by their
-  // length; longer ones two digits a step.
+  out[0] = '-';
+  char* p = out + (negative ? 1 : 0);
+  size_t n;
   if (whole < 10) {
-    put_exact_digits<1>(p - 1, static_cast<uint32_t>(whole));
-    return p - 1;
+    put_exact_digits<1>(p, static_cast<uint32_t>(whole));
+    n = 1;
+  } else if (whole < 100) {
+    put_exact_digits<2>(p, static_cast<uint32_t>(whole));
+    n = 2;
+  } else if (whole < 1000) {
+    put_exact_digits<3>(p, static_cast<uint32_t>(whole));
+    n = 3;
+  } else if (whole < 10000) {
+    put_exact_digits<4>(p, static_cast<uint32_t>(whole));
+    n = 4;
+  } else if (whole < 100000) {
+    put_exact_digits<5>(p, static_cast<uint32_t>(whole));
+    n = 5;
+  } else if (whole < 1000000) {
+    put_exact_digits<6>(p, static_cast<uint32_t>(whole));
+    n = 6;
+  } else {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* first = whole <= UINT32_MAX ? put_whole_digits(end, static_cast<uint32_t>(whole))
+                                      : put_whole_digits(end, whole);
+    n = static_cast<size_t>(end - first);
+    std::memcpy(p, first, n);
   }
-  if (whole < 100) {
-    put_exact_digits<2>(p - 2, static_cast<uint32_t>(whole));
-    return p - 2;
+  p += n;
+  if constexpr (kDecimals > 0) {
+    *p++ = '.';
+    put_exact_digits<kDecimals>(p, fraction);
+    p += kDecimals;
   }
-  if (whole < 1000) {
-    put_exact_digits<3>(p - 3, static_cast<uint32_t>(whole));
-    return p - 3;
-  }
-  if (whole < 10000) {
-    put_exact_digits<4>(p - 4, static_cast<uint32_t>(whole));
-    return p - 4;
-  }
-  if (whole < 100000) {
-    put_exact_digits<5>(p - 5, static_cast<uint32_t>(whole));
-    return p - 5;
-  }
-  if (whole < 1000000) {
-    put_exact_digits<6>(p - 6, static_cast<uint32_t>(whole));
-    return p - 6;
-  }
-  if (whole <= UINT32_MAX) return put_whole_digits(p, static_cast<uint32_t>(whole));
-  return put_whole_digits(p, whole);
+  return static_cast<size_t>(p - out);
 }
 
 }  // namespace
@@ -204,37 +205,23 @@ size_t format_fixed(char* out, double v, int decimals) {
     unsigned __int128 half = one >> 1;
     q = whole + ((rest > half || (rest == half && (whole & 1))) ? 1 : 0);
   }
-  char digits[64];
-  char* const end = digits + 32;
-  char* p = nullptr;
+  bool negative = (bits >> 63) != 0;
   switch (decimals) {
     case 0:
-      p = put_fixed_digits<0>(end, q);
-      break;
+      return put_fixed_digits<0>(out, q, negative);
     case 1:
-      p = put_fixed_digits<1>(end, q);
-      break;
+      return put_fixed_digits<1>(out, q, negative);
     case 2:
-      p = put_fixed_digits<2>(end, q);
-      break;
+      return put_fixed_digits<2>(out, q, negative);
     case 3:
-      p = put_fixed_digits<3>(end, q);
-      break;
+      return put_fixed_digits<3>(out, q, negative);
     case 4:
-      p = put_fixed_digits<4>(end, q);
-      break;
+      return put_fixed_digits<4>(out, q, negative);
     case 5:
-      p = put_fixed_digits<5>(end, q);
-      break;
+      return put_fixed_digits<5>(out, q, negative);
     default:
-      p = put_fixed_digits<6>(end, q);
-      break;
+      return put_fixed_digits<6>(out, q, negative);
   }
-  if (bits >> 63) *--p = '-';
-  // Built right-aligned at the middle of `digits`, then copied whole: a copy
-  // of constant size needs no call.
-  std::memcpy(out, p, 32);
-  return static_cast<size_t>(end - p);
 }
 
 bool compile_format(const char* format, CompiledFormat& f) {
