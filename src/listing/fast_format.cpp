@@ -115,13 +115,10 @@ char* put_whole_digits(char* p, T v) {
   return p;
 }
 
-// q / 10^kDecimals with its point, after a '-' when negative, written where it
-// stays; returns the length.
+// whole.fraction (kDecimals digits), after a '-' when negative, written where
+// it stays; returns the length.
 template <int kDecimals>
-size_t put_fixed_digits(char* out, uint64_t q, bool negative) {
-  constexpr uint64_t kScale = kPow10[kDecimals];
-  uint64_t whole = q / kScale;
-  auto fraction = static_cast<uint32_t>(q - whole * kScale);
+size_t put_fixed_digits(char* out, uint64_t whole, uint32_t fraction, bool negative) {
   out[0] = '-';
   char* p = out + (negative ? 1 : 0);
   size_t n;
@@ -171,9 +168,10 @@ size_t format_fixed(char* out, double v, int decimals) {
   if (biased >= 1023 + 43 || decimals < 0 || decimals > 6) {
     return static_cast<size_t>(std::snprintf(out, 330, "%.*f", decimals, v));
   }
-  // |v| = mantissa / 2^shift exactly. From 2^-11 up to 2^52 the shift is
-  // below 64, so the scaled value's whole part fits one word and only the low
-  // word of the product holds the remainder; other values are made odd first.
+  // |v| = mantissa / 2^shift exactly. From 2^-11 up the shift is below 64, so
+  // the integer part is the mantissa shifted and the fraction's scaled bits fit
+  // a 128-bit product whose low word holds the remainder; smaller values are
+  // made odd first.
   uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
   int shift = 1075 - biased;
   if (biased != 0) {
@@ -186,41 +184,53 @@ size_t format_fixed(char* out, double v, int decimals) {
     mantissa >>= zeros;
     shift -= zeros;
   }
-  uint64_t q = 0;
-  if (mantissa == 0) {
-    q = 0;
-  } else if (shift < 64) {
-    unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPow10[decimals];
+  const uint64_t scale = kPow10[decimals];
+  uint64_t whole = 0;
+  uint64_t fraction = 0;
+  if (mantissa != 0 && shift < 64) {
+    // The integer part as it is; the fraction's bits scaled, rounded half to
+    // even (the parity is the fraction's, or for no places the integer's),
+    // and carried into the integer part when they round up to a whole one.
+    whole = mantissa >> shift;
+    uint64_t below = mantissa & ((uint64_t{1} << shift) - 1);
+    unsigned __int128 scaled = static_cast<unsigned __int128>(below) * scale;
     auto low = static_cast<uint64_t>(scaled);
     auto high = static_cast<uint64_t>(scaled >> 64);
-    uint64_t whole = (high << (64 - shift)) | (low >> shift);
+    fraction = (high << (64 - shift)) | (low >> shift);
     uint64_t rest = low & ((uint64_t{1} << shift) - 1);
     uint64_t half = uint64_t{1} << (shift - 1);
-    q = whole + static_cast<uint64_t>((rest > half) | ((rest == half) & ((whole & 1) != 0)));
-  } else if (shift < 127) {
-    unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPow10[decimals];
+    bool odd = ((fraction ^ (whole & scale)) & 1) != 0;
+    fraction += static_cast<uint64_t>((rest > half) | ((rest == half) & odd));
+    if (fraction == scale) {
+      fraction = 0;
+      ++whole;
+    }
+  } else if (mantissa != 0 && shift < 127) {
+    unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * scale;
     unsigned __int128 one = static_cast<unsigned __int128>(1) << shift;
-    auto whole = static_cast<uint64_t>(scaled >> shift);
+    auto q = static_cast<uint64_t>(scaled >> shift);
     unsigned __int128 rest = scaled & (one - 1);
     unsigned __int128 half = one >> 1;
-    q = whole + ((rest > half || (rest == half && (whole & 1))) ? 1 : 0);
+    q += (rest > half || (rest == half && (q & 1))) ? 1 : 0;
+    whole = q / scale;
+    fraction = q - whole * scale;
   }
   bool negative = (bits >> 63) != 0;
   switch (decimals) {
     case 0:
-      return put_fixed_digits<0>(out, q, negative);
+      return put_fixed_digits<0>(out, whole, static_cast<uint32_t>(fraction), negative);
     case 1:
-      return put_fixed_digits<1>(out, q, negative);
+      return put_fixed_digits<1>(out, whole, static_cast<uint32_t>(fraction), negative);
     case 2:
-      return put_fixed_digits<2>(out, q, negative);
+      return put_fixed_digits<2>(out, whole, static_cast<uint32_t>(fraction), negative);
     case 3:
-      return put_fixed_digits<3>(out, q, negative);
+      return put_fixed_digits<3>(out, whole, static_cast<uint32_t>(fraction), negative);
     case 4:
-      return put_fixed_digits<4>(out, q, negative);
+      return put_fixed_digits<4>(out, whole, static_cast<uint32_t>(fraction), negative);
     case 5:
-      return put_fixed_digits<5>(out, q, negative);
+      return put_fixed_digits<5>(out, whole, static_cast<uint32_t>(fraction), negative);
     default:
-      return put_fixed_digits<6>(out, q, negative);
+      return put_fixed_digits<6>(out, whole, static_cast<uint32_t>(fraction), negative);
   }
 }
 
