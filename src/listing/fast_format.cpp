@@ -28,44 +28,6 @@ size_t put_unsigned(char* out, uint64_t v) {
   return n;
 }
 
-// One line of output, built in place. A line too long for its room (a long
-// text) is left to printf.
-struct Sink {
-  char* buffer;
-  size_t length = 0;
-  bool full = false;
-  // Space for n <= 400 more characters; past kFastLineText the line is given up.
-  char* room(size_t) {
-    if (length > kFastLineText) {
-      full = true;
-      length = 0;
-    }
-    return buffer + length;
-  }
-  void put(const char* text, size_t n) {
-    if (length + n > kFastLineText) {
-      full = true;
-      return;
-    }
-    std::memcpy(buffer + length, text, n);
-    length += n;
-  }
-  void put(char c) {
-    *room(1) = c;
-    ++length;
-  }
-  // A literal run of a taken-apart format, copied in whole blocks: the room
-  // past the line and the blank after the format's text take the overshoot.
-  void put_run(const char* text, size_t n) {
-    if (length + n > kFastLineText) {
-      full = true;
-      return;
-    }
-    for (size_t i = 0; i < n; i += kFormatBlock) std::memcpy(buffer + length + i, text + i, kFormatBlock);
-    length += n;
-  }
-};
-
 }  // namespace
 
 template <int N>
@@ -293,41 +255,50 @@ bool compile_format(const char* format, CompiledFormat& f) {
 }
 
 size_t render_format(const CompiledFormat& f, char* out, va_list args) {
-  Sink sink{out};
+  size_t length = 0;
   for (unsigned i = 0; i < f.count; ++i) {
+    // A line past kFastLineText is left to printf. Each piece adds at most
+    // kFormatTextRoom + kFormatBlock + 330 characters to a line within it,
+    // which the room past kFastLineText holds; only a %s text is measured.
+    if (length > kFastLineText) return kNotRendered;
     const FormatPiece& piece = f.piece[i];
-    sink.put_run(f.text + piece.text, piece.length);
+    const char* run = f.text + piece.text;
+    for (size_t k = 0; k < piece.length; k += kFormatBlock)
+      std::memcpy(out + length + k, run + k, kFormatBlock);
+    length += piece.length;
+    char* at = out + length;
     switch (piece.conversion) {
-      case '\0':
+      case '.':  // %.Nf
+        length += format_fixed(at, va_arg(args, double), piece.width);
         break;
       case 's': {
         const char* text = va_arg(args, const char*);
-        sink.put(text, std::strlen(text));
+        size_t n = std::strlen(text);
+        if (n > kFastLineText) return kNotRendered;
+        std::memcpy(at, text, n);
+        length += n;
         break;
       }
       case 'c':
-        sink.put(static_cast<char>(va_arg(args, int)));
+        *at = static_cast<char>(va_arg(args, int));
+        ++length;
         break;
       case 'd': {
         int v = va_arg(args, int);
-        char* at = sink.room(24);
         size_t n = 0;
         if (v < 0) at[n++] = '-';
         n += put_unsigned(
             at + n, v < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(v)) : static_cast<uint64_t>(v));
-        sink.length += n;
+        length += n;
         break;
       }
-      case 'u': {
-        char* at = sink.room(24);
-        sink.length += put_unsigned(at, va_arg(args, unsigned));
+      case 'u':
+        length += put_unsigned(at, va_arg(args, unsigned));
         break;
-      }
       case '-': {  // %-Nu
-        char* at = sink.room(24 + 9);
         size_t n = put_unsigned(at, va_arg(args, unsigned));
         while (n < piece.width) at[n++] = ' ';
-        sink.length += n;
+        length += n;
         break;
       }
       case '0': {  // %0NX
@@ -338,22 +309,17 @@ size_t render_format(const CompiledFormat& f, char* out, va_list args) {
           digits[n++] = "0123456789ABCDEF"[v & 15];
           v >>= 4;
         } while (v != 0);
-        char* at = sink.room(16);
         size_t m = 0;
         for (size_t k = n; k < piece.width; ++k) at[m++] = '0';
         while (n > 0) at[m++] = digits[--n];
-        sink.length += m;
+        length += m;
         break;
       }
-      default: {  // %.Nf
-        char* at = sink.room(330);
-        sink.length += format_fixed(at, va_arg(args, double), piece.width);
+      default:  // the end of the format
         break;
-      }
     }
-    if (sink.full) return kNotRendered;
   }
-  return sink.length;
+  return length > kFastLineText ? kNotRendered : length;
 }
 
 size_t print_fast(FormatCache& cache, char* out, const char* format, va_list args) {

@@ -29,7 +29,7 @@ size_t format_fixed(char* out, double v, int decimals);
 // characters; otherwise returns kNotRendered, having used `args`. `out` needs
 // kFastLineRoom characters.
 inline constexpr size_t kFastLineText = 1024;
-inline constexpr size_t kFastLineRoom = kFastLineText + 400;
+inline constexpr size_t kFastLineRoom = kFastLineText + 600;
 inline constexpr size_t kNotRendered = static_cast<size_t>(-1);
 size_t print_fast(char* out, const char* format, va_list args);
 
