@@ -259,7 +259,7 @@ size_t render_format(const CompiledFormat& f, char* out, va_list args) {
   for (unsigned i = 0; i < f.count; ++i) {
     // A line past kFastLineText is left to printf. Each piece adds at most
     // kFormatTextRoom + kFormatBlock + 330 characters to a line within it,
-    // which the room past kFastLineText holds; only a %s text is measured.
+    // which the room past kFastLineText holds; a %s text is measured first.
     if (length > kFastLineText) return kNotRendered;
     const FormatPiece& piece = f.piece[i];
     const char* run = f.text + piece.text;
@@ -274,7 +274,7 @@ size_t render_format(const CompiledFormat& f, char* out, va_list args) {
       case 's': {
         const char* text = va_arg(args, const char*);
         size_t n = std::strlen(text);
-        if (n > kFastLineText) return kNotRendered;
+        if (length + n > kFastLineText) return kNotRendered;
         std::memcpy(at, text, n);
         length += n;
         break;

@@ -119,6 +119,12 @@ TEST(PrintFast, EveryConversionAsPrintfWritesIt) {
             via(false, f3, 16384.0, -0.0, 1e-9, -123.456789));
   std::string long_text(5000, 'x');
   EXPECT_EQ(via(true, "'%s'\n", long_text.c_str()), "(not rendered)");  // left to printf
+  // Texts that fit one by one but not together: the line is measured as it grows.
+  std::string half_line(500, 'y');
+  std::string most_of_a_line(900, 'z');
+  EXPECT_EQ(via(true, "%s|%s\n", half_line.c_str(), half_line.c_str()),
+            via(false, "%s|%s\n", half_line.c_str(), half_line.c_str()));
+  EXPECT_EQ(via(true, "%s|%s\n", most_of_a_line.c_str(), most_of_a_line.c_str()), "(not rendered)");
   EXPECT_EQ(via(true, "at %08lX\n", 1ul), "(not rendered)");
   EXPECT_EQ(via(true, "%5.2f", 1.0), "(not rendered)");
 }
