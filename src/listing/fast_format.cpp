@@ -1,5 +1,6 @@
 #include "listing/fast_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -275,7 +276,7 @@ size_t render_format(const CompiledFormat& f, char* out, va_list args) {
         const char* text = va_arg(args, const char*);
         size_t n = std::strlen(text);
         if (length + n > kFastLineText) return kNotRendered;
-        std::memcpy(at, text, n);
+        std::copy_n(text, n, at);  // the line is not ended here
         length += n;
         break;
       }
