@@ -175,6 +175,11 @@ static int save_scenery_file(RunContext& ctx) {
     emit(ctx, "\nCan't open %s", name.c_str());
     return kExitUnwritable;
   }
+  // Blocks reserved before the write spare the file system the flush it would
+  // start when the new file replaces an old one; where none can be reserved
+  // (a file system without the call, a full disk, a size limit) the write
+  // goes on and meets the condition itself.
+  if (ctx.image.loaded_length > 0) (void)fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, ctx.image.loaded_length);
   bool written = write_all(fd, ctx.image.buffer.data(), ctx.image.loaded_length);
   written = close(fd) == 0 && written;
   written = written && rename(temporary.c_str(), name.c_str()) == 0;
