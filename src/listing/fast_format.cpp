@@ -120,17 +120,15 @@ size_t put_fixed_digits(char* out, uint64_t whole, uint32_t fraction, bool negat
   return static_cast<size_t>(p - out);
 }
 
-}  // namespace
-
-size_t format_fixed(char* out, double v, int decimals) {
+// format_fixed for a known number of places.
+template <int kDecimals>
+size_t format_fixed_places(char* out, double v) {
   uint64_t bits;
   std::memcpy(&bits, &v, sizeof bits);
   int biased = static_cast<int>((bits >> 52) & 0x7FF);
   // Beyond 2^43 the scaled value would not fit 64 bits; such values only come
   // from damaged files and switches out of the usual range.
-  if (biased >= 1023 + 43 || decimals < 0 || decimals > 6) {
-    return static_cast<size_t>(std::snprintf(out, 330, "%.*f", decimals, v));
-  }
+  if (biased >= 1023 + 43) return static_cast<size_t>(std::snprintf(out, 330, "%.*f", kDecimals, v));
   // |v| = mantissa / 2^shift exactly. From 2^-11 up the shift is below 64, so
   // the integer part is the mantissa shifted and the fraction's scaled bits fit
   // a 128-bit product whose low word holds the remainder; smaller values are
@@ -147,7 +145,7 @@ size_t format_fixed(char* out, double v, int decimals) {
     mantissa >>= zeros;
     shift -= zeros;
   }
-  const uint64_t scale = kPow10[decimals];
+  constexpr uint64_t scale = kPow10[kDecimals];
   uint64_t whole = 0;
   uint64_t fraction = 0;
   if (mantissa != 0 && shift < 64) {
@@ -179,21 +177,29 @@ size_t format_fixed(char* out, double v, int decimals) {
     fraction = q - whole * scale;
   }
   bool negative = (bits >> 63) != 0;
+  return put_fixed_digits<kDecimals>(out, whole, static_cast<uint32_t>(fraction), negative);
+}
+
+}  // namespace
+
+size_t format_fixed(char* out, double v, int decimals) {
   switch (decimals) {
     case 0:
-      return put_fixed_digits<0>(out, whole, static_cast<uint32_t>(fraction), negative);
+      return format_fixed_places<0>(out, v);
     case 1:
-      return put_fixed_digits<1>(out, whole, static_cast<uint32_t>(fraction), negative);
+      return format_fixed_places<1>(out, v);
     case 2:
-      return put_fixed_digits<2>(out, whole, static_cast<uint32_t>(fraction), negative);
+      return format_fixed_places<2>(out, v);
     case 3:
-      return put_fixed_digits<3>(out, whole, static_cast<uint32_t>(fraction), negative);
+      return format_fixed_places<3>(out, v);
     case 4:
-      return put_fixed_digits<4>(out, whole, static_cast<uint32_t>(fraction), negative);
+      return format_fixed_places<4>(out, v);
     case 5:
-      return put_fixed_digits<5>(out, whole, static_cast<uint32_t>(fraction), negative);
+      return format_fixed_places<5>(out, v);
+    case 6:
+      return format_fixed_places<6>(out, v);
     default:
-      return put_fixed_digits<6>(out, whole, static_cast<uint32_t>(fraction), negative);
+      return static_cast<size_t>(std::snprintf(out, 330, "%.*f", decimals, v));
   }
 }
 
@@ -269,8 +275,14 @@ size_t render_format(const CompiledFormat& f, char* out, va_list args) {
     length += piece.length;
     char* at = out + length;
     switch (piece.conversion) {
-      case '.':  // %.Nf
-        length += format_fixed(at, va_arg(args, double), piece.width);
+      case '.':  // %.Nf; the listing's positions have five places, its angles three
+        if (piece.width == 5) {
+          length += format_fixed_places<5>(at, va_arg(args, double));
+        } else if (piece.width == 3) {
+          length += format_fixed_places<3>(at, va_arg(args, double));
+        } else {
+          length += format_fixed(at, va_arg(args, double), piece.width);
+        }
         break;
       case 's': {
         const char* text = va_arg(args, const char*);
