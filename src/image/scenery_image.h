@@ -80,6 +80,12 @@ inline void put_long(SceneryImage& image, uint16_t offset, uint32_t value) {
   detail::put_bytes(image, offset, value);
 }
 
+// The `count` bytes from offset, read in place when they lie below the top
+// of the store; null when they would run past it (take them by get_byte).
+inline const uint8_t* bytes_in_place(const SceneryImage& image, uint16_t offset, uint16_t count) {
+  return offset + count <= kStoreSize ? image.buffer.data() + offset : nullptr;
+}
+
 // The zero-ended text at offset; at most the whole image, should a damaged
 // file leave no zero byte in it.
 std::string get_text(const SceneryImage& image, uint16_t offset);
