@@ -98,13 +98,13 @@ void print_bytes(RunContext& ctx, uint16_t offset, uint16_t count) {
     }
     unsigned in_row = remaining < 16 ? remaining : 16;
     if (const uint8_t* bytes = bytes_in_place(ctx.image, offset, in_row)) {
-      for (unsigned i = 0; i < in_row; ++i) std::memcpy(row + length + 3 * i, kHexCells.cell[bytes[i]], 4);
+      for (size_t i = 0; i < in_row; ++i) std::memcpy(row + length + 3 * i, kHexCells.cell[bytes[i]], 4);
     } else {
-      for (unsigned i = 0; i < in_row; ++i)
+      for (size_t i = 0; i < in_row; ++i)
         std::memcpy(row + length + 3 * i,
                     kHexCells.cell[get_byte(ctx.image, static_cast<uint16_t>(offset + i))], 4);
     }
-    length += 3 * in_row;
+    length += size_t{3} * in_row;
     offset = static_cast<uint16_t>(offset + in_row);
     remaining -= in_row;
     if (remaining == 0) row[length++] = '\n';
