@@ -22,16 +22,6 @@ static char* reserve(RunContext& ctx, size_t n) {
   return ctx.pending.text.data() + ctx.pending.length;
 }
 
-static void put(RunContext& ctx, const char* text, size_t n) {
-  if (n > ctx.pending.text.size()) {
-    flush_output(ctx);
-    std::fwrite(text, 1, n, ctx.out);
-    return;
-  }
-  std::memcpy(reserve(ctx, n), text, n);
-  ctx.pending.length += n;
-}
-
 __attribute__((format(printf, 2, 0))) static void print(RunContext& ctx, const char* format, va_list args) {
   if (!ctx.plain_listing) {
     va_list attempt;
@@ -83,41 +73,53 @@ constexpr HexCells kHexCells = make_hex_cells();
 
 }  // namespace
 
-void print_bytes(RunContext& ctx, uint16_t offset, uint16_t count) {
+// The dump of `count` bytes from `offset`, after `label` when there is one.
+static void put_dump(RunContext& ctx, const char* label, uint16_t offset, uint16_t count) {
   static constexpr char kContinuation[] = "\n                       ";
-  // A row, its newline and the last cell's spare character.
+  // A row, its newline and the last cell's spare character; the first row
+  // may carry a label instead of the continuation's indent.
   constexpr size_t kRowRoom = sizeof kContinuation + size_t{16} * 3 + 1;
+  char* row = reserve(ctx, kRowRoom);
+  size_t length = 0;
+  if (label != nullptr) {
+    std::memcpy(row, label, kLabelWidth);
+    length = kLabelWidth;
+  }
+  if (count == 0) {
+    row[length++] = '\n';
+    ctx.pending.length += length;
+    return;
+  }
   unsigned remaining = count;
-  bool first_row = true;
-  while (remaining > 0) {
-    char* row = reserve(ctx, kRowRoom);
-    size_t length = 0;
-    if (!first_row) {
-      std::memcpy(row, kContinuation, sizeof kContinuation - 1);
-      length = sizeof kContinuation - 1;
-    }
+  for (;;) {
     unsigned in_row = remaining < 16 ? remaining : 16;
     if (const uint8_t* bytes = bytes_in_place(ctx.image, offset, in_row)) {
-      for (size_t i = 0; i < in_row; ++i) std::memcpy(row + length + 3 * i, kHexCells.cell[bytes[i]], 4);
+      for (unsigned i = 0; i < in_row; ++i)
+        std::memcpy(row + length + size_t{3} * i, kHexCells.cell[bytes[i]], 4);
     } else {
-      for (size_t i = 0; i < in_row; ++i)
-        std::memcpy(row + length + 3 * i,
+      for (unsigned i = 0; i < in_row; ++i)
+        std::memcpy(row + length + size_t{3} * i,
                     kHexCells.cell[get_byte(ctx.image, static_cast<uint16_t>(offset + i))], 4);
     }
     length += size_t{3} * in_row;
     offset = static_cast<uint16_t>(offset + in_row);
     remaining -= in_row;
-    if (remaining == 0) row[length++] = '\n';
+    if (remaining == 0) {
+      row[length++] = '\n';
+      ctx.pending.length += length;
+      return;
+    }
     ctx.pending.length += length;
-    first_row = false;
+    row = reserve(ctx, kRowRoom);
+    std::memcpy(row, kContinuation, sizeof kContinuation - 1);
+    length = sizeof kContinuation - 1;
   }
-  if (count == 0) put(ctx, "\n", 1);
 }
 
+void print_bytes(RunContext& ctx, uint16_t offset, uint16_t count) { put_dump(ctx, nullptr, offset, count); }
+
 void print_record(RunContext& ctx, const Label& label, uint16_t offset, uint16_t count) {
-  std::memcpy(reserve(ctx, kLabelWidth), label, kLabelWidth);
-  ctx.pending.length += kLabelWidth;
-  print_bytes(ctx, offset, count);
+  put_dump(ctx, label, offset, count);
 }
 
 void print_unexpected(RunContext& ctx, uint16_t offset) {
