@@ -270,7 +270,8 @@ size_t render_format(const CompiledFormat& f, char* out, va_list args) {
     if (length > kFastLineText) return kNotRendered;
     const FormatPiece& piece = f.piece[i];
     const char* run = f.text + piece.text;
-    for (size_t k = 0; k < piece.length; k += kFormatBlock)
+    std::memcpy(out + length, run, kFormatBlock);  // most runs fit one block
+    for (size_t k = kFormatBlock; k < piece.length; k += kFormatBlock)
       std::memcpy(out + length + k, run + k, kFormatBlock);
     length += piece.length;
     char* at = out + length;
