@@ -62,6 +62,11 @@ template void put_exact_digits<6>(char*, uint32_t);
 
 namespace {
 
+// printf's own rendering, for the values and places the fast path leaves.
+[[gnu::noinline, gnu::cold]] size_t printf_fixed(char* out, double v, int decimals) {
+  return static_cast<size_t>(std::snprintf(out, 330, "%.*f", decimals, v));
+}
+
 template <typename T>
 char* put_whole_digits(char* p, T v) {
   while (v >= 100) {
@@ -78,10 +83,34 @@ char* put_whole_digits(char* p, T v) {
   return p;
 }
 
+// whole.fraction (kDecimals digits) for a whole part of seven digits or more,
+// after a '-' when negative; returns the length. Kept apart, so that the usual
+// numbers are formatted without a call.
+template <int kDecimals>
+[[gnu::noinline, gnu::cold]] size_t put_long_fixed(char* out, uint64_t whole, uint32_t fraction,
+                                                   bool negative) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* first = whole <= UINT32_MAX ? put_whole_digits(end, static_cast<uint32_t>(whole))
+                                    : put_whole_digits(end, whole);
+  auto n = static_cast<size_t>(end - first);
+  out[0] = '-';
+  char* p = out + (negative ? 1 : 0);
+  std::memcpy(p, first, n);
+  p += n;
+  if constexpr (kDecimals > 0) {
+    *p++ = '.';
+    put_exact_digits<kDecimals>(p, fraction);
+    p += kDecimals;
+  }
+  return static_cast<size_t>(p - out);
+}
+
 // whole.fraction (kDecimals digits), after a '-' when negative, written where
 // it stays; returns the length.
 template <int kDecimals>
 size_t put_fixed_digits(char* out, uint64_t whole, uint32_t fraction, bool negative) {
+  if (whole >= 1000000) return put_long_fixed<kDecimals>(out, whole, fraction, negative);
   out[0] = '-';
   char* p = out + (negative ? 1 : 0);
   size_t n;
@@ -100,16 +129,9 @@ size_t put_fixed_digits(char* out, uint64_t whole, uint32_t fraction, bool negat
   } else if (whole < 100000) {
     put_exact_digits<5>(p, static_cast<uint32_t>(whole));
     n = 5;
-  } else if (whole < 1000000) {
+  } else {
     put_exact_digits<6>(p, static_cast<uint32_t>(whole));
     n = 6;
-  } else {
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* first = whole <= UINT32_MAX ? put_whole_digits(end, static_cast<uint32_t>(whole))
-                                      : put_whole_digits(end, whole);
-    n = static_cast<size_t>(end - first);
-    std::memcpy(p, first, n);
   }
   p += n;
   if constexpr (kDecimals > 0) {
@@ -128,7 +150,7 @@ size_t format_fixed_places(char* out, double v) {
   int biased = static_cast<int>((bits >> 52) & 0x7FF);
   // Beyond 2^43 the scaled value would not fit 64 bits; such values only come
   // from damaged files and switches out of the usual range.
-  if (biased >= 1023 + 43) return static_cast<size_t>(std::snprintf(out, 330, "%.*f", kDecimals, v));
+  if (biased >= 1023 + 43) return printf_fixed(out, v, kDecimals);
   // |v| = mantissa / 2^shift exactly. From 2^-11 up the shift is below 64, so
   // the integer part is the mantissa shifted and the fraction's scaled bits fit
   // a 128-bit product whose low word holds the remainder; smaller values are
@@ -199,7 +221,7 @@ size_t format_fixed(char* out, double v, int decimals) {
     case 6:
       return format_fixed_places<6>(out, v);
     default:
-      return static_cast<size_t>(std::snprintf(out, 330, "%.*f", decimals, v));
+      return printf_fixed(out, v, decimals);
   }
 }
 
