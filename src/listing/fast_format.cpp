@@ -83,6 +83,24 @@ char* put_whole_digits(char* p, T v) {
   return p;
 }
 
+// A '-' at out when negative; returns where the digits go (otherwise the first
+// digit takes the '-' place).
+inline char* put_sign(char* out, bool negative) {
+  out[0] = '-';
+  return out + (negative ? 1 : 0);
+}
+
+// The point and the fraction's kDecimals digits at p; returns their end.
+template <int kDecimals>
+char* put_fraction(char* p, uint32_t fraction) {
+  if constexpr (kDecimals > 0) {
+    *p++ = '.';
+    put_exact_digits<kDecimals>(p, fraction);
+    p += kDecimals;
+  }
+  return p;
+}
+
 // whole.fraction (kDecimals digits) for a whole part of seven digits or more,
 // after a '-' when negative; returns the length. Kept apart, so that the usual
 // numbers are formatted without a call.
@@ -94,16 +112,9 @@ template <int kDecimals>
   char* first = whole <= UINT32_MAX ? put_whole_digits(end, static_cast<uint32_t>(whole))
                                     : put_whole_digits(end, whole);
   auto n = static_cast<size_t>(end - first);
-  out[0] = '-';
-  char* p = out + (negative ? 1 : 0);
+  char* p = put_sign(out, negative);
   std::memcpy(p, first, n);
-  p += n;
-  if constexpr (kDecimals > 0) {
-    *p++ = '.';
-    put_exact_digits<kDecimals>(p, fraction);
-    p += kDecimals;
-  }
-  return static_cast<size_t>(p - out);
+  return static_cast<size_t>(put_fraction<kDecimals>(p + n, fraction) - out);
 }
 
 // whole.fraction (kDecimals digits), after a '-' when negative, written where
@@ -111,8 +122,7 @@ template <int kDecimals>
 template <int kDecimals>
 size_t put_fixed_digits(char* out, uint64_t whole, uint32_t fraction, bool negative) {
   if (whole >= 1000000) return put_long_fixed<kDecimals>(out, whole, fraction, negative);
-  out[0] = '-';
-  char* p = out + (negative ? 1 : 0);
+  char* p = put_sign(out, negative);
   size_t n;
   if (whole < 10) {
     put_exact_digits<1>(p, static_cast<uint32_t>(whole));
@@ -133,13 +143,7 @@ size_t put_fixed_digits(char* out, uint64_t whole, uint32_t fraction, bool negat
     put_exact_digits<6>(p, static_cast<uint32_t>(whole));
     n = 6;
   }
-  p += n;
-  if constexpr (kDecimals > 0) {
-    *p++ = '.';
-    put_exact_digits<kDecimals>(p, fraction);
-    p += kDecimals;
-  }
-  return static_cast<size_t>(p - out);
+  return static_cast<size_t>(put_fraction<kDecimals>(p + n, fraction) - out);
 }
 
 // format_fixed for a known number of places.
