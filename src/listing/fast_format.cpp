@@ -1,7 +1,6 @@
 #include "listing/fast_format.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
