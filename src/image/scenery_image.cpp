@@ -4,16 +4,6 @@
 
 namespace scnturn {
 
-std::string get_text(const SceneryImage& image, uint16_t offset) {
-  std::string text;
-  for (uint32_t n = 0; n < kStoreSize; ++n) {
-    uint8_t c = get_byte(image, offset++);
-    if (c == 0) break;
-    text += static_cast<char>(c);
-  }
-  return text;
-}
-
 uint32_t truncate_low32(long double x) {
   // Every value a well-formed file produces converts directly; only huge ones
   // need the exact remainder (fmodl is exact, so it gives the true low bits).

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <string>
 
 namespace scnturn {
 
@@ -85,10 +84,6 @@ inline void put_long(SceneryImage& image, uint16_t offset, uint32_t value) {
 inline const uint8_t* bytes_in_place(const SceneryImage& image, uint16_t offset, uint16_t count) {
   return offset + count <= kStoreSize ? image.buffer.data() + offset : nullptr;
 }
-
-// The zero-ended text at offset; at most the whole image, should a damaged
-// file leave no zero byte in it.
-std::string get_text(const SceneryImage& image, uint16_t offset);
 
 // The integer part of x, modulo 2^32, however large x is; 0 for NaN and
 // infinities. Values that do not fit keep their low bits, as the format's

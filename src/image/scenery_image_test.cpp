@@ -192,19 +192,3 @@ TEST_F(ImageTest, ReadingAndWritingBackLeavesEveryEncodingUnchanged) {
 
 }  // namespace
 }  // namespace scnturn
-
-namespace scnturn {
-namespace {
-
-TEST(GetText, RunsToTheZeroByteAcrossTheTopAndEndsInAFullImage) {
-  auto image = std::make_unique<SceneryImage>();
-  image->buffer[0xFFFE] = 'A';
-  image->buffer[0xFFFF] = 'B';
-  image->buffer[0] = 'C';
-  EXPECT_EQ(get_text(*image, 0xFFFE), "ABC");
-  image->buffer.fill('x');
-  EXPECT_EQ(get_text(*image, 5).size(), kStoreSize);
-}
-
-}  // namespace
-}  // namespace scnturn

@@ -1,5 +1,6 @@
 #include "listing/listing.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -10,10 +11,31 @@
 
 namespace scnturn {
 
+void explain(RunContext& ctx, const char* format, ...) {
+  flush_output(ctx);
+  va_list args;
+  va_start(args, format);
+  std::fprintf(ctx.err, "%s: ", ctx.program);
+  std::vfprintf(ctx.err, format, args);
+  std::fputc('\n', ctx.err);
+  va_end(args);
+}
+
+// A reader that closed its end of a pipe chose to stop reading: that needs no
+// explanation. Every other failure does, once.
+static void output_failed(RunContext& ctx, int error) {
+  ctx.out_failed = true;
+  ctx.pending.length = 0;
+  if (error != EPIPE) explain(ctx, "standard output: %s", std::strerror(error));
+}
+
 void flush_output(RunContext& ctx) {
   OutputBuffer& b = ctx.pending;
-  if (b.length != 0) std::fwrite(b.text.data(), 1, b.length, ctx.out);
+  size_t length = b.length;
   b.length = 0;
+  if (length == 0 || ctx.out_failed) return;
+  errno = 0;
+  if (std::fwrite(b.text.data(), 1, length, ctx.out) != length) output_failed(ctx, errno != 0 ? errno : EIO);
 }
 
 // Room for n more characters in the pending text.
@@ -34,7 +56,9 @@ __attribute__((format(printf, 2, 0))) static void print(RunContext& ctx, const c
     }
   }
   flush_output(ctx);
-  std::vfprintf(ctx.out, format, args);
+  if (ctx.out_failed) return;
+  errno = 0;
+  if (std::vfprintf(ctx.out, format, args) < 0) output_failed(ctx, errno != 0 ? errno : EIO);
 }
 
 void emit(RunContext& ctx, const char* format, ...) {
@@ -125,6 +149,21 @@ void print_record(RunContext& ctx, const Label& label, uint16_t offset, uint16_t
 void print_unexpected(RunContext& ctx, uint16_t offset) {
   print_trace_line(ctx, "      Unexpected Code: ");
   for (int i = 0; i < 4; ++i) print_bytes(ctx, static_cast<uint16_t>(offset + 16 * i), 16);
+}
+
+void print_file_text(RunContext& ctx, uint16_t offset, uint32_t count, bool to_zero) {
+  constexpr size_t kPiece = 256;
+  while (count > 0) {
+    char* out = reserve(ctx, kPiece);
+    size_t n = 0;
+    for (; n < kPiece && count > 0; ++n, --count, ++offset) {
+      uint8_t c = get_byte(ctx.image, offset);
+      if (c == 0 && to_zero) return;
+      if (ctx.terminal_safe && (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F))) c = '?';
+      out[n] = static_cast<char>(c);
+      ctx.pending.length += 1;
+    }
+  }
 }
 
 const char* colour_name(unsigned value) {

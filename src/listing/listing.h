@@ -15,6 +15,10 @@ namespace scnturn {
 // ends; whoever reads the stream during a run calls it first.
 void flush_output(RunContext& ctx);
 
+// Standard error, the program's own channel: one line, "<program>: " and the
+// text, after everything written to standard output so far.
+void explain(RunContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // Always printed: messages of the run.
 void emit(RunContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Printed only while the diagnostic listing (/T) is on. The listing calls sit on
@@ -45,6 +49,12 @@ void print_unexpected(RunContext& ctx, uint16_t offset);
 inline void trace_unexpected(RunContext& ctx, uint16_t offset) {
   if (ctx.settings.trace) print_unexpected(ctx, offset);
 }
+
+// Bytes of the file shown as listing text: `count` bytes from `offset`, or up
+// to the first zero byte when `to_zero` is set. On a terminal, control bytes
+// (below 0x20, 0x7F, 0x80 to 0x9F) are shown as '?', so a file cannot send the
+// terminal escape sequences; elsewhere every byte goes out as it stands.
+void print_file_text(RunContext& ctx, uint16_t offset, uint32_t count, bool to_zero);
 
 // The 9-character name of a colour; only the low 4 bits count.
 const char* colour_name(unsigned value);

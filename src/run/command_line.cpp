@@ -1,8 +1,8 @@
 #include "run/command_line.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "listing/listing.h"
 #include "run/run_context.h"
@@ -13,10 +13,11 @@ namespace scnturn {
 static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-double decimal_value(const char* text) {
+double decimal_prefix(const char* text, const char** end) {
   const char* p = text;
   while (is_space(*p)) ++p;
   const char* start = p;
+  bool negative = *p == '-';
   if (*p == '+' || *p == '-') ++p;
   const char* digits = p;
   while (is_digit(*p)) ++p;
@@ -28,7 +29,10 @@ double decimal_value(const char* text) {
     fraction = after_point > p + 1;
     if (whole || fraction) p = after_point;
   }
-  if (!whole && !fraction) return 0.0;
+  if (!whole && !fraction) {
+    if (end != nullptr) *end = text;
+    return 0.0;
+  }
   if (*p == 'e' || *p == 'E') {
     const char* q = p + 1;
     if (*q == '+' || *q == '-') ++q;
@@ -37,10 +41,14 @@ double decimal_value(const char* text) {
       p = q;
     }
   }
-  // strtod would also take "inf", "nan" and hexadecimal; it sees only the prefix.
-  std::string number(start, p);
-  return std::strtod(number.c_str(), nullptr);
+  if (end != nullptr) *end = p;
+  // strtod reads the same decimal form, and stops where it ends, but also
+  // takes hexadecimal after "0x": there the decimal number is the 0 alone.
+  if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) return negative ? -0.0 : 0.0;
+  return std::strtod(start, nullptr);
 }
+
+double decimal_value(const char* text) { return decimal_prefix(text, nullptr); }
 
 void clear_exclusions(RunSettings& settings) { settings.excluded.fill(false); }
 
@@ -98,6 +106,9 @@ void parse_switches(RunSettings& settings, RotationSetup& rotation, int argc, co
   settings.east_given = false;
   clear_exclusions(settings);
   for (int i = 1; i < argc; ++i) {
+    // The text of a later /X in the same argument is part of the first one's,
+    // so only the first is read: a long argument is read once.
+    bool excluded_here = false;
     for (const char* p = argv[i]; *p != '\0'; ++p) {
       if (*p != '/') continue;
       char letter = p[1];
@@ -120,7 +131,8 @@ void parse_switches(RunSettings& settings, RotationSetup& rotation, int argc, co
           rotation.radius_sq = rotation.radius * rotation.radius;
           break;
         case 'X':
-          set_exclusions(settings, value);
+          if (!excluded_here) set_exclusions(settings, value);
+          excluded_here = true;
           break;
         case 'D':
           settings.related_dynamic = true;
@@ -164,17 +176,96 @@ void print_usage(RunContext& ctx) {
 }
 
 void name_related_dynamic(RunSettings& settings) {
-  settings.input_name = settings.stem + ".DY1";
-  settings.output_name = settings.stem + "@.DY1";
+  std::snprintf(settings.input_name.text, sizeof settings.input_name.text, "%s.DY1", settings.stem.c_str());
+  std::snprintf(settings.output_name.text, sizeof settings.output_name.text, "%s@.DY1",
+                settings.stem.c_str());
 }
 
-std::string make_output_name(RunSettings& settings, const std::string& name) {
+void make_output_name(RunSettings& settings, FixedText<kNameLimit>& destination, const char* name) {
   // The whole argument is split at its first dot, directories and all: the names
   // follow the 8.3 rule of the format's home system.
-  size_t dot = name.find('.');
-  settings.stem = name.substr(0, dot).substr(0, 7);
-  settings.extension = dot == std::string::npos ? std::string() : name.substr(dot + 1, 3);
-  return settings.stem + "@." + settings.extension;
+  const char* dot = std::strchr(name, '.');
+  size_t stem_length = dot == nullptr ? std::strlen(name) : static_cast<size_t>(dot - name);
+  size_t extension_length = dot == nullptr ? 0 : std::strlen(dot + 1);
+  settings.stem.assign(name, stem_length);
+  settings.extension.assign(dot == nullptr ? "" : dot + 1, extension_length);
+  settings.stem_cut = stem_length > 7;
+  settings.extension_cut = extension_length > 3;
+  std::snprintf(destination.text, sizeof destination.text, "%s@.%s", settings.stem.c_str(),
+                settings.extension.c_str());
+}
+
+// The shortest decimal form that reads back as the same double, without an
+// exponent for whole numbers below 10^17 ("30", not "3e+01").
+static void put_shortest(char* out, size_t room, double value) {
+  int digits = 1;
+  for (; digits < 17; ++digits) {
+    std::snprintf(out, room, "%.*g", digits, value);
+    if (std::strtod(out, nullptr) == value) break;
+  }
+  char scientific[32];
+  std::snprintf(scientific, sizeof scientific, "%.0e", value);
+  const char* e = std::strchr(scientific, 'e');
+  int exponent = e == nullptr ? 0 : std::atoi(e + 1);
+  if (exponent >= digits && exponent < 17) digits = exponent + 1;
+  std::snprintf(out, room, "%.*g", digits, value);
+}
+
+static bool is_exclusion_letter(char c) {
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return c != '\0' && std::strchr("NPVDLRMGB", c) != nullptr;
+}
+
+// The text of a switch value: to the next '/' or the end of its argument.
+static const char* value_end(const char* value) {
+  const char* end = std::strchr(value, '/');
+  return end == nullptr ? value + std::strlen(value) : end;
+}
+
+// Whether [text, end) is a number and nothing else.
+static bool whole_number(const char* text, const char* end) {
+  const char* number_end = nullptr;
+  decimal_prefix(text, &number_end);
+  return text != end && number_end == end && !is_space(*text);
+}
+
+void warn_about_command_line(RunContext& ctx, int argc, const char* const* argv) {
+  char number[32];
+  const char* angle = argv[2];
+  const char* angle_end = value_end(angle);
+  if (!whole_number(angle, angle_end)) {
+    put_shortest(number, sizeof number, ctx.rotation.degrees);
+    explain(ctx, "angle \"%.*s\" read as %s degrees", static_cast<int>(angle_end - angle), angle, number);
+  }
+  bool value_warned[3] = {false, false, false};
+  bool exclusion_warned = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* last_letter = nullptr;  // the argument's last exclusion letter
+    for (const char* p = argv[i]; *p != '\0'; ++p)
+      if (is_exclusion_letter(*p)) last_letter = p;
+    for (const char* p = argv[i]; *p != '\0'; ++p) {
+      if (*p != '/' || p[1] == '\0') continue;
+      char letter = p[1];
+      if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+      const char* value = p + 2;
+      if (letter == 'X' && !exclusion_warned && (last_letter == nullptr || last_letter < value)) {
+        explain(ctx, "/X \"%s\" excludes nothing", value);
+        exclusion_warned = true;
+      }
+      const char* kinds = "NER";
+      const char* kind = std::strchr(kinds, letter);
+      if (letter == '\0' || kind == nullptr) continue;
+      bool& warned = value_warned[kind - kinds];
+      const char* end = value_end(value);
+      if (warned || whole_number(value, end)) continue;
+      warned = true;
+      put_shortest(number, sizeof number, decimal_value(value));
+      explain(ctx, "/%c \"%.*s\" read as %s %s", letter, static_cast<int>(end - value), value, number,
+              letter == 'R' ? "FS units" : "internal units");
+    }
+  }
+  for (int i = 3; i < argc; ++i)
+    if (std::strchr(argv[i], '/') == nullptr) explain(ctx, "ignored argument \"%s\"", argv[i]);
 }
 
 }  // namespace scnturn

@@ -5,8 +5,6 @@
 // '/', so the text after /N, /E, /R and /X is read again for further switches.
 #pragma once
 
-#include <string>
-
 #include "run/settings.h"
 
 namespace scnturn {
@@ -17,6 +15,8 @@ struct RunContext;
 // space, sign, digits with an optional point, optional exponent), correctly
 // rounded; 0 when there is none. No "inf", "nan" or hexadecimal forms.
 double decimal_value(const char* text);
+// The same, and where the number ends in `text` (`text` itself when there is none).
+double decimal_prefix(const char* text, const char** end);
 
 // Reads every switch of arguments 1 to argc - 1.
 void parse_switches(RunSettings& settings, RotationSetup& rotation, int argc, const char* const* argv);
@@ -27,12 +27,18 @@ void clear_exclusions(RunSettings& settings);
 
 void print_usage(RunContext& ctx);
 
-// stem (before the first '.', cut to 7), "@.", extension (after it, cut to 3).
-// Sets settings.stem and settings.extension.
-std::string make_output_name(RunSettings& settings, const std::string& name);
+// stem (before the first '.', cut to 7), "@.", extension (after it, cut to 3)
+// into `destination`. Sets settings.stem and settings.extension, and tells
+// in stem_cut and extension_cut whether they were cut.
+void make_output_name(RunSettings& settings, FixedText<kNameLimit>& destination, const char* name);
 
 // Points input_name and output_name at the related dynamic file of /D:
 // stem.DY1 and stem@.DY1.
 void name_related_dynamic(RunSettings& settings);
+
+// One line on standard error for each thing the command line says that is
+// probably not what was meant: an angle or switch value that is not wholly a
+// number, a /X that names no object type, an argument that is not read.
+void warn_about_command_line(RunContext& ctx, int argc, const char* const* argv);
 
 }  // namespace scnturn

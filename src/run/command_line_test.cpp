@@ -129,22 +129,29 @@ TEST(Switches, RadiusInFsUnitsWithMilesInDoublePrecision) {
 TEST(OutputName, SplitsTheWholeArgumentAtItsFirstDot) {
   const struct {
     const char *input, *stem, *extension, *output;
+    bool stem_cut, extension_cut;
   } cases[] = {
-      {"file.sc1", "file", "sc1", "file@.sc1"},
-      {"ABCDEFGHIJ.SC1", "ABCDEFG", "SC1", "ABCDEFG@.SC1"},
-      {"SCENE", "SCENE", "", "SCENE@."},
-      {"A.B.C", "A", "B.C", "A@.B.C"},
-      {"TOWN.SCNX", "TOWN", "SCN", "TOWN@.SCN"},
-      {"C:\\SCENERY\\FILE.SC1", "C:\\SCEN", "SC1", "C:\\SCEN@.SC1"},
-      {".\\FILE.SC1", "", "\\FI", "@.\\FI"},
-      {"..\\FILE.SC1", "", ".\\F", "@..\\F"},
-      {"C:\\SIM5.0\\X.SC1", "C:\\SIM5", "0\\X", "C:\\SIM5@.0\\X"},
+      {"file.sc1", "file", "sc1", "file@.sc1", false, false},
+      {"ABCDEFGHIJ.SC1", "ABCDEFG", "SC1", "ABCDEFG@.SC1", true, false},
+      {"ABCDEFG.SC1", "ABCDEFG", "SC1", "ABCDEFG@.SC1", false, false},
+      {"SCENE", "SCENE", "", "SCENE@.", false, false},
+      {"SCENERYX", "SCENERY", "", "SCENERY@.", true, false},
+      {"A.B.C", "A", "B.C", "A@.B.C", false, false},
+      {"TOWN.SCNX", "TOWN", "SCN", "TOWN@.SCN", false, true},
+      {"C:\\SCENERY\\FILE.SC1", "C:\\SCEN", "SC1", "C:\\SCEN@.SC1", true, false},
+      {".\\FILE.SC1", "", "\\FI", "@.\\FI", false, true},
+      {"..\\FILE.SC1", "", ".\\F", "@..\\F", false, true},
+      {"C:\\SIM5.0\\X.SC1", "C:\\SIM5", "0\\X", "C:\\SIM5@.0\\X", false, true},
   };
   for (const auto& c : cases) {
     RunSettings s;
-    EXPECT_EQ(make_output_name(s, c.input), c.output) << c.input;
-    EXPECT_EQ(s.stem, c.stem) << c.input;
-    EXPECT_EQ(s.extension, c.extension) << c.input;
+    FixedText<kNameLimit> output;
+    make_output_name(s, output, c.input);
+    EXPECT_STREQ(output.c_str(), c.output) << c.input;
+    EXPECT_STREQ(s.stem.c_str(), c.stem) << c.input;
+    EXPECT_STREQ(s.extension.c_str(), c.extension) << c.input;
+    EXPECT_EQ(s.stem_cut, c.stem_cut) << c.input;
+    EXPECT_EQ(s.extension_cut, c.extension_cut) << c.input;
   }
 }
 

@@ -1,15 +1,10 @@
 #include "run/file_pass.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <string>
 
 #include "listing/listing.h"
+#include "run/platform.h"
 #include "run/program.h"
 #include "run/run_context.h"
 #include "run/version.h"
@@ -31,44 +26,28 @@ void print_pass_header(RunContext& ctx) {
 
 // Reads the whole input into the zero-filled image. A file larger than the
 // format holds is refused rather than cut: its tail would be lost.
-static int refuse_unreadable(RunContext& ctx) {
-  emit(ctx, "Can't open scenery file: %s\n", ctx.settings.input_name.c_str());
-  return kExitCantRead;
-}
-
 int load_scenery_file(RunContext& ctx) {
   const RunSettings& s = ctx.settings;
-  int fd = open(s.input_name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return refuse_unreadable(ctx);
-  struct stat input {};
-  struct stat output {};
-  if (fstat(fd, &input) == 0 && stat(s.output_name.c_str(), &output) == 0 && input.st_dev == output.st_dev &&
-      input.st_ino == output.st_ino) {
-    close(fd);
+  uint8_t* buffer = ctx.image.buffer.data();
+  const size_t wanted = size_t{kCapacity} + 1;  // one byte more tells a file too large
+  platform::InputRead read =
+      platform::read_input(s.input_name.c_str(), s.output_name.c_str(), buffer, wanted);
+  if (read.same_file) {
     emit(ctx, "Output file would overwrite the input: %s\n", s.output_name.c_str());
     return kExitRefused;
   }
-  uint8_t* buffer = ctx.image.buffer.data();
-  size_t total = 0;
-  const size_t wanted = size_t{kCapacity} + 1;  // one byte more tells a file too large
-  while (total < wanted) {
-    ssize_t n = read(fd, buffer + total, wanted - total);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return refuse_unreadable(ctx);
-    }
-    if (n == 0) break;
-    total += static_cast<size_t>(n);
+  if (read.error != 0) {
+    emit(ctx, "Can't open scenery file: %s\n", s.input_name.c_str());
+    explain(ctx, "%s: %s", s.input_name.c_str(), platform::error_text(read.error));
+    return kExitCantRead;
   }
-  close(fd);
-  if (total > kCapacity) {
+  if (read.length > kCapacity) {
     emit(ctx, "Scenery file too large: %s (more than %u bytes)\n", s.input_name.c_str(), unsigned{kCapacity});
     return kExitBadSize;
   }
   // Beyond the file the image reads as zeros, whatever an earlier pass left.
-  std::fill(ctx.image.buffer.begin() + static_cast<long>(total), ctx.image.buffer.end(), uint8_t{0});
-  ctx.image.loaded_length = static_cast<uint16_t>(total);
+  std::fill(ctx.image.buffer.begin() + static_cast<long>(read.length), ctx.image.buffer.end(), uint8_t{0});
+  ctx.image.loaded_length = static_cast<uint16_t>(read.length);
   return kContinue;
 }
 
@@ -114,6 +93,7 @@ int rotate_loaded_image(RunContext& ctx) {
     }
   } else {
     emit(ctx, "Unknown file format (%u).  Sorry.\n", unsigned{ctx.file_kind});
+    explain(ctx, "%s: unknown file format (%u)", s.input_name.c_str(), unsigned{ctx.file_kind});
     return kExitUnknownKind;
   }
 
@@ -135,57 +115,29 @@ int rotate_loaded_image(RunContext& ctx) {
   return kContinue;
 }
 
-static std::string directory_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-static bool write_all(int fd, const uint8_t* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The output goes to a new file beside it that is renamed into place only once
 // complete, so an existing output stays as it was and no partial file is left.
+// Nothing reserves the file's blocks first: a rename over an old file then
+// makes the file system write the new data before the name, so a crash leaves
+// the old file or the new one, never one of the right length full of zeros.
 static int save_scenery_file(RunContext& ctx) {
-  const std::string& name = ctx.settings.output_name;
-  struct stat existing {};
-  bool can_create = true;
-  if (stat(name.c_str(), &existing) == 0)
-    can_create = !S_ISDIR(existing.st_mode) && access(name.c_str(), W_OK) == 0;
-  std::string temporary;
-  int fd = -1;
-  if (can_create) {
-    std::string prefix = directory_of(name) + "/.scnturn-" + std::to_string(getpid()) + "-";
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      temporary = prefix + std::to_string(attempt) + ".tmp";
-      fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd < 0 && errno != EEXIST) break;
-    }
-  }
-  if (fd < 0) {
-    emit(ctx, "\nCan't open %s", name.c_str());
+  const char* name = ctx.settings.output_name.c_str();
+  platform::TemporaryFile file;
+  int error = platform::create_temporary(name, file);
+  if (error != 0) {
+    emit(ctx, "\nCan't open %s", name);
+    explain(ctx, "%s: %s", name, platform::error_text(error));
     return kExitUnwritable;
   }
-  // Blocks reserved before the write spare the file system the flush it would
-  // start when the new file replaces an old one; where none can be reserved
-  // (a file system without the call, a full disk, a size limit) the write
-  // goes on and meets the condition itself.
-  if (ctx.image.loaded_length > 0) (void)fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, ctx.image.loaded_length);
-  bool written = write_all(fd, ctx.image.buffer.data(), ctx.image.loaded_length);
-  written = close(fd) == 0 && written;
-  written = written && rename(temporary.c_str(), name.c_str()) == 0;
-  if (!written) {
-    unlink(temporary.c_str());
-    emit(ctx, "\nCan't write %s", name.c_str());
+  error = platform::write_temporary(file, ctx.image.buffer.data(), ctx.image.loaded_length);
+  if (error != 0) {
+    platform::discard_temporary(file);
+  } else {
+    error = platform::commit_temporary(file, name);
+  }
+  if (error != 0) {
+    emit(ctx, "\nCan't write %s", name);
+    explain(ctx, "%s: %s", name, platform::error_text(error));
     return kExitUnwritable;
   }
   return kExitDone;

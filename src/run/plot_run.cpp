@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "listing/listing.h"
@@ -32,6 +33,8 @@ static void survey_excluded(const RunContext& ctx, const std::vector<uint8_t>& o
   char* text = nullptr;
   size_t size = 0;
   survey->out = open_memstream(&text, &size);
+  survey->err = ctx.err;
+  survey->program = ctx.program;
   MapCollector collector{&map, Skip::kExcluded};
   Observer observer = collector_observer(collector);
   survey->observer = &observer;
@@ -66,13 +69,14 @@ int run_plot(RunContext& ctx, int argc, const char* const* argv, MapData& map, b
   MapCollector collector{&map};
   Observer observer = collector_observer(collector);
   ctx.observer = &observer;
-  map.title = ctx.settings.input_name + " turned by " + ctx.settings.degrees_text + " degrees";
+  map.title = std::string(ctx.settings.input_name.c_str()) + " turned by " +
+              ctx.settings.degrees_text.c_str() + " degrees";
   map.radius_limited = ctx.rotation.radius_limited;
   map.radius = ctx.rotation.radius;
   code = plot_pass(ctx, map);
   if (code == kContinue && ctx.settings.related_dynamic && ctx.file_kind == kStaticKind) {
     name_related_dynamic(ctx.settings);
-    map.title += " with " + ctx.settings.input_name;
+    map.title += std::string(" with ") + ctx.settings.input_name.c_str();
     code = plot_pass(ctx, map);
   }
   ctx.observer = nullptr;

@@ -6,7 +6,9 @@
 #include "listing/listing.h"
 #include "run/command_line.h"
 #include "run/file_pass.h"
+#include "run/platform.h"
 #include "run/run_context.h"
+#include "run/version.h"
 
 namespace scnturn {
 
@@ -22,6 +24,10 @@ void set_up_angle(RotationSetup& r, double degrees) {
 int prepare_run(RunContext& ctx, int argc, const char* const* argv) {
   RunSettings& s = ctx.settings;
   RotationSetup& r = ctx.rotation;
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    emit(ctx, "%s %s\n", ctx.program, kPackageVersion);
+    return kExitDone;
+  }
   parse_switches(s, r, argc, argv);
   if (s.show_usage || argc < 3) {
     print_usage(ctx);
@@ -34,9 +40,9 @@ int prepare_run(RunContext& ctx, int argc, const char* const* argv) {
       return kExitRefused;
     }
   }
-  s.input_name = argv[1];
-  s.degrees_text = argv[2];
-  s.output_name = make_output_name(s, s.input_name);
+  s.input_name.assign(argv[1]);
+  s.degrees_text.assign(argv[2]);
+  make_output_name(s, s.output_name, s.input_name.c_str());
   set_up_angle(r, decimal_value(s.degrees_text.c_str()));
 
   const struct {
@@ -57,6 +63,7 @@ int prepare_run(RunContext& ctx, int argc, const char* const* argv) {
     emit(ctx, "Output file would overwrite the input: %s\n", s.output_name.c_str());
     return kExitRefused;
   }
+  warn_about_command_line(ctx, argc, argv);
   return kContinue;
 }
 
@@ -71,15 +78,28 @@ static int run(RunContext& ctx, int argc, const char* const* argv) {
   int code = prepare_run(ctx, argc, argv);
   if (code != kContinue) return code;
 
+  RunSettings& s = ctx.settings;
   int result = kExitDone;
   code = run_file_pass(ctx);
   if (is_fatal(code)) return code;
   if (code == kExitUnwritable) result = code;
+  // Two inputs whose names differ only past the cut share this output.
+  if (code == kExitDone && (s.stem_cut || s.extension_cut))
+    explain(ctx, "%s: written to %s (names are cut to 7+3 characters)", s.input_name.c_str(),
+            s.output_name.c_str());
 
-  if (ctx.settings.related_dynamic && ctx.file_kind == kStaticKind) {
+  if (s.related_dynamic && ctx.file_kind == kStaticKind) {
     trace_line(ctx, "\n\n--------- Checking for Dynamic Scenery File ------------\n");
-    name_related_dynamic(ctx.settings);
+    FixedText<kNameLimit> first_name = s.input_name;
+    name_related_dynamic(s);
+    if (s.stem_cut)
+      explain(ctx, "%s: /D turns %s into %s (names are cut to 7+3 characters)", first_name.c_str(),
+              s.input_name.c_str(), s.output_name.c_str());
     code = run_file_pass(ctx);
+    char other[platform::kPathRoom];
+    if (code == kExitCantRead && platform::find_other_case(s.input_name.c_str(), other, sizeof other))
+      explain(ctx, "%s: not found, but %s is there (names differ in letter case)", s.input_name.c_str(),
+              other);
     if (is_fatal(code)) return code;
     if (code == kExitUnwritable) result = code;
   }
@@ -90,6 +110,8 @@ static int run(RunContext& ctx, int argc, const char* const* argv) {
 int run_program(RunContext& ctx, int argc, const char* const* argv) {
   int code = run(ctx, argc, argv);
   flush_output(ctx);
+  // A run that did all else but lost some of its standard output says so.
+  if (code == kExitDone && ctx.out_failed) code = kExitOutputFailed;
   return code;
 }
 

@@ -8,13 +8,14 @@ struct RunContext;
 struct RotationSetup;
 
 enum ExitCode : int {
-  kExitDone = 0,         // done, or the usage text
-  kExitCantRead = 1,     // an input file cannot be opened or read
-  kExitUnknownKind = 2,  // the kind word is neither static nor dynamic
-  kExitNoCenter = 3,     // a dynamic file with no center of rotation
-  kExitRefused = 4,      // a refused command line, or an output that would replace the input
-  kExitUnwritable = 5,   // an output file could not be written
-  kExitBadSize = 6,      // an input file too large or too short
+  kExitDone = 0,          // done, or the usage text
+  kExitCantRead = 1,      // an input file cannot be opened or read
+  kExitUnknownKind = 2,   // the kind word is neither static nor dynamic
+  kExitNoCenter = 3,      // a dynamic file with no center of rotation
+  kExitRefused = 4,       // a refused command line, or an output that would replace the input
+  kExitUnwritable = 5,    // an output file could not be written
+  kExitBadSize = 6,       // an input file too large or too short
+  kExitOutputFailed = 7,  // all else done, but a write to standard output failed
 };
 
 // Returned by steps that did not end the run.

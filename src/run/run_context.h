@@ -33,12 +33,16 @@ struct RunContext {
   WalkState walk;
   MountainPointTable mountain;
   RecordStats stats;
-  uint16_t file_kind = 0;        // kind word of the latest pass
-  FILE* out = stdout;            // every message and listing line goes here, through
-  OutputBuffer pending;          // the listing's own buffer in front of it (see flush_output)
-  FormatCache formats;           // the formats written so far, taken apart
-  Observer* observer = nullptr;  // told of every point the geometry operations handle
-  bool plain_listing = false;    // render through vfprintf alone: the reference for the fast path
+  uint16_t file_kind = 0;           // kind word of the latest pass
+  FILE* out = stdout;               // every message and listing line goes here, through
+  OutputBuffer pending;             // the listing's own buffer in front of it (see flush_output)
+  bool out_failed = false;          // a write to `out` failed: nothing more is written there
+  FILE* err = stderr;               // the program's own explanations and warnings
+  const char* program = "scnturn";  // begins each line on `err`
+  bool terminal_safe = false;       // `out` is a terminal: file bytes shown as text are made harmless
+  FormatCache formats;              // the formats written so far, taken apart
+  Observer* observer = nullptr;     // told of every point the geometry operations handle
+  bool plain_listing = false;       // render through vfprintf alone: the reference for the fast path
 };
 
 }  // namespace scnturn

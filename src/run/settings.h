@@ -2,8 +2,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstring>
 
 namespace scnturn {
 
@@ -14,20 +15,40 @@ inline constexpr uint16_t kLastObjectType = 24;
 
 inline constexpr size_t kNameLimit = 79;  // longest file name or angle text accepted
 
+// A text of at most Room characters, held in place: a run's names live in its
+// context, so a run needs no memory beyond what it starts with.
+template <size_t Room>
+struct FixedText {
+  char text[Room + 1] = {};
+  const char* c_str() const { return text; }
+  size_t size() const { return std::strlen(text); }
+  bool empty() const { return text[0] == '\0'; }
+  // The first `length` characters of `from`, cut to Room.
+  void assign(const char* from, size_t length) {
+    if (length > Room) length = Room;
+    std::memcpy(text, from, length);
+    text[length] = '\0';
+  }
+  void assign(const char* from) { assign(from, std::strlen(from)); }
+  bool operator==(const FixedText& other) const { return std::strcmp(text, other.text) == 0; }
+};
+
 struct RunSettings {
-  bool trace = false;               // /T: diagnostic listing on
-  bool show_usage = false;          // /?: print the usage text and stop
-  bool related_dynamic = false;     // /D: after a static file, also rotate stem.DY1
-  bool north_given = false;         // /N given
-  double north_value = 0.0;         // /N value, internal units as typed (not x 65536)
-  bool east_given = false;          // /E given
-  double east_value = 0.0;          // /E value, internal units as typed (not x 65536)
-  std::array<bool, 32> excluded{};  // /X: object types left untouched, by type code
-  std::string input_name;           // file of the current pass
-  std::string degrees_text;         // the angle as typed
-  std::string output_name;          // file the current pass writes
-  std::string stem;                 // input name before its first '.', at most 7 characters
-  std::string extension;            // input name after its first '.', at most 3 characters
+  bool trace = false;                  // /T: diagnostic listing on
+  bool show_usage = false;             // /?: print the usage text and stop
+  bool related_dynamic = false;        // /D: after a static file, also rotate stem.DY1
+  bool north_given = false;            // /N given
+  double north_value = 0.0;            // /N value, internal units as typed (not x 65536)
+  bool east_given = false;             // /E given
+  double east_value = 0.0;             // /E value, internal units as typed (not x 65536)
+  std::array<bool, 32> excluded{};     // /X: object types left untouched, by type code
+  FixedText<kNameLimit> input_name;    // file of the current pass
+  FixedText<kNameLimit> degrees_text;  // the angle as typed
+  FixedText<kNameLimit> output_name;   // file the current pass writes
+  FixedText<7> stem;                   // input name before its first '.', at most 7 characters
+  FixedText<3> extension;              // input name after its first '.', at most 3 characters
+  bool stem_cut = false;               // the input name's stem was longer and was cut
+  bool extension_cut = false;          // the same for its extension
 };
 
 struct RotationSetup {

@@ -20,12 +20,9 @@ void scan_dynamic_table(RunContext& ctx, uint16_t table, uint16_t count) {
     ctx.walk.object_size = get_word(ctx.image, at(6));
     ctx.walk.object_end = static_cast<uint16_t>(path + ctx.walk.object_size);
     if (ctx.settings.trace) {
-      char name[kNameLength + 1];
-      for (unsigned i = 0; i < kNameLength; ++i)
-        name[i] = static_cast<char>(get_byte(ctx.image, at(18 + static_cast<int>(i))));
-      name[kNameLength] = '\0';
-      trace_line(ctx, "\n #%-3u Model:%04X  Name:%s offset:%u (sz:%d)\n", n + 1, get_word(ctx.image, at(2)),
-                 name, path, static_cast<int16_t>(ctx.walk.object_size));
+      trace_line(ctx, "\n #%-3u Model:%04X  Name:", n + 1, get_word(ctx.image, at(2)));
+      print_file_text(ctx, at(18), kNameLength, true);
+      trace_line(ctx, " offset:%u (sz:%d)\n", path, static_cast<int16_t>(ctx.walk.object_size));
       trace_line(ctx, "                       ");
       trace_bytes(ctx, at(0), 32);
     }

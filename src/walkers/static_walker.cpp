@@ -258,9 +258,12 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
     case 0x44:
     case 0x48:
     case 0x4E:
-      trace_line(ctx, "   4 byte marker %c%c%c%c: ", code, get_byte(image, at(1)), get_byte(image, at(2)),
-                 get_byte(image, at(3)));
-      trace_bytes(ctx, offset, 4);
+      if (ctx.settings.trace) {
+        trace_line(ctx, "   4 byte marker %c", code);
+        print_file_text(ctx, at(1), 3, false);
+        trace_line(ctx, ": ");
+        print_bytes(ctx, offset, 4);
+      }
       return 4;
     case 0x4F:
       trace_record(ctx, "           ILS Beacon: ", offset, 16);
@@ -281,8 +284,11 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
     }
     case 0x58:
       trace_record(ctx, "       SEE Text Block: ", offset, 48);
-      if (ctx.settings.trace)
-        trace_line(ctx, "             SEE Text: '%s'\n", get_text(image, at(10)).c_str());
+      if (ctx.settings.trace) {
+        trace_line(ctx, "             SEE Text: '");
+        print_file_text(ctx, at(10), kStoreSize, true);
+        trace_line(ctx, "'\n");
+      }
       return 43;
     case 0x5A:
       rotate_mountain_triangle(ctx, offset);

@@ -12,11 +12,21 @@ namespace testing_support {
 
 CoreRun::CoreRun() : ctx_(std::make_unique<scnturn::RunContext>()) {
   ctx_->out = open_memstream(&text_, &size_);
+  ctx_->err = open_memstream(&errors_, &errors_size_);
 }
 
 CoreRun::~CoreRun() {
   std::fclose(ctx_->out);
+  std::fclose(ctx_->err);
   std::free(text_);
+  std::free(errors_);
+}
+
+std::string CoreRun::take_errors() {
+  std::fflush(ctx_->err);
+  std::string text(errors_ + errors_taken_, errors_size_ - errors_taken_);
+  errors_taken_ = errors_size_;
+  return text;
 }
 
 std::string CoreRun::take_text() {

@@ -24,6 +24,8 @@ class CoreRun {
 
   // Everything written so far, and then forgets it.
   std::string take_text();
+  // The same for what the run wrote to its error stream.
+  std::string take_errors();
 
   // Reads a command line (program name first is added) as a run would.
   int prepare(const std::vector<std::string>& args);
@@ -44,6 +46,9 @@ class CoreRun {
   char* text_ = nullptr;
   size_t size_ = 0;
   size_t taken_ = 0;
+  char* errors_ = nullptr;
+  size_t errors_size_ = 0;
+  size_t errors_taken_ = 0;
 };
 
 }  // namespace testing_support

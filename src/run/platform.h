@@ -1,0 +1,58 @@
+// What the program asks of the operating system, in one small interface: the
+// process's start, the input read, the output written through a temporary file
+// beside it, and a few questions about names and streams. Everything here
+// reports failure as an errno value (0 for success); nothing prints.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace scnturn::platform {
+
+inline constexpr size_t kPathRoom = 4096;  // longest path the file pass builds, terminator included
+
+// Once, before anything is written: a closed pipe or a file-size limit makes
+// a write fail instead of ending the process; SIGINT, SIGTERM and SIGHUP
+// remove a temporary output before they end it (unless the process was started
+// with them ignored); a standard stream that was closed is held by a stand-in
+// on which every write fails, so no file the run opens can take its place.
+void prepare_process();
+
+// Whether the stream is a terminal.
+bool is_terminal(FILE* stream);
+
+// The system's text for an errno value.
+const char* error_text(int error);
+
+struct InputRead {
+  int error = 0;           // of the open or the read
+  bool same_file = false;  // `output` names the input itself (another link or name)
+  size_t length = 0;       // bytes read
+};
+// Reads `name` into `buffer`, at most `room` bytes; the read stops there, so a
+// caller that wants to tell a file too large asks for one byte more than it
+// takes. `output`, when it exists and is the same file as the input, is
+// reported and nothing is read.
+InputRead read_input(const char* name, const char* output, uint8_t* buffer, size_t room);
+
+// A new file beside the output, written and then renamed over it: an existing
+// output stays as it was until the rename, which replaces it in one step.
+struct TemporaryFile {
+  int fd = -1;
+  char path[kPathRoom] = {};
+};
+// Fails with the output's own reason when the output could not be replaced:
+// a directory, or an existing file that may not be written.
+int create_temporary(const char* output, TemporaryFile& file);
+int write_temporary(TemporaryFile& file, const uint8_t* data, size_t length);
+// Closes the file and renames it over `output`; on failure it is removed.
+int commit_temporary(TemporaryFile& file, const char* output);
+// Closes and removes the file (after a failed write).
+void discard_temporary(TemporaryFile& file);
+
+// When `path` does not exist but a file in its folder has the same name in
+// another letter case, copies that file's name (folder included) into `found`.
+bool find_other_case(const char* path, char* found, size_t room);
+
+}  // namespace scnturn::platform
