@@ -211,6 +211,77 @@ TEST(Program, RelatedDynamicFileNamesAndAMissingOne) {
   EXPECT_EQ(r.out, "ASD Dynamic Scenery File\n");
 }
 
+TEST(Program, AFailedDynamicOutputEndsWithFiveAfterTheStaticOneIsWritten) {
+  ScratchDir dir;
+  dir.write("A.SC1", every_code_scene(0));
+  dir.write("A.DY1", every_path_code_scene(0));
+  ASSERT_EQ(mkdir((dir.path() + "/A@.DY1").c_str(), 0755), 0);
+  auto r = dir.run({"A.SC1", "0", "/D"});
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_EQ(r.out, "ASD Static Scenery File\nASD Dynamic Scenery File\n\nCan't open A@.DY1");
+  EXPECT_EQ(r.err, "scnturn: A@.DY1: Is a directory\n");
+  EXPECT_EQ(dir.read("A@.SC1").size(), every_code_scene(0).size());
+}
+
+TEST(Program, AReadOnlyOutputIsNotReplaced) {
+  ScratchDir dir;
+  dir.write("A.SC1", small_static());
+  dir.write("A@.SC1", Bytes{1, 2, 3});
+  ASSERT_EQ(chmod((dir.path() + "/A@.SC1").c_str(), 0444), 0);
+  auto r = dir.run_unprivileged({"A.SC1", "0"});
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_EQ(r.out, "ASD Static Scenery File\n\nCan't open A@.SC1");
+  EXPECT_EQ(r.err, "scnturn: A@.SC1: Permission denied\n");
+  EXPECT_EQ(dir.read("A@.SC1"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(dir.files(), (Files{"A.SC1", "A@.SC1"}));
+}
+
+TEST(Program, TheSecondPassSeesNothingOfTheFirstFile) {
+  // A dynamic file cut inside its last record, after the East and before the
+  // North that turns it: what lies past the end must read as nothing, not as
+  // the larger static file loaded before it.
+  Bytes cut = dynamic_file({{1, "CUB",
+                             join({initial_location(kSceneCenter + 1, kSceneCenter, 0),
+                                   next_location(kSceneCenter + 2, kSceneCenter + 1, 0x4000)})}});
+  cut.resize(cut.size() - 21 + 9);
+  ASSERT_GT(every_code_scene(0).size(), cut.size() + 64);
+  ScratchDir pair;
+  pair.write("A.SC1", every_code_scene(0));
+  pair.write("A.DY1", cut);
+  ASSERT_EQ(pair.run({"A.SC1", "30", "/D"}).exit_code, 0);
+  ScratchDir alone;
+  alone.write("A.DY1", cut);
+  // The sample's boundary center, in internal units.
+  ASSERT_EQ(alone.run({"A.DY1", "30", "/N1073741824", "/E1073741824"}).exit_code, 0);
+  EXPECT_EQ(pair.read("A@.DY1"), alone.read("A@.DY1"));
+}
+
+TEST(Program, RunsUnderTheSmallestAddressSpaceItCanStartIn) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' shadow memory needs a large address space";
+#else
+  ScratchDir dir;
+  dir.write("A.SC1", every_code_scene(0));
+  dir.write("A.DY1", every_path_code_scene(0));
+  auto starts = [&](unsigned kib) {
+    return dir.run({"--version"}, "ulimit -v " + std::to_string(kib) + ";").exit_code == 0;
+  };
+  unsigned low = 256, high = 1 << 20;  // KiB: it cannot start in the first, it can in the second
+  ASSERT_TRUE(starts(high));
+  while (high - low > 8) {
+    unsigned middle = (low + high) / 2;
+    (starts(middle) ? high : low) = middle;
+  }
+  // A little room for the deeper stack of a real run, far less than the
+  // run's stores: had they come from the heap, these runs would fail.
+  std::string limit = "ulimit -v " + std::to_string(high + 32) + ";";
+  EXPECT_EQ(dir.run({"/?"}, limit).exit_code, 0);
+  auto r = dir.run({"A.SC1", "30", "/D", "/T"}, limit);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("Total unexpected records"), std::string::npos);
+#endif
+}
+
 TEST(Program, UsageWithExitCodeZeroAndNoFileOpened) {
   ScratchDir dir;
   for (const auto& args : std::vector<std::vector<std::string>>{{}, {"A.SC1"}, {"A.SC1", "30", "/?"}}) {

@@ -112,6 +112,24 @@ TEST(Switches, FoundAnywhereAndReadAgainAfterTheSlash) {
   EXPECT_EQ(Switches({"/XNPVDLRMGB"}).excluded(), "8 10 12 14 16 18 20 22 24 ");
 }
 
+TEST(Switches, EachExclusionLetterSetsExactlyItsOwnType) {
+  const struct {
+    char letter;
+    const char* type;
+  } cases[] = {{'N', "8 "},  {'P', "10 "}, {'V', "12 "}, {'D', "14 "}, {'L', "16 "},
+               {'R', "18 "}, {'M', "20 "}, {'G', "22 "}, {'B', "24 "}};
+  for (const auto& c : cases) {
+    for (char letter : {c.letter, static_cast<char>(c.letter - 'A' + 'a')}) {
+      EXPECT_EQ(Switches({std::string("/X") + letter}).excluded(), c.type) << letter;
+    }
+  }
+  // Letters that name no type, and a later /X in the same argument, whose
+  // letters the first one has read already.
+  EXPECT_EQ(Switches({"/XAQZ09"}).excluded(), "");
+  EXPECT_EQ(Switches({"/XR/XV/XQ"}).excluded(), "12 18 ");
+  EXPECT_EQ(Switches({"/XQ/XV"}).excluded(), "12 ");
+}
+
 TEST(Switches, RadiusInFsUnitsWithMilesInDoublePrecision) {
   Switches r({"/R2.5"});
   EXPECT_TRUE(r.r.radius_limited);

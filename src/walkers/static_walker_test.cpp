@@ -83,6 +83,25 @@ TEST(Sections, SectionEndsAtTheEndCodeTheLoadedLengthOrASizeOfZero) {
   EXPECT_EQ(counted(cut.ctx().stats), "0B:1 17:1 ");
 }
 
+TEST(Sections, AnObjectLargerThanTheFileIsWalkedToTheFilesEndOnly) {
+  Bytes file =
+      static_file(center(kCenter, kCenter), {section(kNavaid, {object({marker(0x17), marker(0x19)})})});
+  set_word(file, 34 + 1, 2000);  // the object's size runs far past the file
+  file.resize(34 + 3 + 1 + 1);   // the file ends after the second marker
+  CoreRun run;
+  run.prepare({"T.SC1", "0", "/T"});
+  ASSERT_EQ(run.rotate(file), kContinue);
+  EXPECT_EQ(counted(run.ctx().stats), "0B:1 17:1 19:1 ");
+  std::string listing = run.take_text();
+  size_t from = listing.find("  NAVAID #1");
+  EXPECT_EQ(listing.substr(from, listing.find("Scanning POLYGON") - from),
+            "  NAVAID #1 at offset 34 (sz:2000)\n\n"
+            "       Uncond. branch: 0B D0 07 \n"
+            "        1 byte marker: 17 \n"
+            "        1 byte marker: 19 \n"
+            "\n---------------------------------------------\n");
+}
+
 TEST(Sections, SizesOfHalfTheImageOrMorePrintNegative) {
   Bytes big = object({marker(0x17)});
   big[1] = 0x00;

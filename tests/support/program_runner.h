@@ -11,7 +11,14 @@ namespace testing_support {
 struct ProgramResult {
   int exit_code = -1;
   std::string out;  // standard output
-  std::string err;  // standard error (the tool never writes to it)
+  std::string err;  // standard error: the program's explanations and warnings
+};
+
+// How a run's standard output is connected.
+enum class Output {
+  kPipe,           // a pipe read to its end
+  kFirstLineOnly,  // a pipe whose reader closes it after the first line (`out` holds that line)
+  kTerminal,       // a pseudo-terminal in raw mode, read to its end
 };
 
 class ScratchDir {
@@ -33,6 +40,11 @@ class ScratchDir {
   // The same for another program of the project.
   ProgramResult run_program(const char* program, const std::vector<std::string>& args,
                             const std::string& shell_prefix = "") const;
+  // scnturn with its standard output connected as `output`.
+  ProgramResult run_to(Output output, const std::vector<std::string>& args) const;
+  // scnturn as a user other than root: as itself when that is not root, else as
+  // the user "nobody" (uid 65534), after the folder is opened to every user.
+  ProgramResult run_unprivileged(const std::vector<std::string>& args) const;
 
  private:
   std::string path_;

@@ -1,0 +1,240 @@
+// Standard output and standard error of the built program: a reader that stops
+// early, a full disk, a closed stream, a terminal, and the warnings.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "builder/scenes.h"
+#include "support/program_runner.h"
+
+namespace {
+
+using namespace build;
+using testing_support::Output;
+using testing_support::ProgramResult;
+using testing_support::ScratchDir;
+
+// A file whose listing (about a megabyte) is far more than a pipe holds.
+Bytes long_listing_file() {
+  std::vector<Bytes> records{area(16384, 16384)};
+  for (int i = 0; i < 3000; ++i) records.push_back(ndb(kSceneCenter + i / 100.0, kSceneCenter - i / 50.0));
+  return static_file(center(kSceneCenter, kSceneCenter), {section(kNavaid, {object(records)})});
+}
+
+TEST(Streams, AReaderThatStopsEarlyLosesNoOutputFile) {
+  ScratchDir plain;
+  plain.write("BIG.SC1", long_listing_file());
+  ASSERT_EQ(plain.run({"BIG.SC1", "30"}).exit_code, 0);
+
+  ScratchDir listed;
+  listed.write("BIG.SC1", long_listing_file());
+  ProgramResult r = listed.run_to(Output::kFirstLineOnly, {"BIG.SC1", "30", "/T"});
+  EXPECT_EQ(r.exit_code, 7);
+  EXPECT_EQ(r.out, "\n");
+  EXPECT_EQ(r.err, "");  // the reader chose to stop: nothing to explain
+  EXPECT_EQ(listed.read("BIG@.SC1"), plain.read("BIG@.SC1"));
+  EXPECT_EQ(listed.files(), plain.files());
+}
+
+TEST(Streams, AFailedStandardOutputIsExplainedOnceAndEndsWithSeven) {
+  const struct {
+    const char* what;
+    const char* shell_prefix;
+    std::vector<std::string> args;
+    const char* err;
+    bool writes;
+  } cases[] = {
+      {"full disk, with the listing",
+       "exec >/dev/full;",
+       {"A.SC1", "30", "/T"},
+       "scnturn: standard output: No space left on device\n",
+       true},
+      {"full disk, one message",
+       "exec >/dev/full;",
+       {"A.SC1", "30"},
+       "scnturn: standard output: No space left on device\n",
+       true},
+      {"closed", "exec >&-;", {"A.SC1", "30", "/T"}, "scnturn: standard output: Bad file descriptor\n", true},
+      {"usage text",
+       "exec >/dev/full;",
+       {"/?"},
+       "scnturn: standard output: No space left on device\n",
+       false},
+      {"version",
+       "exec >/dev/full;",
+       {"--version"},
+       "scnturn: standard output: No space left on device\n",
+       false},
+  };
+  ScratchDir plain;
+  plain.write("A.SC1", every_code_scene(0));
+  ASSERT_EQ(plain.run({"A.SC1", "30"}).exit_code, 0);
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write("A.SC1", every_code_scene(0));
+    ProgramResult r = dir.run(c.args, c.shell_prefix);
+    EXPECT_EQ(r.exit_code, 7) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(dir.exists("A@.SC1"), c.writes) << c.what;
+    if (c.writes) EXPECT_EQ(dir.read("A@.SC1"), plain.read("A@.SC1")) << c.what;
+  }
+  // The codes of failures that end a run stand over 7.
+  ScratchDir none;
+  EXPECT_EQ(none.run({"NONE.SC1", "30"}, "exec >/dev/full;").exit_code, 1);
+}
+
+TEST(Streams, FileTextIsMadeHarmlessOnlyOnATerminal) {
+  std::string name = "CAR\x1b]0;X\x07\x7f\x85\xa0\xe9";
+  Bytes dy1 =
+      dynamic_file({{1, name, join({initial_location(kSceneCenter, kSceneCenter, 0), end_of_pattern()})}});
+  Bytes sc1 = static_file(center(kSceneCenter, kSceneCenter),
+                          {section(kLine, {object({marker4(0x44, "\x1b\x9b\x01"), see_text("S\x1b[2J")})})});
+  const std::vector<std::string> center_args{"/N1073741824", "/E1073741824"};
+  const struct {
+    const char* file;
+    const Bytes* bytes;
+    std::string raw, safe;
+  } cases[] = {
+      {"A.DY1", &dy1, "Name:" + name + " offset", "Name:CAR?]0;X???\xa0\xe9 offset"},
+      {"A.SC1", &sc1, "4 byte marker D\x1b\x9b\x01: ", "4 byte marker D???: "},
+      {"A.SC1", &sc1, "SEE Text: 'S\x1b[2J'", "SEE Text: 'S?[2J'"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write(c.file, *c.bytes);
+    std::vector<std::string> args{c.file, "0", "/T"};
+    args.insert(args.end(), center_args.begin(), center_args.end());
+    ProgramResult redirected = dir.run(args);
+    ProgramResult terminal = dir.run_to(Output::kTerminal, args);
+    EXPECT_NE(redirected.out.find(c.raw), std::string::npos) << c.raw;
+    EXPECT_EQ(redirected.out.find(c.safe), std::string::npos) << c.safe;
+    EXPECT_NE(terminal.out.find(c.safe), std::string::npos) << c.safe;
+    EXPECT_EQ(terminal.out.size(), redirected.out.size());  // one '?' for each byte
+    EXPECT_EQ(terminal.exit_code, 0);
+  }
+}
+
+TEST(Streams, WarningsOnStandardErrorOnceWithStandardOutputUnchanged) {
+  const std::string dy1_line =
+      "scnturn: AIRPORTN.SC1: /D turns AIRPORT.DY1 into AIRPORT@.DY1 (names are cut to 7+3 characters)\n";
+  const struct {
+    std::vector<std::string> args;   // run beside ...
+    std::vector<std::string> plain;  // ... this run, whose standard output must be the same
+    std::string err;
+  } cases[] = {
+      {{"A.SC1", "thirty"}, {"A.SC1", "0"}, "scnturn: angle \"thirty\" read as 0 degrees\n"},
+      {{"A.SC1", "30deg", "/T"}, {"A.SC1", "30", "/T"}, "scnturn: angle \"30deg\" read as 30 degrees\n"},
+      {{"A.SC1", "30/T"}, {"A.SC1", "30", "/T"}, ""},
+      {{"A.SC1", "/T"}, {"A.SC1", "0", "/T"}, "scnturn: angle \"\" read as 0 degrees\n"},
+      {{"A.SC1", "30", "/R", "2.5", "/T"},
+       {"A.SC1", "30", "/R0", "/T"},
+       "scnturn: /R \"\" read as 0 FS units\nscnturn: ignored argument \"2.5\"\n"},
+      {{"A.SC1", "30", "/R 2.5/T"},
+       {"A.SC1", "30", "/R2.5/T"},
+       "scnturn: /R \" 2.5\" read as 2.5 FS units\n"},
+      {{"A.SC1", "30", "/N12abc/E5", "/N1x", "/T"},
+       {"A.SC1", "30", "/N1", "/E5", "/T"},
+       "scnturn: /N \"12abc\" read as 12 internal units\n"},
+      {{"A.SC1", "30", "/X", "RVD", "/T"},
+       {"A.SC1", "30", "/T"},
+       "scnturn: /X \"\" excludes nothing\nscnturn: ignored argument \"RVD\"\n"},
+      {{"A.SC1", "30", "/XQ/X", "/X"}, {"A.SC1", "30"}, "scnturn: /X \"Q/X\" excludes nothing\n"},
+      {{"A.SC1", "30", "/XRVD/T"}, {"A.SC1", "30", "/XRVD", "/T"}, ""},
+      {{"A.SC1", "B.SC1", "30", "C.SC1"},
+       {"A.SC1", "0"},
+       "scnturn: angle \"B.SC1\" read as 0 degrees\nscnturn: ignored argument \"30\"\n"
+       "scnturn: ignored argument \"C.SC1\"\n"},
+      {{"AIRPORTN.SC1", "30"},
+       {"A.SC1", "30"},
+       "scnturn: AIRPORTN.SC1: written to AIRPORT@.SC1 (names are cut to 7+3 characters)\n"},
+      {{"A.SCNX", "30"},
+       {"A.SC1", "30"},
+       "scnturn: A.SCNX: written to A@.SCN (names are cut to 7+3 characters)\n"},
+      {{"AIRPORTN.SC1", "30", "/D"},
+       {"A.SC1", "30", "/D"},
+       "scnturn: AIRPORTN.SC1: written to AIRPORT@.SC1 (names are cut to 7+3 characters)\n" + dy1_line},
+  };
+  // The listing repeats the angle as typed; all else must be the same.
+  auto typed_angle = [](std::string text, const std::string& typed) {
+    std::string line = "Degrees to rotate: " + typed + "\n";
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+      text.replace(at, line.size(), "Degrees to rotate: ...\n");
+    return text;
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    for (const char* name : {"A.SC1", "B.SC1", "C.SC1", "AIRPORTN.SC1", "A.SCNX"})
+      dir.write(name, every_code_scene(0));
+    for (const char* name : {"A.DY1", "AIRPORT.DY1"}) dir.write(name, every_path_code_scene(0));
+    ProgramResult warned = dir.run(c.args);
+    ProgramResult plain = dir.run(c.plain);
+    EXPECT_EQ(warned.err, c.err) << c.args[1];
+    EXPECT_EQ(warned.exit_code, plain.exit_code) << c.args[1];
+    EXPECT_EQ(typed_angle(warned.out, c.args[1]), typed_angle(plain.out, c.plain[1])) << c.args[1];
+  }
+}
+
+TEST(Streams, TheRelatedDynamicFileInAnotherLetterCaseIsNamed) {
+  ScratchDir dir;
+  dir.write("airport.sc1", every_code_scene(0));
+  dir.write("airport.dy1", every_path_code_scene(0));
+  ProgramResult r = dir.run({"airport.sc1", "90", "/D"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "ASD Static Scenery File\nCan't open scenery file: airport.DY1\n");
+  EXPECT_EQ(r.err,
+            "scnturn: airport.DY1: No such file or directory\n"
+            "scnturn: airport.DY1: not found, but airport.dy1 is there (names differ in letter case)\n");
+}
+
+TEST(Streams, EachFailureNamesItsFileAndReason) {
+  ScratchDir dir;
+  Bytes kind = every_code_scene(0);
+  set_word(kind, 2, 25459);
+  dir.write("X.SC1", kind);
+  ASSERT_EQ(mkdir((dir.path() + "/DIR.SC1").c_str(), 0755), 0);
+  dir.write("B.SC1", every_code_scene(0));
+  ASSERT_EQ(mkdir((dir.path() + "/B@.SC1").c_str(), 0755), 0);
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* err;
+  } cases[] = {
+      {{"NONE.SC1", "0"}, 1, "scnturn: NONE.SC1: No such file or directory\n"},
+      {{"DIR.SC1", "0"}, 1, "scnturn: DIR.SC1: Is a directory\n"},
+      {{"X.SC1", "0"}, 2, "scnturn: X.SC1: unknown file format (25459)\n"},
+      {{"B.SC1", "0"}, 5, "scnturn: B@.SC1: Is a directory\n"},
+      // A path's "/x" is a switch, and says so.
+      {{"sub.d/x.sc1", "0"},
+       5,
+       "scnturn: /X \".sc1\" excludes nothing\nscnturn: sub@.d/x: No such file or directory\n"},
+      {{"ABCDEFG@.SC1", "0"}, 4, ""},  // the message says all
+  };
+  ASSERT_EQ(mkdir((dir.path() + "/sub.d").c_str(), 0755), 0);
+  dir.write("sub.d/x.sc1", every_code_scene(0));
+  for (const auto& c : cases) {
+    ProgramResult r = dir.run(c.args);
+    EXPECT_EQ(r.exit_code, c.code) << c.args[0];
+    EXPECT_EQ(r.err, c.err) << c.args[0];
+  }
+}
+
+TEST(Streams, HelpAndVersionAsTheOnlyArgument) {
+  ScratchDir dir;
+  for (const char* program : {SCNTURN_PATH, SCNPLOT_PATH}) {
+    std::string name = std::string(program).substr(std::string(program).rfind('/') + 1);
+    ProgramResult version = dir.run_program(program, {"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, name + " 0.6\n");
+    ProgramResult help = dir.run_program(program, {"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.out, dir.run_program(program, {"/?"}).out);
+    EXPECT_EQ(version.err + help.err, "");
+  }
+  // Anything else keeps its old meaning: a file named --version and an angle.
+  ProgramResult r = dir.run({"--version", "0"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "Can't open scenery file: --version\n");
+}
+
+}  // namespace
