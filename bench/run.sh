@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark: scnturn side by side with cp (rotation) and xxd (listing) on
 # the largest scenery files the format holds, and instructions per record at
-# three sizes. Prints a table and writes build/bench/results-<time>.csv.
+# three sizes, and the time to read one switch argument of 131,070 characters.
+# Prints a table and writes build/bench/results-<time>.csv.
 #
 #   bench/run.sh [runs]     wall times: batches of `runs` runs (default 20), 9 of each
 #                           command taken turn about; the ratio is the median of
@@ -90,6 +91,19 @@ for f in FULL.SC1 FULL.DY1; do
   wall_row "/T wall us vs xxd" "$f" "<= 1.0" "$scnturn" "${args[@]}" /T -- xxd "$f"
   row "/T instructions vs xxd" "$f" "$(instructions "$scnturn" "${args[@]}" /T)" "$(instructions xxd "$f")" "<= 1.0"
 done
+
+# One switch argument as long as the system takes (131,070 characters of
+# "/X"): the command line is read in time linear in its length.
+long=$(printf '/X%.0s' $(seq 65535))
+for _ in 1 2 3 4 5; do
+  start=$(date +%s%N)
+  "$scnturn" FULL.SC1 33.3 "$long" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))
+done >long.txt
+long_ms=$(median <long.txt | awk '{ printf "%.2f", $1 / 1000 }')
+printf '%-28s %-10s %12s %12s %7s   (target %s)\n' "131,070-char switch, ms" FULL.SC1 "$long_ms" - - "linear"
+echo "131070-char switch ms,FULL.SC1,$long_ms,,,linear" >>"$csv"
 
 echo
 echo "instructions per record, less the run's fixed cost (EMPTY.SC1):"

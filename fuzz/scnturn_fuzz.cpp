@@ -96,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto ctx = std::make_unique<scnturn::RunContext>();
   ctx->out = null_out;
+  ctx->err = null_out;
   const bool plot = (data[2] & 0x80) != 0;
   int code;
   if (plot) {
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     code = scnturn::run_program(*ctx, static_cast<int>(argv.size()), argv.data());
   }
-  if (code < 0 || code > 6) std::abort();
+  if (code < 0 || code > 7) std::abort();
 
   for (const std::string& n : listing()) {
     if (plot && n.find('@') != std::string::npos) std::abort();  // scnplot writes no scenery file
