@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "builder/scenes.h"
+#include "support/core_run.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -156,7 +157,8 @@ TEST(Streams, WarningsOnStandardErrorOnceWithStandardOutputUnchanged) {
        "scnturn: AIRPORTN.SC1: written to AIRPORT@.SC1 (names are cut to 7+3 characters)\n" + dy1_line},
   };
   // The listing repeats the angle as typed; all else must be the same.
-  auto typed_angle = [](std::string text, const std::string& typed) {
+  auto typed_angle = [](const std::string& listing, const std::string& typed) {
+    std::string text = testing_support::mask_address(listing);
     std::string line = "Degrees to rotate: " + typed + "\n";
     for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
       text.replace(at, line.size(), "Degrees to rotate: ...\n");
