@@ -80,6 +80,12 @@ TEST(Streams, AFailedStandardOutputIsExplainedOnceAndEndsWithSeven) {
     EXPECT_EQ(dir.exists("A@.SC1"), c.writes) << c.what;
     if (c.writes) EXPECT_EQ(dir.read("A@.SC1"), plain.read("A@.SC1")) << c.what;
   }
+  // scnplot's map, and its messages, alike.
+  for (const auto& args : std::vector<std::vector<std::string>>{{"A.SC1", "30"}, {"/?"}}) {
+    ProgramResult r = plain.run_program(SCNPLOT_PATH, args, "exec >/dev/full;");
+    EXPECT_EQ(r.exit_code, 7) << args[0];
+    EXPECT_EQ(r.err, "scnplot: standard output: No space left on device\n") << args[0];
+  }
   // The codes of failures that end a run stand over 7.
   ScratchDir none;
   EXPECT_EQ(none.run({"NONE.SC1", "30"}, "exec >/dev/full;").exit_code, 1);
