@@ -151,11 +151,12 @@ static std::string err_path_of(const std::string& folder) {
   return folder + "/../" + folder.substr(folder.rfind('/') + 1) + ".stderr";
 }
 
-ProgramResult ScratchDir::run_program(const char* program, const std::vector<std::string>& args,
-                                      const std::string& shell_prefix) const {
+// Runs `l` with its standard output into a pipe read to its end.
+static ProgramResult run_into_pipe(Launch& l) {
   int out_pipe[2];
   if (pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
-  Launch l{program, &args, shell_prefix, path_, err_path_of(path_), out_pipe[1], out_pipe[0]};
+  l.out_fd = out_pipe[1];
+  l.close_fd = out_pipe[0];
   pid_t pid = start(l);
   close(out_pipe[1]);
   ProgramResult result;
@@ -164,6 +165,12 @@ ProgramResult ScratchDir::run_program(const char* program, const std::vector<std
   result.exit_code = wait_for(pid);
   result.err = take_file(l.err_path);
   return result;
+}
+
+ProgramResult ScratchDir::run_program(const char* program, const std::vector<std::string>& args,
+                                      const std::string& shell_prefix) const {
+  Launch l{program, &args, shell_prefix, path_, err_path_of(path_), -1};
+  return run_into_pipe(l);
 }
 
 ProgramResult ScratchDir::run_to(Output output, const std::vector<std::string>& args) const {
@@ -194,18 +201,9 @@ ProgramResult ScratchDir::run_to(Output output, const std::vector<std::string>& 
 
 ProgramResult ScratchDir::run_unprivileged(const std::vector<std::string>& args) const {
   if (geteuid() == 0) chmod(path_.c_str(), 0777);
-  int out_pipe[2];
-  if (pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
-  Launch l{SCNTURN_PATH, &args, "", path_, err_path_of(path_), out_pipe[1], out_pipe[0]};
+  Launch l{SCNTURN_PATH, &args, "", path_, err_path_of(path_), -1};
   l.unprivileged = true;
-  pid_t pid = start(l);
-  close(out_pipe[1]);
-  ProgramResult result;
-  result.out = slurp(out_pipe[0]);
-  close(out_pipe[0]);
-  result.exit_code = wait_for(pid);
-  result.err = take_file(l.err_path);
-  return result;
+  return run_into_pipe(l);
 }
 
 }  // namespace testing_support
