@@ -159,8 +159,7 @@ void print_file_text(RunContext& ctx, uint16_t offset, uint32_t count, bool to_z
     for (; n < kPiece && count > 0; ++n, --count, ++offset) {
       uint8_t c = get_byte(ctx.image, offset);
       if (c == 0 && to_zero) return;
-      if (ctx.terminal_safe && (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F))) c = '?';
-      out[n] = static_cast<char>(c);
+      out[n] = file_char(ctx, c);
       ctx.pending.length += 1;
     }
   }

@@ -55,6 +55,11 @@ inline void trace_unexpected(RunContext& ctx, uint16_t offset) {
 // (below 0x20, 0x7F, 0x80 to 0x9F) are shown as '?', so a file cannot send the
 // terminal escape sequences; elsewhere every byte goes out as it stands.
 void print_file_text(RunContext& ctx, uint16_t offset, uint32_t count, bool to_zero);
+// One such byte as it is shown.
+inline char file_char(const RunContext& ctx, uint8_t c) {
+  bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+  return ctx.terminal_safe && control ? '?' : static_cast<char>(c);
+}
 
 // The 9-character name of a colour; only the low 4 bits count.
 const char* colour_name(unsigned value);

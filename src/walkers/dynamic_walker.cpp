@@ -20,9 +20,15 @@ void scan_dynamic_table(RunContext& ctx, uint16_t table, uint16_t count) {
     ctx.walk.object_size = get_word(ctx.image, at(6));
     ctx.walk.object_end = static_cast<uint16_t>(path + ctx.walk.object_size);
     if (ctx.settings.trace) {
-      trace_line(ctx, "\n #%-3u Model:%04X  Name:", n + 1, get_word(ctx.image, at(2)));
-      print_file_text(ctx, at(18), kNameLength, true);
-      trace_line(ctx, " offset:%u (sz:%d)\n", path, static_cast<int16_t>(ctx.walk.object_size));
+      // The name ends at its first zero byte, which is not shown.
+      char name[kNameLength + 1] = {};
+      for (unsigned i = 0; i < kNameLength; ++i) {
+        uint8_t c = get_byte(ctx.image, at(18 + static_cast<int>(i)));
+        if (c == 0) break;
+        name[i] = file_char(ctx, c);
+      }
+      trace_line(ctx, "\n #%-3u Model:%04X  Name:%s offset:%u (sz:%d)\n", n + 1, get_word(ctx.image, at(2)),
+                 name, path, static_cast<int16_t>(ctx.walk.object_size));
       trace_line(ctx, "                       ");
       trace_bytes(ctx, at(0), 32);
     }

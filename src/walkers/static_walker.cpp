@@ -258,12 +258,9 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
     case 0x44:
     case 0x48:
     case 0x4E:
-      if (ctx.settings.trace) {
-        trace_line(ctx, "   4 byte marker %c", code);
-        print_file_text(ctx, at(1), 3, false);
-        trace_line(ctx, ": ");
-        print_bytes(ctx, offset, 4);
-      }
+      trace_line(ctx, "   4 byte marker %c%c%c%c: ", code, file_char(ctx, get_byte(image, at(1))),
+                 file_char(ctx, get_byte(image, at(2))), file_char(ctx, get_byte(image, at(3))));
+      trace_bytes(ctx, offset, 4);
       return 4;
     case 0x4F:
       trace_record(ctx, "           ILS Beacon: ", offset, 16);
