@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   int code = scnturn::run_plot(*ctx, argc, argv, map, drawn);
   scnturn::flush_output(*ctx);
   std::fclose(messages);
+  ctx->out = stdout;  // what is said of a failure below is said of standard output
   errno = 0;
   if (drawn) {
     scnturn::write_svg_map(stdout, map);
@@ -35,12 +36,6 @@ int main(int argc, char** argv) {
     std::fwrite(text, 1, size, stdout);
   }
   std::free(text);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    // A reader that closed the pipe chose to stop; any other failure is told.
-    int error = errno != 0 ? errno : EIO;
-    if (error != EPIPE)
-      std::fprintf(stderr, "scnplot: standard output: %s\n", scnturn::platform::error_text(error));
-    if (code == scnturn::kExitDone) code = scnturn::kExitOutputFailed;
-  }
-  return code;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) scnturn::output_failed(*ctx, errno != 0 ? errno : EIO);
+  return code == scnturn::kExitDone && ctx->out_failed ? scnturn::kExitOutputFailed : code;
 }

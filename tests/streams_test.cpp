@@ -78,7 +78,9 @@ TEST(Streams, AFailedStandardOutputIsExplainedOnceAndEndsWithSeven) {
     EXPECT_EQ(r.exit_code, 7) << c.what;
     EXPECT_EQ(r.err, c.err) << c.what;
     EXPECT_EQ(dir.exists("A@.SC1"), c.writes) << c.what;
-    if (c.writes) EXPECT_EQ(dir.read("A@.SC1"), plain.read("A@.SC1")) << c.what;
+    if (c.writes) {
+      EXPECT_EQ(dir.read("A@.SC1"), plain.read("A@.SC1")) << c.what;
+    }
   }
   // scnplot's map, and its messages, alike.
   for (const auto& args : std::vector<std::vector<std::string>>{{"A.SC1", "30"}, {"/?"}}) {

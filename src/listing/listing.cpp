@@ -21,9 +21,7 @@ void explain(RunContext& ctx, const char* format, ...) {
   va_end(args);
 }
 
-// A reader that closed its end of a pipe chose to stop reading: that needs no
-// explanation. Every other failure does, once.
-static void output_failed(RunContext& ctx, int error) {
+void output_failed(RunContext& ctx, int error) {
   ctx.out_failed = true;
   ctx.pending.length = 0;
   if (error != EPIPE) explain(ctx, "standard output: %s", std::strerror(error));
@@ -151,14 +149,13 @@ void print_unexpected(RunContext& ctx, uint16_t offset) {
   for (int i = 0; i < 4; ++i) print_bytes(ctx, static_cast<uint16_t>(offset + 16 * i), 16);
 }
 
-void print_file_text(RunContext& ctx, uint16_t offset, uint32_t count, bool to_zero) {
+void print_file_text(RunContext& ctx, uint16_t offset) {
   constexpr size_t kPiece = 256;
-  while (count > 0) {
+  for (uint32_t left = kStoreSize; left > 0;) {
     char* out = reserve(ctx, kPiece);
-    size_t n = 0;
-    for (; n < kPiece && count > 0; ++n, --count, ++offset) {
+    for (size_t n = 0; n < kPiece && left > 0; ++n, --left, ++offset) {
       uint8_t c = get_byte(ctx.image, offset);
-      if (c == 0 && to_zero) return;
+      if (c == 0) return;
       out[n] = file_char(ctx, c);
       ctx.pending.length += 1;
     }

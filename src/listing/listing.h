@@ -15,6 +15,11 @@ namespace scnturn {
 // ends; whoever reads the stream during a run calls it first.
 void flush_output(RunContext& ctx);
 
+// A write to the run's standard output failed with `error` (an errno value):
+// nothing more is written there, and the failure is explained on the error
+// stream unless a reader closed the pipe, which needs no explanation.
+void output_failed(RunContext& ctx, int error);
+
 // Standard error, the program's own channel: one line, "<program>: " and the
 // text, after everything written to standard output so far.
 void explain(RunContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -50,12 +55,12 @@ inline void trace_unexpected(RunContext& ctx, uint16_t offset) {
   if (ctx.settings.trace) print_unexpected(ctx, offset);
 }
 
-// Bytes of the file shown as listing text: `count` bytes from `offset`, or up
-// to the first zero byte when `to_zero` is set. On a terminal, control bytes
+// A zero-ended text of the file shown in the listing, from `offset` to its zero
+// byte; at most the whole image, should a damaged file leave no zero byte.
+void print_file_text(RunContext& ctx, uint16_t offset);
+// A byte of the file as listing text shows it. On a terminal, control bytes
 // (below 0x20, 0x7F, 0x80 to 0x9F) are shown as '?', so a file cannot send the
 // terminal escape sequences; elsewhere every byte goes out as it stands.
-void print_file_text(RunContext& ctx, uint16_t offset, uint32_t count, bool to_zero);
-// One such byte as it is shown.
 inline char file_char(const RunContext& ctx, uint8_t c) {
   bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
   return ctx.terminal_safe && control ? '?' : static_cast<char>(c);

@@ -89,5 +89,28 @@ TEST(RecordStats, PrintsSeenCodesInOrderAndTheUnexpectedTotal) {
   EXPECT_EQ(run.ctx().stats.unexpected, 0u);
 }
 
+TEST(FileText, RunsToTheZeroByteAcrossTheTopAndEndsInAFullImage) {
+  CoreRun run;
+  run.image().buffer[0xFFFE] = 'A';
+  run.image().buffer[0xFFFF] = 'B';
+  run.image().buffer[0] = 'C';
+  print_file_text(run.ctx(), 0xFFFE);
+  EXPECT_EQ(run.take_text(), "ABC");
+  run.image().buffer.fill('x');
+  print_file_text(run.ctx(), 5);
+  EXPECT_EQ(run.take_text(), std::string(kStoreSize, 'x'));
+}
+
+TEST(FileText, ControlBytesShownAsQuestionMarksOnlyOnATerminal) {
+  const uint8_t bytes[] = {'A', 0x1B, 0x07, 0x7F, 0x80, 0x9F, 0xA0, 0xE9, 0};
+  for (bool terminal : {false, true}) {
+    CoreRun run;
+    std::copy(std::begin(bytes), std::end(bytes), run.image().buffer.begin());
+    run.ctx().terminal_safe = terminal;
+    print_file_text(run.ctx(), 0);
+    EXPECT_EQ(run.take_text(), terminal ? "A?????\xA0\xE9" : "A\x1B\x07\x7F\x80\x9F\xA0\xE9");
+  }
+}
+
 }  // namespace
 }  // namespace scnturn

@@ -11,6 +11,8 @@
 namespace scnturn {
 
 static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// Switch and exclusion letters are read in either case; bytes beyond ASCII never match.
+static char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 double decimal_prefix(const char* text, const char** end) {
@@ -111,8 +113,7 @@ void parse_switches(RunSettings& settings, RotationSetup& rotation, int argc, co
     bool excluded_here = false;
     for (const char* p = argv[i]; *p != '\0'; ++p) {
       if (*p != '/') continue;
-      char letter = p[1];
-      if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+      char letter = upper(p[1]);
       const char* value = letter == '\0' ? p + 1 : p + 2;
       switch (letter) {
         case 'N':
@@ -211,10 +212,7 @@ static void put_shortest(char* out, size_t room, double value) {
   std::snprintf(out, room, "%.*g", digits, value);
 }
 
-static bool is_exclusion_letter(char c) {
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return c != '\0' && std::strchr("NPVDLRMGB", c) != nullptr;
-}
+static bool is_exclusion_letter(char c) { return c != '\0' && std::strchr("NPVDLRMGB", upper(c)) != nullptr; }
 
 // The text of a switch value: to the next '/' or the end of its argument.
 static const char* value_end(const char* value) {
@@ -245,8 +243,7 @@ void warn_about_command_line(RunContext& ctx, int argc, const char* const* argv)
       if (is_exclusion_letter(*p)) last_letter = p;
     for (const char* p = argv[i]; *p != '\0'; ++p) {
       if (*p != '/' || p[1] == '\0') continue;
-      char letter = p[1];
-      if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+      char letter = upper(p[1]);
       const char* value = p + 2;
       if (letter == 'X' && !exclusion_warned && (last_letter == nullptr || last_letter < value)) {
         explain(ctx, "/X \"%s\" excludes nothing", value);
@@ -254,7 +251,7 @@ void warn_about_command_line(RunContext& ctx, int argc, const char* const* argv)
       }
       const char* kinds = "NER";
       const char* kind = std::strchr(kinds, letter);
-      if (letter == '\0' || kind == nullptr) continue;
+      if (kind == nullptr) continue;
       bool& warned = value_warned[kind - kinds];
       const char* end = value_end(value);
       if (warned || whole_number(value, end)) continue;

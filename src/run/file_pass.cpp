@@ -26,6 +26,11 @@ void print_pass_header(RunContext& ctx) {
 
 // Reads the whole input into the zero-filled image. A file larger than the
 // format holds is refused rather than cut: its tail would be lost.
+// The system's reason for a failure about a file, on the error stream.
+static void explain_failure(RunContext& ctx, const char* name, int error) {
+  explain(ctx, "%s: %s", name, platform::error_text(error));
+}
+
 int load_scenery_file(RunContext& ctx) {
   const RunSettings& s = ctx.settings;
   uint8_t* buffer = ctx.image.buffer.data();
@@ -38,7 +43,7 @@ int load_scenery_file(RunContext& ctx) {
   }
   if (read.error != 0) {
     emit(ctx, "Can't open scenery file: %s\n", s.input_name.c_str());
-    explain(ctx, "%s: %s", s.input_name.c_str(), platform::error_text(read.error));
+    explain_failure(ctx, s.input_name.c_str(), read.error);
     return kExitCantRead;
   }
   if (read.length > kCapacity) {
@@ -126,7 +131,7 @@ static int save_scenery_file(RunContext& ctx) {
   int error = platform::create_temporary(name, file);
   if (error != 0) {
     emit(ctx, "\nCan't open %s", name);
-    explain(ctx, "%s: %s", name, platform::error_text(error));
+    explain_failure(ctx, name, error);
     return kExitUnwritable;
   }
   error = platform::write_temporary(file, ctx.image.buffer.data(), ctx.image.loaded_length);
@@ -137,7 +142,7 @@ static int save_scenery_file(RunContext& ctx) {
   }
   if (error != 0) {
     emit(ctx, "\nCan't write %s", name);
-    explain(ctx, "%s: %s", name, platform::error_text(error));
+    explain_failure(ctx, name, error);
     return kExitUnwritable;
   }
   return kExitDone;

@@ -36,16 +36,9 @@ void block_cleanup_signals(bool block) {
   sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
-void set_active_temporary(const char* path) {
-  block_cleanup_signals(true);
-  if (path != nullptr) {
-    std::memcpy(temporary_path, path, std::strlen(path) + 1);
-    temporary_active = 1;
-  } else {
-    temporary_active = 0;
-  }
-  block_cleanup_signals(false);
-}
+// Clearing the flag is one atomic store: a handler that still saw it set
+// removes a name that is gone or was never ours to keep.
+void forget_temporary() { temporary_active = 0; }
 
 // A closed standard stream is reopened on /dev/null with the other direction,
 // so that its writes (or reads) fail as they would have, and the run's own
@@ -161,7 +154,7 @@ int commit_temporary(TemporaryFile& file, const char* output) {
   file.fd = -1;
   if (error == 0 && rename(file.path, output) != 0) error = errno;
   if (error != 0) unlink(file.path);
-  set_active_temporary(nullptr);
+  forget_temporary();
   return error;
 }
 
@@ -169,7 +162,7 @@ void discard_temporary(TemporaryFile& file) {
   if (file.fd >= 0) close(file.fd);
   file.fd = -1;
   unlink(file.path);
-  set_active_temporary(nullptr);
+  forget_temporary();
 }
 
 bool find_other_case(const char* path, char* found, size_t room) {

@@ -21,8 +21,6 @@ template <size_t Room>
 struct FixedText {
   char text[Room + 1] = {};
   const char* c_str() const { return text; }
-  size_t size() const { return std::strlen(text); }
-  bool empty() const { return text[0] == '\0'; }
   // The first `length` characters of `from`, cut to Room.
   void assign(const char* from, size_t length) {
     if (length > Room) length = Room;

@@ -283,7 +283,7 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
       trace_record(ctx, "       SEE Text Block: ", offset, 48);
       if (ctx.settings.trace) {
         trace_line(ctx, "             SEE Text: '");
-        print_file_text(ctx, at(10), kStoreSize, true);
+        print_file_text(ctx, at(10));
         trace_line(ctx, "'\n");
       }
       return 43;
