@@ -11,7 +11,7 @@ namespace scnturn {
 double normalize_degrees(double angle) {
   // fmod is exact, and leaves an angle already within a turn as it is.
   double r = angle > -360.0 && angle < 360.0 ? angle : std::fmod(angle, 360.0);
-  if (r < 0) r = static_cast<double>(static_cast<long double>(r) + 360.0L);
+  if (r < 0) r = static_cast<double>(Extended(r) + 360.0);
   // A tiny negative angle plus a full turn rounds to 360.0 itself.
   if (r == 360.0) r = 0.0;
   if (r == 0.0) r = std::signbit(angle) && angle == 0.0 ? -0.0 : 0.0;
@@ -23,10 +23,9 @@ struct HeadingTurn {
   double new_degrees;
 };
 
-static HeadingTurn turn_heading_word(RunContext& ctx, uint16_t field, long double units) {
+static HeadingTurn turn_heading_word(RunContext& ctx, uint16_t field, double units) {
   double old_degrees = heading_from_word(get_word(ctx.image, field), units);
-  double new_degrees =
-      normalize_degrees(static_cast<double>(static_cast<long double>(ctx.rotation.degrees) + old_degrees));
+  double new_degrees = normalize_degrees(static_cast<double>(Extended(ctx.rotation.degrees) + old_degrees));
   put_word(ctx.image, field, heading_to_word(new_degrees, units));
   return {old_degrees, new_degrees};
 }
@@ -58,7 +57,7 @@ void rotate_heading_field(RunContext& ctx, uint16_t record) {
 static uint8_t runway_designation(double heading) {
   // The runway number is the heading to the nearest 10 degrees; 0 rather than 36
   // just east of North.
-  unsigned n = truncate_low32((static_cast<long double>(heading) + 5.0L) / 10.0L);
+  unsigned n = truncate_low32((Extended(heading) + 5.0) / 10.0);
   return static_cast<uint8_t>((n / 10) * 16 + n % 10);
 }
 

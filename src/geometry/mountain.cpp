@@ -23,10 +23,10 @@ struct Triple {
   double e, a, n;
 };
 
-double difference(double x, double y) { return static_cast<double>(static_cast<long double>(x) - y); }
+double difference(double x, double y) { return static_cast<double>(Extended(x) - y); }
 
 double cross_term(double p, double q, double r, double s) {
-  return static_cast<double>(static_cast<long double>(p) * q - static_cast<long double>(r) * s);
+  return static_cast<double>(Extended(p) * q - Extended(r) * s);
 }
 
 // Every vertex value is finite, so halving always ends; an infinity could only

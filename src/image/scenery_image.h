@@ -10,15 +10,14 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <limits>
+
+#include "numeric/extended.h"
 
 namespace scnturn {
 
-// Positions are computed in the x87 extended format and rounded to double only
+// Positions are computed in extended precision and rounded to double only
 // where a quantity is stored; the output bytes depend on it.
 static_assert(std::endian::native == std::endian::little, "scenery fields are read in place, little-endian");
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "scnturn needs long double with a 64-bit significand (x87 extended)");
 
 inline constexpr uint32_t kStoreSize = 65536;  // every 16-bit offset is inside
 inline constexpr uint16_t kCapacity = 65500;   // largest file the format holds
@@ -85,11 +84,6 @@ inline const uint8_t* bytes_in_place(const SceneryImage& image, uint16_t offset,
   return offset + count <= kStoreSize ? image.buffer.data() + offset : nullptr;
 }
 
-// The integer part of x, modulo 2^32, however large x is; 0 for NaN and
-// infinities. Values that do not fit keep their low bits, as the format's
-// writers always did; nothing saturates.
-uint32_t truncate_low32(long double x);
-
 inline constexpr uint32_t kCoordinateBias = 0x40000000u;
 
 // The integer part of x + addend (0.5 or 32768) in extended precision, as
@@ -144,7 +138,7 @@ inline uint32_t delta_steps(double d) {
 // Returns the word written.
 inline uint16_t coord_to_delta(SceneryImage& image, uint16_t offset, double base, double x) {
   // The difference is a stored quantity; only the step count stays extended.
-  auto word = static_cast<uint16_t>(delta_steps(static_cast<double>(static_cast<long double>(x) - base)));
+  auto word = static_cast<uint16_t>(delta_steps(static_cast<double>(Extended(x) - base)));
   put_word(image, offset, word);
   return word;
 }
@@ -154,9 +148,9 @@ uint16_t round_to_word(double x);
 
 // Heading words: a fraction of a full turn, `units_per_turn` to the turn
 // (65536, or 1080 for ILS headings). Reading gives degrees; writing truncates.
-inline constexpr long double kHeadingUnits = 65536.0L;
-inline constexpr long double kIlsHeadingUnits = 1080.0L;
-double heading_from_word(uint16_t word, long double units_per_turn);
-uint16_t heading_to_word(double degrees, long double units_per_turn);
+inline constexpr double kHeadingUnits = 65536.0;
+inline constexpr double kIlsHeadingUnits = 1080.0;
+double heading_from_word(uint16_t word, double units_per_turn);
+uint16_t heading_to_word(double degrees, double units_per_turn);
 
 }  // namespace scnturn

@@ -158,11 +158,11 @@ TEST(RoundToWord, HalvesGoAwayFromZeroAndLowBitsAreKept) {
 
 TEST(TruncateLow32, KeepsTheExactLowBitsOfAnyIntegerPart) {
   EXPECT_EQ(truncate_low32(-1.7L), 0xFFFFFFFFu);
-  EXPECT_EQ(truncate_low32(4294967296.0L + 5.9L), 5u);
-  EXPECT_EQ(truncate_low32(0x1p70L + 0x1p20L), 0x100000u);
-  EXPECT_EQ(truncate_low32(-0x1p40L - 3.0L), 0xFFFFFFFDu);
-  EXPECT_EQ(truncate_low32(-std::numeric_limits<long double>::infinity()), 0u);
-  EXPECT_EQ(truncate_low32(std::numeric_limits<long double>::max()), 0u);
+  EXPECT_EQ(truncate_low32(Extended(4294967296.0) + 5.9), 5u);
+  EXPECT_EQ(truncate_low32(Extended(0x1p70) + 0x1p20), 0x100000u);
+  EXPECT_EQ(truncate_low32(Extended(-0x1p40) - 3.0), 0xFFFFFFFDu);
+  EXPECT_EQ(truncate_low32(-Extended(std::numeric_limits<double>::infinity())), 0u);
+  EXPECT_EQ(truncate_low32(Extended(0x1p1023) * 0x1p1023), 0u);
 }
 
 TEST(HeadingWords, ReadAndWrite) {

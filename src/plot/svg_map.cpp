@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "numeric/trig.h"
+
 namespace scnturn {
 
 static void collect(void* user, const PointEvent& event) {
@@ -235,7 +237,7 @@ void write_svg_map(FILE* out, const MapData& data) {
   for (const PointEvent& e : data.events) {
     if (e.kind != PointKind::kHeading) continue;
     double rad = e.heading_after * 3.14159265358979323846 / 180.0;
-    double dx = std::sin(rad), dy = -std::cos(rad);
+    double dx = rounded_sin(rad), dy = -rounded_cos(rad);
     double x = v.x(e.east_after), y = v.y(e.north_after);
     if (e.designation >= 0) {
       double half = 24;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "listing/listing.h"
+#include "numeric/trig.h"
 #include "run/command_line.h"
 #include "run/file_pass.h"
 #include "run/platform.h"
@@ -17,8 +18,8 @@ void set_up_angle(RotationSetup& r, double degrees) {
   // rotated position depends on these exact values.
   r.degrees = degrees;
   r.radians = degrees / 360.0 * -6.283185307;
-  r.sin_a = std::sin(r.radians);
-  r.cos_a = std::cos(r.radians);
+  r.sin_a = rounded_sin(r.radians);
+  r.cos_a = rounded_cos(r.radians);
 }
 
 int prepare_run(RunContext& ctx, int argc, const char* const* argv) {

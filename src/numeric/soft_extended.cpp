@@ -1,0 +1,265 @@
+#include "numeric/soft_extended.h"
+
+#include <bit>
+#include <cstring>
+
+namespace scnturn {
+
+static_assert(sizeof(unsigned __int128) == 16, "the software extended type needs 128-bit integers");
+
+namespace {
+
+using U128 = unsigned __int128;
+
+constexpr int kBias = 16383;
+constexpr int kMinExponent = 1 - kBias;  // of the smallest normal number
+constexpr uint16_t kMaxField = 0x7FFF;   // infinities and NaNs
+constexpr uint64_t kTopBit = 0x8000000000000000u;
+constexpr uint64_t kQuietBit = 0x4000000000000000u;
+
+// The default NaN the x87 unit makes of an invalid operation.
+SoftExtended invalid() { return SoftExtended::from_bits(0xFFFF, 0xC000000000000000u); }
+SoftExtended infinity(unsigned sign) {
+  return SoftExtended::from_bits(static_cast<uint16_t>(sign << 15 | kMaxField), kTopBit);
+}
+SoftExtended zero(unsigned sign) { return SoftExtended::from_bits(static_cast<uint16_t>(sign << 15), 0); }
+
+unsigned sign_of(SoftExtended x) { return x.sign_exponent >> 15; }
+unsigned field_of(SoftExtended x) { return x.sign_exponent & kMaxField; }
+bool is_nan(SoftExtended x) { return field_of(x) == kMaxField && (x.significand << 1) != 0; }
+bool is_infinite(SoftExtended x) { return field_of(x) == kMaxField && (x.significand << 1) == 0; }
+bool is_zero(SoftExtended x) { return field_of(x) != kMaxField && x.significand == 0; }
+
+// A NaN operand passes through, made quiet; of two, the one with the larger
+// significand, and of two equal ones the positive.
+SoftExtended propagate(SoftExtended a, SoftExtended b) {
+  bool a_nan = is_nan(a), b_nan = is_nan(b);
+  a.significand |= kQuietBit;
+  b.significand |= kQuietBit;
+  if (a_nan && b_nan) {
+    if (a.significand != b.significand) return a.significand > b.significand ? a : b;
+    return sign_of(a) == 0 ? a : b;
+  }
+  return a_nan ? a : b;
+}
+
+// A finite nonzero number as significand x 2^(exponent - 63), the significand
+// normalized to bit 63 (a denormal gets an exponent below the smallest).
+struct Unpacked {
+  unsigned sign;
+  int exponent;
+  uint64_t significand;
+};
+
+Unpacked unpack(SoftExtended x) {
+  int field = static_cast<int>(field_of(x));
+  int exponent = (field == 0 ? 1 : field) - kBias;
+  int shift = std::countl_zero(x.significand);
+  return {sign_of(x), exponent - shift, x.significand << shift};
+}
+
+// Rounds significand x 2^(exponent - 127), the significand normalized to bit
+// 127, to the format: 64 bits, or fewer below the smallest normal exponent.
+SoftExtended round_and_pack(unsigned sign, int exponent, U128 m) {
+  if (exponent < kMinExponent) {
+    int shift = kMinExponent - exponent;
+    if (shift >= 128) {
+      m = m != 0;
+    } else {
+      bool sticky = (m & ((static_cast<U128>(1) << shift) - 1)) != 0;
+      m = (m >> shift) | static_cast<U128>(sticky);
+    }
+    exponent = kMinExponent;
+  }
+  auto high = static_cast<uint64_t>(m >> 64);
+  auto low = static_cast<uint64_t>(m);
+  if (low > kTopBit || (low == kTopBit && (high & 1) != 0)) {
+    ++high;
+    if (high == 0) {  // carried out of the significand
+      high = kTopBit;
+      ++exponent;
+    }
+  }
+  if (exponent + kBias >= static_cast<int>(kMaxField)) return infinity(sign);
+  // Still a denormal (or zero) unless the rounding reached bit 63.
+  int field = (high & kTopBit) != 0 ? exponent + kBias : 0;
+  return SoftExtended::from_bits(static_cast<uint16_t>(sign << 15 | static_cast<unsigned>(field)), high);
+}
+
+// The shift right of m by n bits, the bits shifted out kept as one sticky bit.
+U128 shift_right_sticky(U128 m, int n) {
+  if (n == 0) return m;
+  if (n >= 128) return m != 0;
+  bool sticky = (m & ((static_cast<U128>(1) << n) - 1)) != 0;
+  return (m >> n) | static_cast<U128>(sticky);
+}
+
+SoftExtended add_signed(SoftExtended a, SoftExtended b, unsigned b_sign) {
+  if (is_nan(a) || is_nan(b)) return propagate(a, b);
+  unsigned a_sign = sign_of(a);
+  if (is_infinite(a)) return is_infinite(b) && a_sign != b_sign ? invalid() : a;
+  if (is_infinite(b)) return infinity(b_sign);
+  if (is_zero(b)) return is_zero(a) ? zero(a_sign & b_sign) : a;
+  if (is_zero(a))
+    return SoftExtended::from_bits(static_cast<uint16_t>(b_sign << 15 | field_of(b)), b.significand);
+
+  Unpacked x = unpack(a), y = unpack(b);
+  x.sign = a_sign;
+  y.sign = b_sign;
+  if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) {
+    Unpacked t = x;
+    x = y;
+    y = t;
+  }
+  // Two bits of headroom above the significands, 62 guard bits below them.
+  U128 mx = static_cast<U128>(x.significand) << 62;
+  U128 my = shift_right_sticky(static_cast<U128>(y.significand) << 62, x.exponent - y.exponent);
+  U128 m = x.sign == y.sign ? mx + my : mx - my;
+  if (m == 0) return zero(0);
+  int lead = 127 - std::countl_zero(static_cast<uint64_t>(m >> 64)) -
+             (static_cast<uint64_t>(m >> 64) == 0 ? std::countl_zero(static_cast<uint64_t>(m)) : 0);
+  // m's bit 125 stands for 2^x.exponent.
+  int exponent = x.exponent + (lead - 125);
+  m = lead == 127 ? m : m << (127 - lead);
+  return round_and_pack(x.sign, exponent, m);
+}
+
+}  // namespace
+
+SoftExtended::SoftExtended(double x) {
+  uint64_t bits = std::bit_cast<uint64_t>(x);
+  auto sign = static_cast<unsigned>(bits >> 63);
+  auto field = static_cast<int>((bits >> 52) & 0x7FF);
+  uint64_t fraction = bits & 0xFFFFFFFFFFFFFu;
+  if (field == 0x7FF) {
+    *this = from_bits(static_cast<uint16_t>(sign << 15 | kMaxField), kTopBit | fraction << 11);
+    return;
+  }
+  if (field == 0) {
+    if (fraction == 0) {
+      *this = zero(sign);
+      return;
+    }
+    int shift = std::countl_zero(fraction);  // at least 12
+    *this = from_bits(static_cast<uint16_t>(sign << 15 | static_cast<unsigned>(-1022 - (shift - 11) + kBias)),
+                      fraction << shift);
+    return;
+  }
+  *this = from_bits(static_cast<uint16_t>(sign << 15 | static_cast<unsigned>(field - 1023 + kBias)),
+                    kTopBit | fraction << 11);
+}
+
+SoftExtended::operator double() const {
+  uint64_t sign = static_cast<uint64_t>(sign_of(*this)) << 63;
+  if (field_of(*this) == kMaxField) {
+    if (!is_nan(*this)) return std::bit_cast<double>(sign | 0x7FF0000000000000u);
+    return std::bit_cast<double>(sign | 0x7FF8000000000000u | (significand & ~kTopBit) >> 11);
+  }
+  if (significand == 0) return std::bit_cast<double>(sign);
+  Unpacked u = unpack(*this);
+  // Kept bits: 53 for a normal double, fewer below 2^-1022.
+  int kept = u.exponent >= -1022 ? 53 : 53 - (-1022 - u.exponent);
+  if (kept < 0) return std::bit_cast<double>(sign);  // below half the smallest denormal
+  uint64_t m;
+  bool round_up;
+  if (kept == 0) {
+    m = 0;
+    round_up = u.significand > kTopBit;  // above half of 2^-1074 (a tie goes to even, 0)
+  } else {
+    int dropped = 64 - kept;
+    m = u.significand >> dropped;
+    uint64_t rest = u.significand << kept;  // the dropped bits, at the top
+    round_up = rest > kTopBit || (rest == kTopBit && (m & 1) != 0);
+  }
+  int exponent = u.exponent;
+  if (round_up) {
+    ++m;
+    if (kept == 53 && m == (1ull << 53)) {
+      m >>= 1;
+      ++exponent;
+    }
+  }
+  if (exponent > 1023) return std::bit_cast<double>(sign | 0x7FF0000000000000u);
+  if (u.exponent < -1022) return std::bit_cast<double>(sign | m);  // denormal, or 2^-1022 after a carry
+  return std::bit_cast<double>(sign | static_cast<uint64_t>(exponent + 1023) << 52 | (m & 0xFFFFFFFFFFFFFu));
+}
+
+SoftExtended soft_add(SoftExtended a, SoftExtended b) { return add_signed(a, b, sign_of(b)); }
+SoftExtended soft_subtract(SoftExtended a, SoftExtended b) { return add_signed(a, b, sign_of(b) ^ 1u); }
+
+SoftExtended soft_multiply(SoftExtended a, SoftExtended b) {
+  if (is_nan(a) || is_nan(b)) return propagate(a, b);
+  unsigned sign = sign_of(a) ^ sign_of(b);
+  if (is_infinite(a) || is_infinite(b)) return is_zero(a) || is_zero(b) ? invalid() : infinity(sign);
+  if (is_zero(a) || is_zero(b)) return zero(sign);
+  Unpacked x = unpack(a), y = unpack(b);
+  U128 m = static_cast<U128>(x.significand) * y.significand;
+  int exponent = x.exponent + y.exponent;
+  if ((m >> 127) != 0) {
+    ++exponent;
+  } else {
+    m <<= 1;
+  }
+  return round_and_pack(sign, exponent, m);
+}
+
+SoftExtended soft_divide(SoftExtended a, SoftExtended b) {
+  if (is_nan(a) || is_nan(b)) return propagate(a, b);
+  unsigned sign = sign_of(a) ^ sign_of(b);
+  if (is_infinite(a)) return is_infinite(b) ? invalid() : infinity(sign);
+  if (is_infinite(b)) return zero(sign);
+  if (is_zero(b)) return is_zero(a) ? invalid() : infinity(sign);
+  if (is_zero(a)) return zero(sign);
+  Unpacked x = unpack(a), y = unpack(b);
+  int exponent = x.exponent - y.exponent;
+  // The numerator's shift puts the first quotient digit at bit 63: two steps of
+  // 64 digits, the remainder kept as a sticky bit.
+  U128 numerator = static_cast<U128>(x.significand) << 64;
+  if (x.significand >= y.significand) {
+    numerator >>= 1;
+  } else {
+    --exponent;
+  }
+  auto q1 = static_cast<uint64_t>(numerator / y.significand);
+  U128 r = numerator % y.significand;
+  U128 next = r << 64;
+  auto q2 = static_cast<uint64_t>(next / y.significand);
+  bool sticky = next % y.significand != 0;
+  U128 m = static_cast<U128>(q1) << 64 | q2 | static_cast<U128>(sticky);
+  return round_and_pack(sign, exponent, m);
+}
+
+bool soft_less(SoftExtended a, SoftExtended b) {
+  if (is_nan(a) || is_nan(b)) return false;
+  if (is_zero(a) && is_zero(b)) return false;
+  unsigned sa = sign_of(a), sb = sign_of(b);
+  if (sa != sb) return sa > sb;
+  // Same sign: the magnitudes order by (field, significand); a denormal's
+  // field 0 stands below every normal one.
+  bool below = field_of(a) != field_of(b) ? field_of(a) < field_of(b) : a.significand < b.significand;
+  bool same = field_of(a) == field_of(b) && a.significand == b.significand;
+  if (same) return false;
+  return sa == 0 ? below : !below;
+}
+
+bool soft_equal(SoftExtended a, SoftExtended b) {
+  if (is_nan(a) || is_nan(b)) return false;
+  if (is_zero(a) && is_zero(b)) return true;
+  return a.sign_exponent == b.sign_exponent && a.significand == b.significand;
+}
+
+uint32_t soft_truncate_low32(SoftExtended x) {
+  if (field_of(x) == kMaxField || is_zero(x)) return 0;
+  Unpacked u = unpack(x);
+  if (u.exponent < 0) return 0;
+  uint32_t n;
+  if (u.exponent <= 63) {
+    n = static_cast<uint32_t>(u.significand >> (63 - u.exponent));
+  } else {
+    int shift = u.exponent - 63;
+    n = shift >= 32 ? 0 : static_cast<uint32_t>(u.significand << shift);
+  }
+  return u.sign != 0 ? 0u - n : n;
+}
+
+}  // namespace scnturn

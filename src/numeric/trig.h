@@ -1,0 +1,13 @@
+// Sine and cosine, correctly rounded: the double nearest the exact value, for
+// every finite argument in radians. They are computed from integer and double
+// operations alone, so every platform gives the same bits (the C library's
+// differ between machines, and from the nearest double).
+#pragma once
+
+namespace scnturn {
+
+double rounded_sin(double radians);  // sin(-0.0) is -0.0
+double rounded_cos(double radians);
+// NaN for an infinity or a NaN.
+
+}  // namespace scnturn
