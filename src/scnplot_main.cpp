@@ -8,10 +8,10 @@
 
 #include "listing/listing.h"
 #include "plot/svg_map.h"
+#include "records/run_context.h"
 #include "run/platform.h"
 #include "run/plot_run.h"
 #include "run/program.h"
-#include "run/run_context.h"
 
 int main(int argc, char** argv) {
   scnturn::platform::prepare_process();

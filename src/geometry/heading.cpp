@@ -3,8 +3,9 @@
 #include <cmath>
 
 #include "geometry/rotation.h"
+#include "image/scenery_image.h"
 #include "listing/listing.h"
-#include "run/run_context.h"
+#include "records/run_context.h"
 
 namespace scnturn {
 

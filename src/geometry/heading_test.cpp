@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "builder/scenery_builder.h"
+#include "image/scenery_image.h"
 #include "support/core_run.h"
 
 namespace scnturn {

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
+#include "image/scenery_image.h"
 #include "listing/listing.h"
-#include "run/run_context.h"
+#include "records/run_context.h"
 
 namespace scnturn {
 

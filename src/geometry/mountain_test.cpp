@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "builder/scenery_builder.h"
+#include "image/scenery_image.h"
 #include "support/core_run.h"
 
 namespace scnturn {

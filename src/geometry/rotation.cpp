@@ -1,7 +1,8 @@
 #include "geometry/rotation.h"
 
+#include "image/scenery_image.h"
 #include "listing/listing.h"
-#include "run/run_context.h"
+#include "records/run_context.h"
 
 namespace scnturn {
 

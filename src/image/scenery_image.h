@@ -12,22 +12,13 @@
 #include <cstring>
 
 #include "numeric/extended.h"
+#include "records/image_store.h"
 
 namespace scnturn {
 
 // Positions are computed in extended precision and rounded to double only
 // where a quantity is stored; the output bytes depend on it.
 static_assert(std::endian::native == std::endian::little, "scenery fields are read in place, little-endian");
-
-inline constexpr uint32_t kStoreSize = 65536;  // every 16-bit offset is inside
-inline constexpr uint16_t kCapacity = 65500;   // largest file the format holds
-
-struct SceneryImage {
-  // The file from offset 0, zeros after it: each load clears what follows the
-  // file (a run's image need not start zeroed; value-initialised, it does).
-  std::array<uint8_t, kStoreSize> buffer;
-  uint16_t loaded_length = 0;  // bytes the last load put into buffer
-};
 
 inline uint8_t get_byte(const SceneryImage& image, uint16_t offset) { return image.buffer[offset]; }
 inline void put_byte(SceneryImage& image, uint16_t offset, uint8_t value) { image.buffer[offset] = value; }

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "image/scenery_image.h"
 #include "listing/fast_format.h"
-#include "listing/record_stats.h"
-#include "run/run_context.h"
+#include "records/record_stats.h"
+#include "records/run_context.h"
 
 namespace scnturn {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "run/run_context.h"
+#include "records/run_context.h"
 
 namespace scnturn {
 
@@ -68,5 +68,9 @@ inline char file_char(const RunContext& ctx, uint8_t c) {
 
 // The 9-character name of a colour; only the low 4 bits count.
 const char* colour_name(unsigned value);
+
+// The record statistics: cleared before each file, printed with the listing.
+void reset_record_stats(RecordStats& stats);
+void print_record_stats(RunContext& ctx);
 
 }  // namespace scnturn

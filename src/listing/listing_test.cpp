@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "listing/record_stats.h"
+#include "records/record_stats.h"
 #include "support/core_run.h"
 
 namespace scnturn {

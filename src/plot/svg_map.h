@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/observer.h"
+#include "records/observer.h"
 
 namespace scnturn {
 

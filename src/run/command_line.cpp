@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "listing/listing.h"
-#include "run/run_context.h"
+#include "records/run_context.h"
 #include "run/version.h"
 
 namespace scnturn {

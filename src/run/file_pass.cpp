@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "image/scenery_image.h"
 #include "listing/listing.h"
+#include "records/run_context.h"
 #include "run/platform.h"
 #include "run/program.h"
-#include "run/run_context.h"
 #include "run/version.h"
 #include "walkers/dynamic_walker.h"
 #include "walkers/static_walker.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "listing/listing.h"
-#include "listing/record_stats.h"
+#include "records/record_stats.h"
+#include "records/run_context.h"
 #include "run/command_line.h"
 #include "run/file_pass.h"
 #include "run/program.h"
-#include "run/run_context.h"
 
 namespace scnturn {
 

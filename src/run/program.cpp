@@ -5,10 +5,10 @@
 
 #include "listing/listing.h"
 #include "numeric/trig.h"
+#include "records/run_context.h"
 #include "run/command_line.h"
 #include "run/file_pass.h"
 #include "run/platform.h"
-#include "run/run_context.h"
 #include "run/version.h"
 
 namespace scnturn {

@@ -1,8 +1,9 @@
 #include "walkers/dynamic_walker.h"
 
 #include "geometry/heading.h"
+#include "image/scenery_image.h"
 #include "listing/listing.h"
-#include "run/run_context.h"
+#include "records/run_context.h"
 
 namespace scnturn {
 

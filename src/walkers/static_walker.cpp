@@ -5,8 +5,9 @@
 #include "geometry/heading.h"
 #include "geometry/mountain.h"
 #include "geometry/rotation.h"
+#include "image/scenery_image.h"
 #include "listing/listing.h"
-#include "run/run_context.h"
+#include "records/run_context.h"
 
 namespace scnturn {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "builder/scenery_builder.h"
-#include "run/run_context.h"
+#include "records/run_context.h"
 
 namespace testing_support {
 

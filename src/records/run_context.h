@@ -6,12 +6,12 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "geometry/observer.h"
-#include "geometry/walk_state.h"
-#include "image/scenery_image.h"
-#include "listing/fast_format.h"
-#include "listing/record_stats.h"
-#include "run/settings.h"
+#include "records/format_cache.h"
+#include "records/image_store.h"
+#include "records/observer.h"
+#include "records/record_stats.h"
+#include "records/settings.h"
+#include "records/walk_state.h"
 
 namespace scnturn {
 

@@ -6,14 +6,9 @@
 
 namespace scnturn {
 
-struct RunContext;
-
 struct RecordStats {
   std::array<uint32_t, 256> counts{};  // by record code; wide so a long run cannot wrap
   uint32_t unexpected = 0;             // records whose code the walker does not know
 };
-
-void reset_record_stats(RecordStats& stats);
-void print_record_stats(RunContext& ctx);
 
 }  // namespace scnturn
