@@ -52,6 +52,28 @@ TEST_F(RotationTest, ReferenceAndDeltaPointAtNinetyDegrees) {
   EXPECT_EQ(w.east_max, 0);
 }
 
+// Far-off points whose stored coordinate a sine or cosine one unit in the
+// last place off (the C library's, at these angles) would move by one unit.
+TEST_F(RotationTest, FarPointsLandWhereTheNearestSineAndCosinePutThem) {
+  const struct {
+    double degrees;
+    double north, east;                  // internal units, about a center at 2^30 both ways
+    uint32_t stored_north, stored_east;  // the 32-bit fields after the turn
+  } cases[] = {
+      {214.5, 4010895312, 3371642652, 4249669372u - 0x40000000u, 1811326816u - 0x40000000u},
+      {249.5, 2494218778, 3167847332, 2537770700u - 0x40000000u, 3304816656u - 0x40000000u},
+      {263, 4239569121, 548050029, 166151162u - 0x40000000u, 2290545135u - 0x40000000u},
+      {277, 4059146305, 1877911927, 2235747049u - 0x40000000u, 2503561075u - 0x40000000u},
+  };
+  for (const auto& c : cases) {
+    run.set_angle(c.degrees);
+    place(0, center_point(c.east / 65536.0, c.north / 65536.0));
+    rotate_center_record(run.ctx(), 2, 10, 0);
+    EXPECT_EQ(get_long(run.image(), 10), c.stored_north) << c.degrees;
+    EXPECT_EQ(get_long(run.image(), 2), c.stored_east) << c.degrees;
+  }
+}
+
 TEST_F(RotationTest, PointAtThirtyDegrees) {
   run.set_angle(30);
   place(0, center_point(kCenter, kCenter + 1));

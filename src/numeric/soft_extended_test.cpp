@@ -15,7 +15,7 @@ namespace scnturn {
 namespace {
 
 // Operations per kind: 10^6 in the suite; SCNTURN_LONG_CHECK=1 makes it 10^7.
-long operation_count() { return std::getenv("SCNTURN_LONG_CHECK") ? 10'000'000 : 1'000'000; }
+[[maybe_unused]] long operation_count() { return std::getenv("SCNTURN_LONG_CHECK") ? 10'000'000 : 1'000'000; }
 
 uint64_t double_bits(double x) { return std::bit_cast<uint64_t>(x); }
 

@@ -195,5 +195,90 @@ TEST(RoundedTrig, HugeArgumentsNearMultiplesOfHalfPi) {
   });
 }
 
+// The arguments whose sine or cosine lies nearest a midpoint between two
+// doubles, of 1.8 x 10^8 searched by tools/hard_trig_cases.cpp (angles in steps
+// of 10^-5 degrees, random doubles, small arguments), with the bits past the
+// last place that they share with the midpoint; and small arguments built so
+// that x^2/2 or x^3/6 falls near half a unit of 1 or of x.
+TEST(RoundedTrig, HardestCasesFound) {
+  check_set("hardest cases found by search", [](const auto& f) {
+    const struct {
+      double x;
+      bool cosine;  // which of the two is hard; both are checked
+    } cases[] = {
+        {-0x1.3bc2ac1db8f1ep+3, false},    // angles, 26 bits
+        {-0x1.4c6b6ac837b91p+3, false},    // angles, 25 bits
+        {0x1.2c699b03add61p+3, false},     // angles, 24 bits
+        {0x1.2c1a91ae20f3ep-8, true},      // angles, 24 bits
+        {0x1.329a455b547b8p+1, true},      // angles, 24 bits
+        {-0x1.1a79ad523d2acp+2, true},     // angles, 24 bits
+        {-0x1.2c1a91ae20f3ep-8, true},     // angles, 24 bits
+        {-0x1.e59151d0963a6p+2, false},    // angles, 24 bits
+        {-0x1.ac9cc993dbcd4p+2, true},     // angles, 24 bits
+        {0x1.ac9cc993dbcd4p+2, true},      // angles, 24 bits
+        {-0x1.c1861d5f0f5a8p+2, false},    // angles, 24 bits
+        {-0x1.c3831df61ee7dp+1, false},    // angles, 24 bits
+        {0x1.c1861d5f0f5a8p+2, false},     // angles, 24 bits
+        {-0x1.2c1a91ae20f3ep-8, true},     // angles, 24 bits
+        {-0x1.e59151d0963a6p+2, false},    // angles, 24 bits
+        {0x1.4a2aa923551b5p+3, false},     // angles, 23 bits
+        {0x1.6a028ef7fae91p+1, false},     // angles, 23 bits
+        {-0x1.8cfc88980dc42p+1, true},     // angles, 23 bits
+        {0x1.6741a1469da67p+3, false},     // angles, 23 bits
+        {0x1.8e25e7542d831p+0, true},      // angles, 23 bits
+        {0x1.60055d7185a74p+618, false},   // random, 32 bits
+        {-0x1.49b61c64b55ap+647, false},   // random, 27 bits
+        {-0x1.c9bb6cfac4da7p+620, false},  // random, 25 bits
+        {-0x1.a1cb6a796bep+342, true},     // random, 25 bits
+        {0x1.03ecf76c76902p+340, true},    // random, 24 bits
+        {-0x1.4535d866db4f9p+657, false},  // random, 23 bits
+        {0x1.9834df29e960ep+483, true},    // random, 23 bits
+        {-0x1.36471908de00dp+96, false},   // random, 23 bits
+        {0x1.da83a1a353c62p+892, false},   // random, 23 bits
+        {-0x1.48a11ca084985p+262, true},   // random, 22 bits
+        {-0x1.a38ca50822c27p+408, true},   // random, 22 bits
+        {-0x1.5bf243f37a53cp+469, true},   // random, 22 bits
+        {0x1.cef3a075ac217p+919, false},   // random, 22 bits
+        {0x1.e026b0314a093p+902, true},    // random, 22 bits
+        {0x1.b4b9545473118p+301, false},   // random, 22 bits
+        {0x1.911ae77aa62e8p+692, false},   // random, 22 bits
+        {0x1.93c8a41ba53a2p+422, false},   // random, 22 bits
+        {0x1.8bb53e2786e13p-7, true},      // random, 22 bits
+        {-0x1.36b6e2385defbp+936, false},  // random, 22 bits
+        {0x1.672d81465f8e4p+88, true},     // random, 22 bits
+        {0x1.a7818c8a5a98p-17, true},      // small, 27 bits
+        {0x1.f246ec225f18dp-9, false},     // small, 25 bits
+        {0x1.e9b803123b762p-18, true},     // small, 25 bits
+        {0x1.2dc8538421b02p-7, true},      // small, 25 bits
+        {0x1.44f6273ca2df4p-22, true},     // small, 24 bits
+        {0x1.888d7acac6028p-13, true},     // small, 24 bits
+        {0x1.d43a429e97b2cp+1, false},     // small, 24 bits
+        {0x1.86cbb28a13e9bp-20, false},    // small, 24 bits
+        {0x1.4bb1e44e4feb5p-18, true},     // small, 23 bits
+        {0x1.2e1e2cb0f4d73p-1, false},     // small, 23 bits
+        {0x1.403f4b2522ffbp-3, false},     // small, 23 bits
+        {0x1.c131b018fe3f2p-22, false},    // small, 23 bits
+        {0x1.089a1bb2d50d3p+1, true},      // small, 23 bits
+        {0x1.3dd7bd0c50a49p-21, true},     // small, 23 bits
+        {0x1.8cdc2a3b50ecfp-17, true},     // small, 23 bits
+        {0x1.ce60605671b2cp-21, true},     // small, 23 bits
+        {0x1.b5771d26da979p-16, false},    // small, 23 bits
+        {0x1.c261387ed3adcp-18, false},    // small, 23 bits
+        {0x1.4c01f478a0d44p-2, false},     // small, 23 bits
+        {0x1.bc99a10d746c2p-22, false},    // small, 23 bits
+    };
+    for (const auto& c : cases) f(c.x);
+  });
+  check_set("small arguments near a midpoint", [](const auto& f) {
+    for (int k = 0; k < 20000; ++k) {
+      // cos x = 1 - x^2/2 + ...: x^2/2 near an odd multiple of 2^-54.
+      f(std::sqrt((2.0 * k + 1.0) * 0x1p-53));
+      // sin x = x - x^3/6 + ...: x^3/6 near half a unit of x's last place.
+      double x = std::ldexp(1.0 + k * 0x1p-20, -20);
+      f(std::cbrt(3.0 * x * 0x1p-52 * (2 * (k % 7) + 1)));
+    }
+  });
+}
+
 }  // namespace
 }  // namespace scnturn

@@ -94,6 +94,19 @@ struct Launch {
   bool unprivileged = false;
 };
 
+// A cross build's programs run under the emulator its tests run under.
+std::vector<std::string> emulator_words() {
+  std::vector<std::string> words;
+  std::string all = SCNTURN_EMULATOR;  // its words, separated by spaces
+  for (size_t at = 0; at < all.size();) {
+    size_t end = all.find(' ', at);
+    if (end == std::string::npos) end = all.size();
+    if (end > at) words.push_back(all.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
 pid_t start(const Launch& l) {
   pid_t pid = fork();
   if (pid != 0) return pid;
@@ -112,14 +125,18 @@ pid_t start(const Launch& l) {
   dup2(null_in, 0);
   if (chdir(l.folder.c_str()) != 0) _exit(127);
   if (l.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+  std::vector<std::string> emulator = emulator_words();
   std::vector<const char*> argv;
   if (l.shell_prefix.empty()) {
+    for (const std::string& w : emulator) argv.push_back(w.c_str());
     argv.push_back(l.program);
     for (const std::string& a : *l.args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    execv(l.program, const_cast<char* const*>(argv.data()));
+    execvp(argv[0], const_cast<char* const*>(argv.data()));
   } else {
-    std::string script = l.shell_prefix + " exec \"$0\" \"$@\"";
+    std::string script = l.shell_prefix + " exec";
+    for (const std::string& w : emulator) script += " '" + w + "'";
+    script += " \"$0\" \"$@\"";
     argv = {"/bin/sh", "-c", script.c_str(), l.program};
     for (const std::string& a : *l.args) argv.push_back(a.c_str());
     argv.push_back(nullptr);

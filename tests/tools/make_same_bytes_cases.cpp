@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   }
   std::mt19937 random(2026);
   for (long i = 0; i < count; ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "G%04ld.SC1", i);
     if (!write(name, build::random_scene(static_cast<uint32_t>(i)).file)) return 1;
     std::string angle;
