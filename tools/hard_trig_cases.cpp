@@ -44,9 +44,11 @@ int main(int argc, char** argv) {
   for (long i = 0; i < count; ++i) {
     double a;
     if (std::strcmp(set, "angles") == 0) {
-      a = (static_cast<double>(static_cast<long>(random() % 144000001) - 72000000) / 100000.0) / 360.0 * -6.283185307;
+      a = (static_cast<double>(static_cast<long>(random() % 144000001) - 72000000) / 100000.0) / 360.0 *
+          -6.283185307;
     } else if (std::strcmp(set, "small") == 0) {
-      a = std::ldexp(1.0 + static_cast<double>(random() >> 11) * 0x1p-53, -static_cast<int>(random() % 27) + 2);
+      a = std::ldexp(1.0 + static_cast<double>(random() >> 11) * 0x1p-53,
+                     -static_cast<int>(random() % 27) + 2);
     } else {
       a = std::bit_cast<double>(random());
       if (!std::isfinite(a) || std::fabs(a) < 0x1p-26) continue;
@@ -66,12 +68,14 @@ int main(int argc, char** argv) {
       double agreement = -static_cast<double>(mpfr_get_exp(t));
       if (hardest.size() < 20 || agreement > hardest.back().agreement) {
         hardest.push_back({a, c == 1, agreement});
-        std::sort(hardest.begin(), hardest.end(), [](const Case& p, const Case& q) { return p.agreement > q.agreement; });
+        std::sort(hardest.begin(), hardest.end(),
+                  [](const Case& p, const Case& q) { return p.agreement > q.agreement; });
         if (hardest.size() > 20) hardest.pop_back();
       }
     }
   }
-  for (const Case& c : hardest) std::printf("    {%a, %s},  // %s, %.0f bits\n", c.x, c.cosine ? "true" : "false", set, c.agreement);
+  for (const Case& c : hardest)
+    std::printf("    {%a, %s},  // %s, %.0f bits\n", c.x, c.cosine ? "true" : "false", set, c.agreement);
   mpfr_clear(x);
   mpfr_clear(y);
   mpfr_clear(t);

@@ -14,8 +14,16 @@
 namespace scnturn {
 namespace {
 
-// Operations per kind: 10^6 in the suite; SCNTURN_LONG_CHECK=1 makes it 10^7.
-[[maybe_unused]] long operation_count() { return std::getenv("SCNTURN_LONG_CHECK") ? 10'000'000 : 1'000'000; }
+// Operations per kind: 10^6 in the suite (10^5 in an unoptimised build, the
+// sanitizers'); SCNTURN_LONG_CHECK=1 makes it 10^7.
+[[maybe_unused]] long operation_count() {
+  if (std::getenv("SCNTURN_LONG_CHECK")) return 10'000'000;
+#ifdef __OPTIMIZE__
+  return 1'000'000;
+#else
+  return 100'000;
+#endif
+}
 
 uint64_t double_bits(double x) { return std::bit_cast<uint64_t>(x); }
 
