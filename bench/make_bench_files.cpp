@@ -65,6 +65,42 @@ Bytes object_for(uint16_t type, int i, size_t& records) {
   return object(r);
 }
 
+// A line object dense in delta points: about a quarter of its records are
+// 0x40, 0x41 and 0xC0 delta points, between colours, markers and walls.
+Bytes delta_object(int i, size_t& records) {
+  double e = kCenter + (i % 97) * 0.75 - 36, n = kCenter + (i % 89) * 0.5 - 22;
+  std::vector<Bytes> r;
+  r.push_back(area(static_cast<int>(n), static_cast<int>(e)));
+  r.push_back(center_point(e, n));
+  const uint8_t codes[] = {0x40, 0x41, 0xC0};
+  for (int k = 0; k < 8; ++k) {
+    r.push_back(delta(0.25 * k - 1, 0.125 * ((i + k) % 5) - 0.25, codes[(i + k) % 3]));
+    r.push_back(line_colour(static_cast<uint8_t>(i + k)));
+    r.push_back(marker(0x17));
+    r.push_back(wall(static_cast<uint8_t>(1 + k % 7)));
+  }
+  r.push_back(east_range());
+  r.push_back(north_range());
+  records += r.size() + 1;
+  return object(r);
+}
+
+Bytes delta_scene(size_t limit, size_t& records) {
+  std::vector<Bytes> objects;
+  size_t size = 34 + 1 + 1;  // header, the section's end code and one more
+  for (int i = 0;; ++i) {
+    size_t counted = 0;
+    Bytes o = delta_object(i, counted);
+    if (size + o.size() > limit) break;
+    size += o.size();
+    records += counted;
+    objects.push_back(std::move(o));
+  }
+  Bytes file = static_file(center(kCenter, kCenter), {section(kRoad, objects)});
+  file.resize(limit, 0x79);
+  return file;
+}
+
 Bytes static_scene(size_t limit, size_t& records) {
   std::vector<std::vector<Bytes>> objects(9);
   size_t size = 34 + 9;  // header and end codes
@@ -114,15 +150,13 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     size_t size;
-    bool dynamic;
-  } files[] = {{"EMPTY.SC1", 43, false},
-               {"SMALL.SC1", 6550, false},
-               {"MEDIUM.SC1", 21800, false},
-               {"FULL.SC1", 65500, false},
-               {"FULL.DY1", 65500, true}};
+    Bytes (*make)(size_t limit, size_t& records);
+  } files[] = {{"EMPTY.SC1", 43, static_scene},     {"SMALL.SC1", 6550, static_scene},
+               {"MEDIUM.SC1", 21800, static_scene}, {"FULL.SC1", 65500, static_scene},
+               {"DELTAS.SC1", 65462, delta_scene},  {"FULL.DY1", 65500, dynamic_scene}};
   for (const auto& f : files) {
     size_t records = 0;
-    Bytes bytes = f.dynamic ? dynamic_scene(f.size, records) : static_scene(f.size, records);
+    Bytes bytes = f.make(f.size, records);
     if (!build::write_file(dir + "/" + f.name, bytes)) {
       std::fprintf(stderr, "make_bench_files: cannot write %s/%s\n", dir.c_str(), f.name);
       return 1;

@@ -12,7 +12,7 @@ namespace scnturn {
 double normalize_degrees(double angle) {
   // fmod is exact, and leaves an angle already within a turn as it is.
   double r = angle > -360.0 && angle < 360.0 ? angle : std::fmod(angle, 360.0);
-  if (r < 0) r = static_cast<double>(Extended(r) + 360.0);
+  if (r < 0) r = extended_sum(r, 360.0);
   // A tiny negative angle plus a full turn rounds to 360.0 itself.
   if (r == 360.0) r = 0.0;
   if (r == 0.0) r = std::signbit(angle) && angle == 0.0 ? -0.0 : 0.0;
@@ -26,7 +26,7 @@ struct HeadingTurn {
 
 static HeadingTurn turn_heading_word(RunContext& ctx, uint16_t field, double units) {
   double old_degrees = heading_from_word(get_word(ctx.image, field), units);
-  double new_degrees = normalize_degrees(static_cast<double>(Extended(ctx.rotation.degrees) + old_degrees));
+  double new_degrees = normalize_degrees(extended_sum(ctx.rotation.degrees, old_degrees));
   put_word(ctx.image, field, heading_to_word(new_degrees, units));
   return {old_degrees, new_degrees};
 }

@@ -24,11 +24,9 @@ struct Triple {
   double e, a, n;
 };
 
-double difference(double x, double y) { return static_cast<double>(Extended(x) - y); }
+double difference(double x, double y) { return extended_difference(x, y); }
 
-double cross_term(double p, double q, double r, double s) {
-  return static_cast<double>(Extended(p) * q - Extended(r) * s);
-}
+double cross_term(double p, double q, double r, double s) { return extended_products_difference(p, q, r, s); }
 
 // Every vertex value is finite, so halving always ends; an infinity could only
 // come from a fault and would halve forever, so it ends the loop too.

@@ -35,14 +35,12 @@ struct TurnedOffsets {
 // Each named quantity is an extended-precision expression rounded once, where
 // it is stored: scenery rotated with this tool has always come out that way.
 static inline TurnedOffsets turn_point(const RotationSetup& r, double& north, double& east) {
-  Extended sin_a = r.sin_a;
-  Extended cos_a = r.cos_a;
-  double dn = static_cast<double>(Extended(north) - r.center_north);
-  double de = static_cast<double>(Extended(east) - r.center_east);
-  double e2 = static_cast<double>(cos_a * de - sin_a * dn);
-  double n2 = static_cast<double>(sin_a * de + cos_a * dn);
-  north = static_cast<double>(Extended(r.center_north) + n2);
-  east = static_cast<double>(Extended(r.center_east) + e2);
+  double dn = extended_difference(north, r.center_north);
+  double de = extended_difference(east, r.center_east);
+  double e2 = extended_products_difference(r.cos_a, de, r.sin_a, dn);
+  double n2 = extended_products_sum(r.sin_a, de, r.cos_a, dn);
+  north = extended_sum(r.center_north, n2);
+  east = extended_sum(r.center_east, e2);
   return {dn, de, n2, e2};
 }
 
@@ -68,8 +66,8 @@ static inline void turn(RunContext& ctx, double& north, double& east) {
 }
 
 bool outside_radius(const RunContext& ctx, double north, double east) {
-  double de = static_cast<double>(Extended(east) - ctx.rotation.center_east);
-  double dn = static_cast<double>(Extended(north) - ctx.rotation.center_north);
+  double de = extended_difference(east, ctx.rotation.center_east);
+  double dn = extended_difference(north, ctx.rotation.center_north);
   Extended distance_sq = Extended(de) * de + Extended(dn) * dn;
   return distance_sq > ctx.rotation.radius_sq;
 }

@@ -129,7 +129,7 @@ inline uint32_t delta_steps(double d) {
 // Returns the word written.
 inline uint16_t coord_to_delta(SceneryImage& image, uint16_t offset, double base, double x) {
   // The difference is a stored quantity; only the step count stays extended.
-  auto word = static_cast<uint16_t>(delta_steps(static_cast<double>(Extended(x) - base)));
+  auto word = static_cast<uint16_t>(delta_steps(extended_difference(x, base)));
   put_word(image, offset, word);
   return word;
 }

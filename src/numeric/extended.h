@@ -47,4 +47,31 @@ inline uint32_t truncate_low32(long double x) { return truncate_native_low32(x);
 inline uint32_t truncate_low32(SoftExtended x) { return soft_truncate_low32(x); }
 #endif
 
+// The expressions the rotation evaluates for every point, each rounded once to
+// a double: a + b and a - b, and a x b - c x d and a x b + c x d with both
+// products and their sum in extended precision.
+#if SCNTURN_NATIVE_EXTENDED
+inline double extended_sum(double a, double b) {
+  return static_cast<double>(static_cast<long double>(a) + b);
+}
+inline double extended_difference(double a, double b) {
+  return static_cast<double>(static_cast<long double>(a) - b);
+}
+inline double extended_products_difference(double a, double b, double c, double d) {
+  return static_cast<double>(static_cast<long double>(a) * b - static_cast<long double>(c) * d);
+}
+inline double extended_products_sum(double a, double b, double c, double d) {
+  return static_cast<double>(static_cast<long double>(a) * b + static_cast<long double>(c) * d);
+}
+#else
+inline double extended_sum(double a, double b) { return soft_sum_to_double(a, b); }
+inline double extended_difference(double a, double b) { return soft_sum_to_double(a, -b); }
+inline double extended_products_difference(double a, double b, double c, double d) {
+  return soft_products_sum_to_double(a, b, -c, d);
+}
+inline double extended_products_sum(double a, double b, double c, double d) {
+  return soft_products_sum_to_double(a, b, c, d);
+}
+#endif
+
 }  // namespace scnturn

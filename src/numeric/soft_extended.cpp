@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace scnturn {
 
@@ -246,6 +247,124 @@ bool soft_equal(SoftExtended a, SoftExtended b) {
   if (is_nan(a) || is_nan(b)) return false;
   if (is_zero(a) && is_zero(b)) return true;
   return a.sign_exponent == b.sign_exponent && a.significand == b.significand;
+}
+
+double soft_sum_to_double(double a, double b) {
+  // The double sum s and its error (Knuth's two-sum): a + b = s + error.
+  double s = a + b;
+  double b_part = s - a;
+  double error = (a - (s - b_part)) + (b - b_part);
+  // Exact: every precision gives s, signed zeros included, by the same rules.
+  if (error == 0.0 && s - s == 0.0) return s;
+  // Otherwise the unit rounds a + b to 64 bits, within 2^-12 units of s's last
+  // place, and then to 53. That lands on s unless the 64-bit sum is a midpoint
+  // between s and a neighbour: unless |error| is within 2^-12 units of half a
+  // unit. (When s is a power of two its lower neighbour is nearer; those go
+  // the long way, as do values near the ends of the range.)
+  uint64_t bits = std::bit_cast<uint64_t>(s);
+  auto field = static_cast<int>(bits >> 52 & 0x7FF);
+  if (field > 100 && field < 2000 && (bits & 0xFFFFFFFFFFFFFu) != 0) {
+    double unit = std::bit_cast<double>(static_cast<uint64_t>(field - 52) << 52);
+    double magnitude = error < 0 ? -error : error;
+    double gap = magnitude - 0.5 * unit;
+    if (gap < 0) gap = -gap;
+    if (gap > unit * 0x1p-12) return s;
+  }
+  return static_cast<double>(SoftExtended(a) + SoftExtended(b));
+}
+
+namespace {
+
+// A finite nonzero double as (-1)^sign m 2^e with m a 53-bit integer; false
+// for zeros, denormals, infinities and NaNs, and for exponents far enough out
+// that a result could leave the normal range.
+struct Integral {
+  unsigned sign;
+  int e;
+  uint64_t m;
+};
+
+bool integral(double x, Integral& out) {
+  uint64_t bits = std::bit_cast<uint64_t>(x);
+  auto field = static_cast<int>(bits >> 52 & 0x7FF);
+  if (field < 200 || field > 1800) return false;
+  out = {static_cast<unsigned>(bits >> 63), field - 1075, (bits & 0xFFFFFFFFFFFFFu) | 1ull << 52};
+  return true;
+}
+
+int bit_length(U128 m) {
+  auto high = static_cast<uint64_t>(m >> 64);
+  return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<uint64_t>(m));
+}
+
+// m (nonzero) rounded to `bits` significant bits, ties to even; the bits
+// dropped are added to e.
+U128 round_to_bits(U128 m, int& e, int bits) {
+  int length = bit_length(m);
+  if (length <= bits) return m;
+  int shift = length - bits;
+  U128 kept = m >> shift;
+  U128 rest = m & ((static_cast<U128>(1) << shift) - 1);
+  U128 half = static_cast<U128>(1) << (shift - 1);
+  if (rest > half || (rest == half && (kept & 1) != 0)) {
+    ++kept;
+    if ((kept >> bits) != 0) {  // carried to a power of two
+      kept >>= 1;
+      ++shift;
+    }
+  }
+  e += shift;
+  return kept;
+}
+
+}  // namespace
+
+double soft_products_sum_to_double(double a, double b, double c, double d) {
+  Integral x, y, z, w;
+  if (integral(a, x) && integral(b, y) && integral(c, z) && integral(d, w)) {
+    // Each product exactly, then rounded to 64 bits as the unit does.
+    int ep = x.e + y.e, eq = z.e + w.e;
+    U128 p = round_to_bits(static_cast<U128>(x.m) * y.m, ep, 64);
+    U128 q = round_to_bits(static_cast<U128>(z.m) * w.m, eq, 64);
+    unsigned sp = x.sign ^ y.sign, sq = z.sign ^ w.sign;
+    if (ep < eq) {
+      std::swap(p, q);
+      std::swap(ep, eq);
+      std::swap(sp, sq);
+    }
+    // Their sum exactly, when the larger product's exponent is within 63 of
+    // the other's: both then fit 128 bits on the smaller one's scale.
+    if (ep - eq <= 63) {
+      U128 big = p << (ep - eq);
+      U128 sum;
+      unsigned sign = sp;
+      if (sp == sq) {
+        sum = big + q;
+      } else if (big >= q) {
+        sum = big - q;
+      } else {
+        sum = q - big;
+        sign = sq;
+      }
+      if (sum != 0 && bit_length(sum) <= 127) {
+        int e = eq;
+        U128 extended = round_to_bits(sum, e, 64);
+        U128 m = round_to_bits(extended, e, 53);
+        if (bit_length(m) < 53) {  // a short sum: bring its leading bit to 52
+          int lift = 53 - bit_length(m);
+          m <<= lift;
+          e -= lift;
+        }
+        int field = e + 1075;
+        if (field > 0 && field < 0x7FF) {
+          return std::bit_cast<double>(static_cast<uint64_t>(sign) << 63 |
+                                       static_cast<uint64_t>(field) << 52 |
+                                       (static_cast<uint64_t>(m) & 0xFFFFFFFFFFFFFu));
+        }
+      }
+    }
+  }
+  return static_cast<double>(SoftExtended(a) * SoftExtended(b) + SoftExtended(c) * SoftExtended(d));
 }
 
 uint32_t soft_truncate_low32(SoftExtended x) {

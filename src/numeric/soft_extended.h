@@ -38,6 +38,13 @@ bool soft_equal(SoftExtended a, SoftExtended b);
 // NaN and the infinities.
 uint32_t soft_truncate_low32(SoftExtended x);
 
+// The two expressions every point of a rotation goes through, as the x87 unit
+// evaluates them and rounds the result to a double, without building the
+// extended values where the operands allow (they nearly always do):
+// a + b, and a x b + c x d, each product rounded to 64 bits, then their sum.
+double soft_sum_to_double(double a, double b);
+double soft_products_sum_to_double(double a, double b, double c, double d);
+
 inline SoftExtended operator+(SoftExtended a, SoftExtended b) { return soft_add(a, b); }
 inline SoftExtended operator-(SoftExtended a, SoftExtended b) { return soft_subtract(a, b); }
 inline SoftExtended operator*(SoftExtended a, SoftExtended b) { return soft_multiply(a, b); }

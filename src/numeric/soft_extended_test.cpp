@@ -377,6 +377,48 @@ TEST(SoftExtended, TruncationsMatchTheNativeOnes) {
   }
 }
 
+// The rotation's fused forms against the unit evaluating the same expressions:
+// positions as the file gives them (whole numbers of up to 33 bits) against a
+// sine and cosine, and random doubles of close and distant exponents, where
+// the double sum is inexact and a second rounding can land on a tie.
+TEST(SoftExtended, RotationExpressionsMatchX87) {
+  Operands o(17);
+  std::mt19937_64 random(19);
+  auto position = [&] {
+    return static_cast<double>(static_cast<int64_t>(random() % (1ull << 34)) - (1ll << 33));
+  };
+  auto unit = [&] { return std::ldexp(static_cast<double>(random() >> 11), -53) * (random() & 1 ? 1 : -1); };
+  auto any = [&](int spread) {
+    return std::ldexp(1.0 + static_cast<double>(random() >> 12) * 0x1p-52, o.between(-spread, spread)) *
+           (random() & 1 ? 1 : -1);
+  };
+  long n = operation_count();
+  int failures = 0;
+  for (long i = 0; i < n && failures < 5; ++i) {
+    double a, b, c, d;
+    switch (i % 4) {
+      case 0:
+        a = unit(), b = position(), c = unit(), d = position();
+        break;
+      case 1:
+        a = any(4), b = any(4), c = any(4), d = any(4);
+        break;
+      case 2:
+        a = any(60), b = any(60), c = any(60), d = any(60);
+        break;
+      default:
+        a = position(), b = o.between(0, 3) ? position() : unit(), c = 0, d = 0;
+        break;
+    }
+    volatile long double x = a, y = b, z = c, w = d;
+    double native_sum = static_cast<double>(x + y), native_products = static_cast<double>(x * y + z * w);
+    bool ok = double_bits(soft_sum_to_double(a, b)) == double_bits(native_sum) &&
+              double_bits(soft_products_sum_to_double(a, b, c, d)) == double_bits(native_products);
+    EXPECT_TRUE(ok) << std::hexfloat << a << " " << b << " " << c << " " << d;
+    failures += !ok;
+  }
+}
+
 #else
 
 TEST(SoftExtended, ArithmeticMatchesX87BitForBit) {
