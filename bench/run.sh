@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The benchmark: scnturn side by side with cp (rotation) and xxd (listing) on
-# the largest scenery files the format holds, and instructions per record at
-# three sizes, and the time to read one switch argument of 131,070 characters.
+# the largest scenery files the format holds (one of them dense in delta
+# points), instructions per record at three sizes, the build with the software
+# extended type against the native one, and the time to read one switch
+# argument of 131,070 characters.
 # Prints a table and writes build/bench/results-<time>.csv.
 #
 #   bench/run.sh [runs]     wall times: batches of `runs` runs (default 20), 9 of each
@@ -19,11 +21,14 @@ for tool in valgrind /usr/bin/time xxd; do
 done
 cmake --preset release >/dev/null
 cmake --build --preset release --target scnturn make_bench_files >/dev/null
+cmake --preset soft >/dev/null
+cmake --build --preset soft --target scnturn >/dev/null
 work=build/bench
 mkdir -p "$work"
 (cd "$work" && ../release/make_bench_files .)
 cd "$work"
 scnturn=../release/scnturn
+soft=../soft/scnturn
 center=(/N1073741824 /E1073741824)
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -82,7 +87,7 @@ wall_row() {  # measure file target ours... -- theirs...
 }
 
 printf '%-28s %-10s %12s %12s %7s\n' measure file scnturn other ratio
-for f in FULL.SC1 FULL.DY1; do
+for f in FULL.SC1 DELTAS.SC1 FULL.DY1; do
   args=("$f" 33.3)
   [ "$f" = FULL.DY1 ] && args+=("${center[@]}")
   wall_row "wall us vs cp" "$f" "<= 1.2" "$scnturn" "${args[@]}" -- cp "$f" copy
@@ -104,6 +109,15 @@ done >long.txt
 long_ms=$(median <long.txt | awk '{ printf "%.2f", $1 / 1000 }')
 printf '%-28s %-10s %12s %12s %7s   (target %s)\n' "131,070-char switch, ms" FULL.SC1 "$long_ms" - - "linear"
 echo "131070-char switch ms,FULL.SC1,$long_ms,,,linear" >>"$csv"
+
+# The software extended type, which every platform without the x87 format
+# runs, against the native one.
+for f in FULL.SC1 DELTAS.SC1 FULL.DY1; do
+  args=("$f" 33.3)
+  [ "$f" = FULL.DY1 ] && args+=("${center[@]}")
+  row "soft instructions vs native" "$f" "$(instructions "$soft" "${args[@]}")" \
+    "$(instructions "$scnturn" "${args[@]}")" "<= 2.0"
+done
 
 echo
 echo "instructions per record, less the run's fixed cost (EMPTY.SC1):"

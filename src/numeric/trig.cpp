@@ -203,7 +203,11 @@ double nearest(const Fixed& a, int f) {
   uint64_t m = 0;
   for (int n = top; n > top - 53; --n) m = m << 1 | bit(n);
   bool round = bit(top - 53) != 0, sticky = false;
-  for (int n = top - 54; n >= 0 && !sticky; --n) sticky = bit(n) != 0;
+  int below = top - 54;  // the bits from here down make the sticky bit
+  if (below >= 0) {
+    sticky = (a.word[below / 32] & (below % 32 == 31 ? 0xFFFFFFFFu : (2u << (below % 32)) - 1)) != 0;
+    for (int w = below / 32 - 1; w >= 0 && !sticky; --w) sticky = a.word[w] != 0;
+  }
   int exponent = top - 32 * f;  // of the leading 1
   if (round && (sticky || (m & 1) != 0)) {
     ++m;
@@ -229,8 +233,9 @@ double decided(const Fixed& value, int f, uint32_t error) {
 double evaluate(double x, bool cosine) {
   bool negative_x = x < 0;
   double magnitude = negative_x ? -x : x;
-  // Ziv's way: precise enough almost always at once, more words otherwise.
-  for (int f = 8;; f *= 2) {
+  // Ziv's way: 160 bits are enough for all but the hardest arguments (within
+  // 2^-90 of a midpoint, if any exist); more words for those.
+  for (int f = 5;; f = f * 2 < 32 ? f * 2 : 32) {
     Reduced r = reduce(magnitude, f);
     // sin x: sin r, cos r, -sin r, -cos r by quadrant; cos x: cos r, -sin r, ...
     unsigned q = (r.quadrant + (cosine ? 1u : 0u)) & 3u;
