@@ -297,18 +297,56 @@ int bit_length(U128 m) {
   return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<uint64_t>(m));
 }
 
-// m (nonzero) rounded to `bits` significant bits, ties to even; the bits
+// The product of two 53-bit significands, leading bits set, rounded to 64
+// bits as the unit rounds it: the product has 105 or 106 bits. The bits
 // dropped are added to e.
-U128 round_to_bits(U128 m, int& e, int bits) {
-  int length = bit_length(m);
-  if (length <= bits) return m;
-  int shift = length - bits;
-  U128 kept = m >> shift;
-  U128 rest = m & ((static_cast<U128>(1) << shift) - 1);
-  U128 half = static_cast<U128>(1) << (shift - 1);
+inline uint64_t product_to_64_bits(uint64_t x, uint64_t y, int& e) {
+  U128 p = static_cast<U128>(x) * y;
+  int shift = (static_cast<uint64_t>(p >> 64) >> 41) != 0 ? 42 : 41;
+  auto kept = static_cast<uint64_t>(p >> shift);
+  uint64_t rest = static_cast<uint64_t>(p) & ((uint64_t{1} << shift) - 1);
+  uint64_t half = uint64_t{1} << (shift - 1);
   if (rest > half || (rest == half && (kept & 1) != 0)) {
-    ++kept;
-    if ((kept >> bits) != 0) {  // carried to a power of two
+    if (++kept == 0) {  // carried to 2^64
+      kept = uint64_t{1} << 63;
+      ++shift;
+    }
+  }
+  e += shift;
+  return kept;
+}
+
+// A nonzero sum of up to 127 bits rounded to 64 bits, as the unit holds it,
+// and then to the 53 of a double: the significand with its leading bit at 52.
+inline uint64_t sum_to_53_bits(U128 sum, int& e) {
+  uint64_t k;
+  int length = bit_length(sum);
+  if (length > 64) {
+    int shift = length - 64;
+    k = static_cast<uint64_t>(sum >> shift);
+    U128 rest = sum & ((static_cast<U128>(1) << shift) - 1);
+    U128 half = static_cast<U128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (k & 1) != 0)) {
+      if (++k == 0) {
+        k = uint64_t{1} << 63;
+        ++shift;
+      }
+    }
+    e += shift;
+  } else {
+    k = static_cast<uint64_t>(sum);
+  }
+  int bits = 64 - std::countl_zero(k);
+  if (bits <= 53) {
+    e -= 53 - bits;
+    return k << (53 - bits);
+  }
+  int shift = bits - 53;
+  uint64_t kept = k >> shift;
+  uint64_t rest = k & ((uint64_t{1} << shift) - 1);
+  uint64_t half = uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (kept & 1) != 0)) {
+    if ((++kept >> 53) != 0) {
       kept >>= 1;
       ++shift;
     }
@@ -324,8 +362,8 @@ double soft_products_sum_to_double(double a, double b, double c, double d) {
   if (integral(a, x) && integral(b, y) && integral(c, z) && integral(d, w)) {
     // Each product exactly, then rounded to 64 bits as the unit does.
     int ep = x.e + y.e, eq = z.e + w.e;
-    U128 p = round_to_bits(static_cast<U128>(x.m) * y.m, ep, 64);
-    U128 q = round_to_bits(static_cast<U128>(z.m) * w.m, eq, 64);
+    uint64_t p = product_to_64_bits(x.m, y.m, ep);
+    uint64_t q = product_to_64_bits(z.m, w.m, eq);
     unsigned sp = x.sign ^ y.sign, sq = z.sign ^ w.sign;
     if (ep < eq) {
       std::swap(p, q);
@@ -335,7 +373,7 @@ double soft_products_sum_to_double(double a, double b, double c, double d) {
     // Their sum exactly, when the larger product's exponent is within 63 of
     // the other's: both then fit 128 bits on the smaller one's scale.
     if (ep - eq <= 63) {
-      U128 big = p << (ep - eq);
+      U128 big = static_cast<U128>(p) << (ep - eq);
       U128 sum;
       unsigned sign = sp;
       if (sp == sq) {
@@ -348,18 +386,11 @@ double soft_products_sum_to_double(double a, double b, double c, double d) {
       }
       if (sum != 0 && bit_length(sum) <= 127) {
         int e = eq;
-        U128 extended = round_to_bits(sum, e, 64);
-        U128 m = round_to_bits(extended, e, 53);
-        if (bit_length(m) < 53) {  // a short sum: bring its leading bit to 52
-          int lift = 53 - bit_length(m);
-          m <<= lift;
-          e -= lift;
-        }
+        uint64_t m = sum_to_53_bits(sum, e);
         int field = e + 1075;
         if (field > 0 && field < 0x7FF) {
           return std::bit_cast<double>(static_cast<uint64_t>(sign) << 63 |
-                                       static_cast<uint64_t>(field) << 52 |
-                                       (static_cast<uint64_t>(m) & 0xFFFFFFFFFFFFFu));
+                                       static_cast<uint64_t>(field) << 52 | (m & 0xFFFFFFFFFFFFFu));
         }
       }
     }
