@@ -260,7 +260,8 @@ TEST(Program, RunsUnderTheSmallestAddressSpaceItCanStartIn) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' shadow memory needs a large address space";
 #else
-  if (SCNTURN_EMULATOR[0] != '\0') GTEST_SKIP() << "under an emulator the limit is the emulator's, not the program's";
+  if (SCNTURN_EMULATOR[0] != '\0')
+    GTEST_SKIP() << "under an emulator the limit is the emulator's, not the program's";
   ScratchDir dir;
   dir.write("A.SC1", every_code_scene(0));
   dir.write("A.DY1", every_path_code_scene(0));
