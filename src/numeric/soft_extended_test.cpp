@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -396,9 +397,16 @@ TEST(SoftExtended, RotationExpressionsMatchX87) {
   int failures = 0;
   for (long i = 0; i < n && failures < 5; ++i) {
     double a, b, c, d;
-    switch (i % 4) {
+    switch (i % 6) {
+      case 5:  // products near the ends of the range
+        a = any(1000), b = any(1000), c = any(1000), d = any(1000);
+        break;
       case 0:
         a = unit(), b = position(), c = unit(), d = position();
+        break;
+      case 4:  // the two products nearly cancel
+        a = unit(), b = position(), c = unit();
+        d = std::nearbyint(-a * b / c) + static_cast<double>(o.between(-2, 2));
         break;
       case 1:
         a = any(4), b = any(4), c = any(4), d = any(4);

@@ -60,7 +60,10 @@ int main(int argc, char** argv) {
       std::snprintf(text, sizeof text, "%.3f", static_cast<double>(random() % 1440001) / 1000.0 - 720.0);
       angle = text;
     }
-    const char* more = i % 7 == 0    ? " /R40"
+    // Far-off centers put the points a billion units out: every digit of the
+    // sine and cosine then reaches the stored coordinates.
+    const char* more = i % 5 == 0    ? " /N0 /E0"
+                       : i % 7 == 0  ? " /R40"
                        : i % 11 == 0 ? " /XNR"
                        : i % 13 == 0 ? " /N1073741824 /E1073700000"
                                      : "";
