@@ -249,29 +249,7 @@ bool soft_equal(SoftExtended a, SoftExtended b) {
   return a.sign_exponent == b.sign_exponent && a.significand == b.significand;
 }
 
-double soft_sum_to_double(double a, double b) {
-  // The double sum s and its error (Knuth's two-sum): a + b = s + error.
-  double s = a + b;
-  double b_part = s - a;
-  double error = (a - (s - b_part)) + (b - b_part);
-  // Exact: every precision gives s, signed zeros included, by the same rules.
-  if (error == 0.0 && s - s == 0.0) return s;
-  // Otherwise the unit rounds a + b to 64 bits, within 2^-12 units of s's last
-  // place, and then to 53. That lands on s unless the 64-bit sum is a midpoint
-  // between s and a neighbour: unless |error| is within 2^-12 units of half a
-  // unit. (When s is a power of two its lower neighbour is nearer; those go
-  // the long way, as do values near the ends of the range.)
-  uint64_t bits = std::bit_cast<uint64_t>(s);
-  auto field = static_cast<int>(bits >> 52 & 0x7FF);
-  if (field > 100 && field < 2000 && (bits & 0xFFFFFFFFFFFFFu) != 0) {
-    double unit = std::bit_cast<double>(static_cast<uint64_t>(field - 52) << 52);
-    double magnitude = error < 0 ? -error : error;
-    double gap = magnitude - 0.5 * unit;
-    if (gap < 0) gap = -gap;
-    if (gap > unit * 0x1p-12) return s;
-  }
-  return static_cast<double>(SoftExtended(a) + SoftExtended(b));
-}
+double soft_sum_exactly(double a, double b) { return static_cast<double>(SoftExtended(a) + SoftExtended(b)); }
 
 namespace {
 
@@ -357,55 +335,7 @@ inline uint64_t sum_to_53_bits(U128 sum, int& e) {
 
 }  // namespace
 
-namespace {
-
-// Doubles whose products, and the parts of products below, stay normal:
-// magnitudes from 2^-423 to 2^477, or zero.
-bool moderate(double x) {
-  uint64_t bits = std::bit_cast<uint64_t>(x);
-  auto field = static_cast<int>(bits >> 52 & 0x7FF);
-  return (field >= 600 && field <= 1500) || (bits << 1) == 0;
-}
-
-// a x b = high + low exactly (Dekker's product, without a fused multiply-add).
-void exact_product(double a, double b, double& high, double& low) {
-  constexpr double kSplit = 134217729.0;  // 2^27 + 1
-  double ta = kSplit * a, tb = kSplit * b;
-  double a_high = ta - (ta - a), b_high = tb - (tb - b);
-  double a_low = a - a_high, b_low = b - b_high;
-  high = a * b;
-  low = ((a_high * b_high - high) + a_high * b_low + a_low * b_high) + a_low * b_low;
-}
-
-// a + b = sum + error exactly (Knuth).
-void exact_sum(double a, double b, double& sum, double& error) {
-  sum = a + b;
-  double b_part = sum - a;
-  error = (a - (sum - b_part)) + (b - b_part);
-}
-
-}  // namespace
-
-double soft_products_sum_to_double(double a, double b, double c, double d) {
-  // First in doubles: the exact value v = ab + cd, all but 2^-100 of it, as
-  // r + error, r the double nearest. The unit's 64-bit result lies within
-  // 2^-63 (|ab| + |cd| + |v|) of v; when that keeps it strictly between the
-  // midpoints around r, it rounds to r.
-  if (moderate(a) && moderate(b) && moderate(c) && moderate(d)) {
-    double ph, pl, qh, ql, s, e1, r, error;
-    exact_product(a, b, ph, pl);
-    exact_product(c, d, qh, ql);
-    exact_sum(ph, qh, s, e1);
-    exact_sum(s, (e1 + pl) + ql, r, error);
-    uint64_t bits = std::bit_cast<uint64_t>(r);
-    auto field = static_cast<int>(bits >> 52 & 0x7FF);
-    if (field > 100 && field < 2000 && (bits & 0xFFFFFFFFFFFFFu) != 0) {
-      double unit = std::bit_cast<double>(static_cast<uint64_t>(field - 52) << 52);
-      double margin = 0.5 * unit - (error < 0 ? -error : error);
-      double bound = ((ph < 0 ? -ph : ph) + (qh < 0 ? -qh : qh) + (r < 0 ? -r : r)) * 0x1p-62;
-      if (margin > bound) return r;
-    }
-  }
+double soft_products_sum_exactly(double a, double b, double c, double d) {
   // Otherwise exactly, in integers.
   Integral x, y, z, w;
   if (integral(a, x) && integral(b, y) && integral(c, z) && integral(d, w)) {

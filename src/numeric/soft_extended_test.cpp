@@ -274,9 +274,9 @@ TEST(SoftExtended, ArithmeticMatchesX87BitForBit) {
         SoftExtended a, b;
         c.make(o, kind.kind, a, b);
         SoftExtended soft = soft_apply(kind.kind, a, b), native = native_apply(kind.kind, a, b);
-        bool ok = bits_match(kind.name, a, b, soft, native);
-        EXPECT_TRUE(bits_match(kind.name, a, b, soft, native)) << " (" << c.name << ")";
-        failures += !ok;
+        ::testing::AssertionResult result = bits_match(kind.name, a, b, soft, native);
+        EXPECT_TRUE(result) << " (" << c.name << ")";
+        failures += !result;
       }
     }
   }
