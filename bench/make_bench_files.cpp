@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "builder/scenery_builder.h"
+#include "builder/scenes.h"
 
 using namespace build;
 
@@ -142,6 +143,13 @@ Bytes dynamic_scene(size_t limit, size_t& records) {
   return file;
 }
 
+// The largest dynamic file whose table entries all share one path.
+Bytes shared_scene(size_t, size_t& records) {
+  Bytes file = shared_path_scene();
+  records = 682 * ((file.size() - 12 - size_t{48} * 682) / 21);  // location records walked
+  return file;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,7 +161,8 @@ int main(int argc, char** argv) {
     Bytes (*make)(size_t limit, size_t& records);
   } files[] = {{"EMPTY.SC1", 43, static_scene},     {"SMALL.SC1", 6550, static_scene},
                {"MEDIUM.SC1", 21800, static_scene}, {"FULL.SC1", 65500, static_scene},
-               {"DELTAS.SC1", 65462, delta_scene},  {"FULL.DY1", 65500, dynamic_scene}};
+               {"DELTAS.SC1", 65462, delta_scene},  {"FULL.DY1", 65500, dynamic_scene},
+               {"SHARED.DY1", 65500, shared_scene}};
   for (const auto& f : files) {
     size_t records = 0;
     Bytes bytes = f.make(f.size, records);

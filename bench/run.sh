@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark: scnturn side by side with cp (rotation) and xxd (listing) on
 # the largest scenery files the format holds (one of them dense in delta
-# points), instructions per record at three sizes, the build with the software
+# points), instructions per record at three sizes, scnplot beside scnturn on a
+# file whose table entries share one path, the build with the software
 # extended type against the native one, and the time to read one switch
 # argument of 131,070 characters.
 # Prints a table and writes build/bench/results-<time>.csv.
@@ -20,7 +21,7 @@ for tool in valgrind /usr/bin/time xxd; do
   command -v "$tool" >/dev/null || { echo "bench: needs $tool (Debian: valgrind, time, xxd)"; exit 1; }
 done
 cmake --preset release >/dev/null
-cmake --build --preset release --target scnturn make_bench_files >/dev/null
+cmake --build --preset release --target scnturn scnplot make_bench_files >/dev/null
 cmake --preset soft >/dev/null
 cmake --build --preset soft --target scnturn >/dev/null
 work=build/bench
@@ -28,6 +29,7 @@ mkdir -p "$work"
 (cd "$work" && ../release/make_bench_files .)
 cd "$work"
 scnturn=../release/scnturn
+scnplot=../release/scnplot
 soft=../soft/scnturn
 center=(/N1073741824 /E1073741824)
 
@@ -109,6 +111,14 @@ done >long.txt
 long_ms=$(median <long.txt | awk '{ printf "%.2f", $1 / 1000 }')
 printf '%-28s %-10s %12s %12s %7s   (target %s)\n' "131,070-char switch, ms" FULL.SC1 "$long_ms" - - "linear"
 echo "131070-char switch ms,FULL.SC1,$long_ms,,,linear" >>"$csv"
+
+# scnplot on the largest file whose 682 table entries share one path: its
+# map is drawn once, in bounded memory and size, within 5 times scnturn's time.
+shared=(SHARED.DY1 30 "${center[@]}")
+"$scnplot" "${shared[@]}" >shared.svg || { echo "bench: scnplot failed on SHARED.DY1"; exit 1; }
+wall_row "scnplot wall us vs scnturn" SHARED.DY1 "<= 5.0" "$scnplot" "${shared[@]}" -- "$scnturn" "${shared[@]}"
+row "scnplot peak KB" SHARED.DY1 "$(peak_kb "$scnplot" "${shared[@]}")" 51200 "< 50 MB"
+row "scnplot SVG bytes" SHARED.DY1 "$(stat -c %s shared.svg)" 20971520 "< 20 MB"
 
 # The software extended type, which every platform without the x87 format
 # runs, against the native one.

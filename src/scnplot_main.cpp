@@ -1,41 +1,50 @@
 // scnplot: an SVG map of what scnturn would do with the same command line.
-// Nothing is written but the map, on standard output; when scnturn would
-// refuse or fail, scnplot prints what scnturn would and ends with its code.
+// Nothing is written but the map, on standard output; what scnturn would say
+// of a refusal or a failure goes to standard error, with scnturn's exit code.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "listing/listing.h"
 #include "plot/svg_map.h"
 #include "records/run_context.h"
+#include "run/command_line.h"
 #include "run/platform.h"
 #include "run/plot_run.h"
 #include "run/program.h"
+#include "run/version.h"
 
 int main(int argc, char** argv) {
-  scnturn::platform::prepare_process();
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* messages = open_memstream(&text, &size);
-  auto ctx = std::make_unique<scnturn::RunContext>();
-  ctx->out = messages;
+  using namespace scnturn;
+  platform::prepare_process();
+  auto ctx = std::make_unique<RunContext>();
+  ctx->out = stdout;
   ctx->err = stderr;
   ctx->program = "scnplot";
-  ctx->terminal_safe = scnturn::platform::is_terminal(stdout);
-  scnturn::MapData map;
+  ctx->terminal_safe = platform::is_terminal(stdout);
+  PlotOptions options;
+  int code = kExitDone;
+  MapData map;
   bool drawn = false;
-  int code = scnturn::run_plot(*ctx, argc, argv, map, drawn);
-  scnturn::flush_output(*ctx);
-  std::fclose(messages);
-  ctx->out = stdout;  // what is said of a failure below is said of standard output
-  errno = 0;
-  if (drawn) {
-    scnturn::write_svg_map(stdout, map);
+  if (!parse_plot_options(argc, argv, options)) {
+    explain(*ctx, "unknown option: %s (scnplot --help lists them)", options.unknown.c_str());
+    code = kExitRefused;
+  } else if (options.help) {
+    print_usage(*ctx);
+    emit(*ctx, "\n");
+    print_plot_options(*ctx);
+  } else if (options.version) {
+    emit(*ctx, "%s %s\n", ctx->program, kPackageVersion);
   } else {
-    std::fwrite(text, 1, size, stdout);
+    map.frame = options.frame;
+    map.arcs = options.arcs;
+    code = run_plot(*ctx, static_cast<int>(options.rest.size()), options.rest.data(), map, drawn);
   }
-  std::free(text);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) scnturn::output_failed(*ctx, errno != 0 ? errno : EIO);
-  return code == scnturn::kExitDone && ctx->out_failed ? scnturn::kExitOutputFailed : code;
+  flush_output(*ctx);
+  errno = 0;
+  if (drawn && !ctx->out_failed) write_svg_map(stdout, map);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (!ctx->out_failed) output_failed(*ctx, errno != 0 ? errno : EIO);
+  }
+  return code == kExitDone && ctx->out_failed ? kExitOutputFailed : code;
 }

@@ -238,7 +238,10 @@ TEST(Streams, HelpAndVersionAsTheOnlyArgument) {
     EXPECT_EQ(version.out, name + " 0.6\n");
     ProgramResult help = dir.run_program(program, {"--help"});
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_EQ(help.out, dir.run_program(program, {"/?"}).out);
+    // scnplot's help goes on with its own options.
+    std::string usage = dir.run_program(program, {"/?"}).out;
+    EXPECT_EQ(help.out.substr(0, usage.size()), usage);
+    EXPECT_EQ(help.out.size() > usage.size(), program == std::string(SCNPLOT_PATH));
     EXPECT_EQ(version.err + help.err, "");
   }
   // Anything else keeps its old meaning: a file named --version and an angle.

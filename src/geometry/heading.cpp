@@ -33,7 +33,7 @@ static HeadingTurn turn_heading_word(RunContext& ctx, uint16_t field, double uni
 
 // The heading of a runway or moving object, at the reference point it has just
 // become.
-static void report_heading(RunContext& ctx, uint16_t record, HeadingTurn t, int designation) {
+static void report_heading(RunContext& ctx, uint16_t record, HeadingTurn t, int designation, int before) {
   PointEvent e{PointKind::kHeading,
                Skip::kNone,
                get_byte(ctx.image, record),
@@ -46,6 +46,7 @@ static void report_heading(RunContext& ctx, uint16_t record, HeadingTurn t, int 
   e.heading_before = t.old_degrees;
   e.heading_after = t.new_degrees;
   e.designation = designation;
+  e.designation_before = before;
   report_point(ctx, e);
 }
 
@@ -69,7 +70,7 @@ void rotate_runway_record(RunContext& ctx, uint16_t record) {
   uint8_t old_designation = get_byte(ctx.image, designation_field);
   uint8_t new_designation = runway_designation(t.new_degrees);
   put_byte(ctx.image, designation_field, new_designation);
-  if (ctx.observer) report_heading(ctx, record, t, new_designation);
+  if (ctx.observer) report_heading(ctx, record, t, new_designation, old_designation);
   trace_line(ctx, "       Runway Heading: %.3f deg. -> %.3f deg\n", t.old_degrees, t.new_degrees);
   trace_line(ctx, "   Runway Designation: %02X -> %02X\n", old_designation, new_designation);
 }
@@ -82,7 +83,7 @@ void rotate_ils_heading(RunContext& ctx, uint16_t record) {
 void rotate_dynamic_heading(RunContext& ctx, uint16_t record) {
   rotate_center_record(ctx, static_cast<uint16_t>(record + 1), static_cast<uint16_t>(record + 9), record);
   HeadingTurn t = turn_heading_word(ctx, static_cast<uint16_t>(record + 17), kHeadingUnits);
-  if (ctx.observer) report_heading(ctx, record, t, -1);
+  if (ctx.observer) report_heading(ctx, record, t, -1, -1);
   trace_line(ctx, "      Dynamic Obj Hdg: %.3f deg. -> %.3f deg\n", t.old_degrees, t.new_degrees);
 }
 

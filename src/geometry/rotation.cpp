@@ -8,8 +8,27 @@ namespace scnturn {
 
 void report_point(RunContext& ctx, PointEvent event) {
   event.object_type = ctx.file_kind == kDynamicKind ? 0 : ctx.walk.object_type;
+  event.object_start = ctx.walk.object_start;
   event.object_end = ctx.walk.object_end;
   ctx.observer->point(ctx.observer->user, event);
+}
+
+void report_text(RunContext& ctx, PointKind kind, uint16_t offset, unsigned room) {
+  PointEvent e{kind,
+               Skip::kNone,
+               0,
+               0,
+               0,
+               ctx.walk.old_ref_north,
+               ctx.walk.old_ref_east,
+               ctx.walk.new_ref_north,
+               ctx.walk.new_ref_east};
+  for (unsigned i = 0; i < room && i + 1 < sizeof e.text; ++i) {
+    uint8_t c = get_byte(ctx.image, static_cast<uint16_t>(offset + i));
+    if (c == 0) break;
+    e.text[i] = static_cast<char>(c);
+  }
+  report_point(ctx, e);
 }
 
 static constexpr uint16_t kGateType = 22;

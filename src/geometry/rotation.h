@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "records/observer.h"
+
 namespace scnturn {
 
 struct RunContext;
@@ -34,5 +36,8 @@ struct PointEvent;
 // Hands an event to the run's observer (which must be set), with the object it
 // belongs to.
 void report_point(RunContext& ctx, PointEvent event);
+// A text of the file (up to `room` bytes from `offset`, to its first zero), at
+// the last reference point, to the observer.
+void report_text(RunContext& ctx, PointKind kind, uint16_t offset, unsigned room);
 
 }  // namespace scnturn

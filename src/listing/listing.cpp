@@ -32,7 +32,7 @@ void flush_output(RunContext& ctx) {
   OutputBuffer& b = ctx.pending;
   size_t length = b.length;
   b.length = 0;
-  if (length == 0 || ctx.out_failed) return;
+  if (length == 0 || ctx.out_failed || ctx.discard_output) return;
   errno = 0;
   if (std::fwrite(b.text.data(), 1, length, ctx.out) != length) output_failed(ctx, errno != 0 ? errno : EIO);
 }
@@ -44,6 +44,7 @@ static char* reserve(RunContext& ctx, size_t n) {
 }
 
 __attribute__((format(printf, 2, 0))) static void print(RunContext& ctx, const char* format, va_list args) {
+  if (ctx.discard_output) return;
   if (!ctx.plain_listing) {
     va_list attempt;
     va_copy(attempt, args);
@@ -65,6 +66,24 @@ void emit(RunContext& ctx, const char* format, ...) {
   va_start(args, format);
   print(ctx, format, args);
   va_end(args);
+}
+
+void refuse(RunContext& ctx, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  if (!ctx.messages_to_err) {
+    print(ctx, format, args);
+    va_end(args);
+    return;
+  }
+  char text[256];
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  const char* start = text;
+  while (*start == '\n') ++start;
+  size_t length = std::strlen(start);
+  while (length > 0 && start[length - 1] == '\n') --length;
+  explain(ctx, "%.*s", static_cast<int>(length), start);
 }
 
 void print_trace_line(RunContext& ctx, const char* format, ...) {

@@ -26,6 +26,10 @@ void explain(RunContext& ctx, const char* format, ...) __attribute__((format(pri
 
 // Always printed: messages of the run.
 void emit(RunContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A refusal or failure: printed as emit prints it, or, where the context says
+// so, on the error stream as one line after "<program>: ", without the blank
+// lines around it.
+void refuse(RunContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Printed only while the diagnostic listing (/T) is on. The listing calls sit on
 // every record's path, so each is tested where it stands: without /T a run does
 // not even gather their arguments.

@@ -2,30 +2,138 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstring>
 
 #include "numeric/trig.h"
 
 namespace scnturn {
 
-static void collect(void* user, const PointEvent& event) {
-  auto* c = static_cast<MapCollector*>(user);
-  PointEvent e = event;
-  if (c->mark != Skip::kNone) {
-    e.skip = c->mark;
-    e.north_after = e.north_before;
-    e.east_after = e.east_before;
-  }
-  c->data->events.push_back(e);
+namespace {
+
+uint32_t key_of(const PointEvent& e) { return static_cast<uint32_t>(e.object_start) << 16 | e.object_end; }
+
+bool is_point(PointKind k) {
+  return k != PointKind::kHeading && k != PointKind::kText && k != PointKind::kObjectStart;
 }
 
+void collect(void* user, const PointEvent& e) {
+  auto* c = static_cast<MapCollector*>(user);
+  MapData& d = *c->data;
+  if (e.kind == PointKind::kObjectStart) {
+    c->current = key_of(e);
+    auto seen = c->walked.find(c->current);
+    if (seen != c->walked.end()) {  // met before: its events only move
+      c->repeating = true;
+      c->repeat_at = seen->second.first + 1;  // past its start
+      c->repeat_end = seen->second.first + seen->second.count;
+      ++d.repeated_walks;
+      return;
+    }
+    c->repeating = false;
+    if (d.events.size() >= c->limit) {
+      ++d.dropped;
+      return;
+    }
+    c->walked[c->current] = {d.events.size(), 0};
+  } else if (c->repeating) {
+    if (c->repeat_at < c->repeat_end && d.events[c->repeat_at].kind == e.kind) {
+      PointEvent& kept = d.events[c->repeat_at];
+      kept.north_after = e.north_after;
+      kept.east_after = e.east_after;
+      kept.heading_after = e.heading_after;
+      kept.designation = e.designation;
+    }
+    ++c->repeat_at;
+    return;
+  } else if (d.events.size() >= c->limit) {
+    ++d.dropped;
+    return;
+  }
+  d.events.push_back(e);
+  auto walk = c->walked.find(c->current);
+  if (walk != c->walked.end()) walk->second.count = d.events.size() - walk->second.first;
+}
+
+void survey(void* user, const PointEvent& e) {
+  auto* s = static_cast<SurveyCollector*>(user);
+  if (e.kind == PointKind::kObjectStart) return;
+  Skip mark;
+  if (e.object_type < 32 && s->excluded[e.object_type]) {
+    mark = Skip::kExcluded;
+  } else if (std::find(s->outside.begin(), s->outside.end(), key_of(e)) != s->outside.end()) {
+    if (e.kind == PointKind::kArea) return;  // the pass drew it
+    mark = Skip::kRadius;
+  } else {
+    return;
+  }
+  if (s->data->events.size() >= s->limit) {
+    ++s->data->dropped;
+    return;
+  }
+  PointEvent kept = e;  // where the file keeps it, as it keeps it
+  kept.skip = mark;
+  kept.north_after = kept.north_before;
+  kept.east_after = kept.east_before;
+  kept.heading_after = kept.heading_before;
+  kept.designation = kept.designation_before;
+  s->data->events.push_back(kept);
+}
+
+}  // namespace
+
 Observer collector_observer(MapCollector& collector) { return {collect, &collector}; }
+Observer survey_observer(SurveyCollector& s) { return {survey, &s}; }
+
+std::vector<uint32_t> objects_outside_radius(const MapData& data) {
+  std::vector<uint32_t> keys;
+  for (const PointEvent& e : data.events) {
+    if (e.kind == PointKind::kArea && e.skip == Skip::kRadius) keys.push_back(key_of(e));
+  }
+  return keys;
+}
 
 namespace {
 
 constexpr double kFs = 65536.0;
 constexpr double kSize = 900.0;   // drawing area, pixels
-constexpr double kMargin = 60.0;  // around it, for the legend and scale bar
+constexpr double kMargin = 60.0;  // around it
+constexpr size_t kDrawnPoints = 20000;
+constexpr size_t kDrawnLabels = 400;
+
+enum class Shape { kLine, kMarker, kBars };
+struct Style {
+  const char* name;  // also the class of its drawings and its legend item
+  const char* colour;
+  Shape shape;
+};
+
+// One style for each static object type and for moving objects.
+Style style_of(uint16_t type) {
+  switch (type) {
+    case 0:
+      return {"moving", "#ff7f0e", Shape::kLine};
+    case 8:
+      return {"navaid", "#1f77b4", Shape::kMarker};
+    case 10:
+      return {"polygon", "#2ca02c", Shape::kLine};
+    case 12:
+      return {"river", "#17becf", Shape::kLine};
+    case 14:
+      return {"road", "#7f7f7f", Shape::kLine};
+    case 16:
+      return {"line", "#9467bd", Shape::kLine};
+    case 18:
+      return {"runway", "#444444", Shape::kBars};
+    case 20:
+      return {"mountain", "#8c564b", Shape::kLine};
+    case 22:
+      return {"gate", "#e377c2", Shape::kMarker};
+    case 24:
+      return {"building", "#d62728", Shape::kMarker};
+    default:
+      return {"other", "#000000", Shape::kMarker};
+  }
+}
 
 const char* kind_name(PointKind k) {
   switch (k) {
@@ -36,31 +144,12 @@ const char* kind_name(PointKind k) {
     case PointKind::kDelta:
       return "delta";
     case PointKind::kMountainVertex:
-      return "mountain";
+      return "mountain-vertex";
     case PointKind::kDynamicLocation:
       return "location";
-    case PointKind::kHeading:
-      return "heading";
+    default:
+      return "other";
   }
-  return "point";
-}
-
-const char* kind_colour(PointKind k) {
-  switch (k) {
-    case PointKind::kArea:
-      return "#d62728";
-    case PointKind::kReference:
-      return "#1f77b4";
-    case PointKind::kDelta:
-      return "#2ca02c";
-    case PointKind::kMountainVertex:
-      return "#8c564b";
-    case PointKind::kDynamicLocation:
-      return "#9467bd";
-    case PointKind::kHeading:
-      return "#000000";
-  }
-  return "#000000";
 }
 
 const char* skip_name(Skip s) {
@@ -77,16 +166,90 @@ const char* skip_name(Skip s) {
   return "";
 }
 
-// Internal units to pixels, North up.
-struct View {
-  double min_e = 0, max_n = 0, scale = 1;
-  double x(double east) const { return kMargin + (east - min_e) / kFs * scale; }
-  double y(double north) const { return kMargin + (max_n - north) / kFs * scale; }
+// How far a point may lie from its exact turn, in internal units, after the
+// rounding of the field that holds it.
+double allowed_error(PointKind k) {
+  switch (k) {
+    case PointKind::kArea:
+      return 32768.0 + 1.0;  // whole FS units, the high word
+    case PointKind::kDelta:
+    case PointKind::kMountainVertex:
+      return 128.0 + 1.0;  // steps of 256 from the reference
+    default:
+      return 0.5 + 0.001;  // 32-bit fields
+  }
+}
+
+struct Check {
+  double error = 0;
+  bool flagged = false;
 };
 
-void escape(FILE* out, const std::string& text) {
-  for (char c : text) {
-    switch (c) {
+Check check_point(const MapData& d, const PointEvent& e) {
+  Check c;
+  if (e.skip != Skip::kNone) return c;
+  double de = e.east_before - d.center_east, dn = e.north_before - d.center_north;
+  double east = d.center_east + (d.cos_a * de - d.sin_a * dn);
+  double north = d.center_north + (d.sin_a * de + d.cos_a * dn);
+  c.error = std::max(std::fabs(e.east_after - east), std::fabs(e.north_after - north));
+  c.flagged = !(c.error <= allowed_error(e.kind));
+  return c;
+}
+
+// Internal units to pixels, North up.
+struct View {
+  double west = 0, north = 0, pixels_per_fs = 1;
+  double x(double east) const { return kMargin + (east - west) / kFs * pixels_per_fs; }
+  double y(double n) const { return kMargin + (north - n) / kFs * pixels_per_fs; }
+};
+
+View make_view(const MapData& d) {
+  double min_e = INFINITY, max_e = -INFINITY, min_n = INFINITY, max_n = -INFINITY;
+  auto include = [&](double n, double e) {
+    if (!std::isfinite(n) || !std::isfinite(e)) return;
+    min_e = std::min(min_e, e), max_e = std::max(max_e, e);
+    min_n = std::min(min_n, n), max_n = std::max(max_n, n);
+  };
+  if (d.frame.kind == Frame::Kind::kGiven) {
+    include(d.frame.south * kFs, d.frame.west * kFs);
+    include(d.frame.north * kFs, d.frame.east * kFs);
+  } else if (d.frame.kind == Frame::Kind::kTurn && d.center_known) {
+    // Every point at any angle: the disc about the center through the point
+    // farthest from it.
+    double reach = d.radius_limited ? std::fabs(d.radius) : 0;
+    for (const PointEvent& e : d.events) {
+      if (is_point(e.kind))
+        reach = std::max(reach, std::hypot(e.east_before - d.center_east, e.north_before - d.center_north));
+    }
+    include(d.center_north - reach, d.center_east - reach);
+    include(d.center_north + reach, d.center_east + reach);
+  } else {
+    for (const PointEvent& e : d.events) {
+      if (!is_point(e.kind)) continue;
+      include(e.north_before, e.east_before);
+      include(e.north_after, e.east_after);
+    }
+    if (d.center_known) {
+      include(d.center_north, d.center_east);
+      if (d.radius_limited && std::isfinite(d.radius)) {
+        double r = std::fabs(d.radius);
+        include(d.center_north + r, d.center_east + r);
+        include(d.center_north - r, d.center_east - r);
+      }
+    }
+  }
+  View v;
+  if (!(min_e <= max_e)) return v;
+  double span = std::max({max_e - min_e, max_n - min_n, kFs / 16});  // at least 1/16 FS unit
+  v.pixels_per_fs = kSize / (span / kFs);
+  v.west = (min_e + max_e) / 2 - span / 2;
+  v.north = (min_n + max_n) / 2 + span / 2;
+  return v;
+}
+
+void escape(FILE* out, const char* text) {
+  for (const char* p = text; *p != '\0'; ++p) {
+    switch (*p) {
       case '<':
         std::fputs("&lt;", out);
         break;
@@ -100,10 +263,8 @@ void escape(FILE* out, const std::string& text) {
         std::fputs("&quot;", out);
         break;
       default:
-        if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F)
-          std::fputc(c, out);
-        else
-          std::fputc('?', out);
+        std::fputc(static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x7F ? *p : '?',
+                   out);
     }
   }
 }
@@ -113,21 +274,114 @@ void escape(FILE* out, const std::string& text) {
 double scale_bar_fs(double width_fs) {
   double target = width_fs / 5;
   double p = std::pow(10.0, std::floor(std::log10(target)));
-  for (double m : {5.0, 2.0, 1.0})
+  for (double m : {5.0, 2.0, 1.0}) {
     if (m * p <= target) return m * p;
+  }
   return p;
 }
 
-std::string bcd_text(int designation) {
+// Where labels go: a grid of the canvas whose cells hold a marker, the
+// center or a label already placed.
+class Occupancy {
+ public:
+  static constexpr double kCell = 6;
+  static constexpr int kCells = static_cast<int>((kSize + 2 * kMargin) / kCell) + 1;
+
+  void mark(double x0, double y0, double x1, double y1) { visit(x0, y0, x1, y1, true); }
+  bool free(double x0, double y0, double x1, double y1) { return visit(x0, y0, x1, y1, false); }
+
+ private:
+  bool visit(double x0, double y0, double x1, double y1, bool set) {
+    int c0 = cell(x0), c1 = cell(x1), r0 = cell(y0), r1 = cell(y1);
+    for (int r = r0; r <= r1; ++r) {
+      for (int c = c0; c <= c1; ++c) {
+        if (set) {
+          taken_[static_cast<size_t>(r) * kCells + static_cast<size_t>(c)] = true;
+        } else if (taken_[static_cast<size_t>(r) * kCells + static_cast<size_t>(c)]) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+  static int cell(double v) {
+    if (!(v > 0)) return 0;
+    return std::min(kCells - 1, static_cast<int>(v / kCell));
+  }
+  std::vector<bool> taken_ = std::vector<bool>(static_cast<size_t>(kCells * kCells), false);
+};
+
+struct Label {
+  double x, y;  // the point it names
+  std::string text;
+  const char* css;
+  bool from_file = true;  // a file's text, made plain ASCII; the map's own is written as it is
+};
+
+std::string bcd(int designation) {
   char b[8];
   std::snprintf(b, sizeof b, "%02X", designation & 0xFF);
   return b;
 }
 
+// The object each event belongs to, in the order they were first met.
+struct ObjectEvents {
+  uint16_t type = 0;  // 0: a moving object's path
+  std::vector<const PointEvent*> events;
+};
+
 }  // namespace
 
 void write_svg_map(FILE* out, const MapData& data) {
-  const double width = kSize + 2 * kMargin, height = kSize + 2 * kMargin + 40;
+  // Objects, the points to draw (1 in `stride`) and the check of every point.
+  std::vector<ObjectEvents> objects;
+  std::unordered_map<uint32_t, size_t> object_of;
+  size_t points = 0;
+  for (const PointEvent& e : data.events) {
+    auto [at, added] = object_of.try_emplace(key_of(e), objects.size());
+    if (added) {
+      objects.emplace_back();
+      objects.back().type = e.object_type;  // 0 in a dynamic file
+    }
+    objects[at->second].events.push_back(&e);
+    if (is_point(e.kind)) ++points;
+  }
+  size_t stride = points > kDrawnPoints ? (points + kDrawnPoints - 1) / kDrawnPoints : 1;
+
+  size_t turned = 0, by_exclusion = 0, by_radius = 0, gate_points = 0, flagged = 0;
+  for (const PointEvent& e : data.events) {
+    if (!is_point(e.kind)) continue;
+    switch (e.skip) {
+      case Skip::kNone:
+        ++turned;
+        flagged += check_point(data, e).flagged;
+        break;
+      case Skip::kExcluded:
+        ++by_exclusion;
+        break;
+      case Skip::kRadius:
+        ++by_radius;
+        break;
+      case Skip::kGate:
+        ++gate_points;
+        break;
+    }
+  }
+
+  // The runways and headings for the panel.
+  std::vector<const PointEvent*> headings;
+  for (const PointEvent& e : data.events) {
+    if (e.kind == PointKind::kHeading) headings.push_back(&e);
+  }
+  size_t runway_rows = 0;
+  for (const PointEvent* h : headings) runway_rows += h->designation >= 0;
+  size_t panel_rows = 2 + std::min<size_t>(runway_rows, 12) + (runway_rows > 12) + 1 +
+                      std::min<size_t>(headings.size() - runway_rows, 8) +
+                      (headings.size() - runway_rows > 8);
+
+  const double width = kSize + 2 * kMargin;
+  const double map_bottom = kSize + 2 * kMargin;
+  const double height = map_bottom + 70 + 16.0 * static_cast<double>(panel_rows) + 20;
   std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   std::fprintf(
       out,
@@ -135,24 +389,15 @@ void write_svg_map(FILE* out, const MapData& data) {
       "font-family=\"sans-serif\" font-size=\"12\">\n",
       width, height, width, height);
   std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
-  std::fputs("<text x=\"10\" y=\"20\" font-size=\"14\">", out);
-  escape(out, data.title);
+  std::fputs("<text class=\"title\" x=\"10\" y=\"20\" font-size=\"14\">", out);
+  escape(out, data.title.c_str());
+  std::fputs("</text>\n", out);
+  std::fputs("<text x=\"10\" y=\"38\" fill=\"#555555\">North up, East right; faint: before", out);
+  if (stride > 1) std::fprintf(out, "; showing 1 point in %zu of %zu", stride, points);
+  if (data.repeated_walks > 0) std::fprintf(out, "; %zu repeated walks drawn once", data.repeated_walks);
+  if (data.dropped > 0) std::fprintf(out, "; %zu records past the map's limit not drawn", data.dropped);
   std::fputs("</text>\n", out);
 
-  // The view fits every position before and after, the center and the circle.
-  double min_e = INFINITY, max_e = -INFINITY, min_n = INFINITY, max_n = -INFINITY;
-  auto include = [&](double n, double e) {
-    if (!std::isfinite(n) || !std::isfinite(e)) return;
-    min_e = std::min(min_e, e), max_e = std::max(max_e, e);
-    min_n = std::min(min_n, n), max_n = std::max(max_n, n);
-  };
-  size_t points = 0;
-  for (const PointEvent& e : data.events) {
-    if (e.kind == PointKind::kHeading) continue;
-    ++points;
-    include(e.north_before, e.east_before);
-    include(e.north_after, e.east_after);
-  }
   if (points == 0) {
     std::fputs(
         "<text class=\"empty\" x=\"50%\" y=\"50%\" text-anchor=\"middle\" font-size=\"20\">"
@@ -160,142 +405,321 @@ void write_svg_map(FILE* out, const MapData& data) {
         out);
     return;
   }
-  if (data.center_known) {
-    include(data.center_north, data.center_east);
-    if (data.radius_limited && std::isfinite(data.radius)) {
-      double r = std::fabs(data.radius);
-      include(data.center_north + r, data.center_east + r);
-      include(data.center_north - r, data.center_east - r);
-    }
-  }
-  double span = std::max({max_e - min_e, max_n - min_n, kFs / 16});  // at least 1/16 FS unit
-  View v;
-  v.scale = kSize / (span / kFs);
-  v.min_e = (min_e + max_e) / 2 - span / 2;
-  v.max_n = (min_n + max_n) / 2 + span / 2;
 
-  std::fputs("<g id=\"map\">\n", out);
-  if (data.center_known && data.radius_limited && std::isfinite(data.radius)) {
+  View v = make_view(data);
+  // Displacement arcs, about the center, for turns of up to a quarter turn
+  // unless asked otherwise.
+  double turn = std::fmod(data.degrees, 360.0);
+  if (turn > 180) turn -= 360;
+  if (turn <= -180) turn += 360;
+  bool arcs = data.center_known && (data.arcs == 1 || (data.arcs == -1 && std::fabs(turn) <= 90));
+  bool have_radius = data.center_known && data.radius_limited && std::isfinite(data.radius);
+
+  std::fprintf(out, "<g id=\"map\" data-x0=\"%.6f\" data-y0=\"%.6f\" data-pixels-per-fs=\"%.6f\">\n", v.x(0),
+               v.y(0), v.pixels_per_fs);
+  if (have_radius) {
     std::fprintf(
         out,
-        "<circle class=\"radius\" cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"none\" stroke=\"#ff7f0e\" "
-        "stroke-dasharray=\"6 4\"/>\n",
-        v.x(data.center_east), v.y(data.center_north), std::fabs(data.radius) / kFs * v.scale);
+        "<circle class=\"radius\" cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"none\" stroke=\"#bcbd22\" "
+        "stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n",
+        v.x(data.center_east), v.y(data.center_north), std::fabs(data.radius) / kFs * v.pixels_per_fs);
   }
 
-  // Dynamic paths as polylines, before in grey and after in colour.
-  std::map<uint16_t, std::vector<const PointEvent*>> paths;
-  std::vector<uint16_t> path_order;
-  for (const PointEvent& e : data.events) {
-    if (e.kind != PointKind::kDynamicLocation) continue;
-    if (!paths.count(e.object_end)) path_order.push_back(e.object_end);
-    paths[e.object_end].push_back(&e);
-  }
-  for (uint16_t key : path_order) {
-    const auto& p = paths[key];
-    if (p.size() < 2) continue;
-    for (int after = 0; after < 2; ++after) {
-      std::fprintf(out,
-                   "<polyline class=\"path %s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\" points=\"",
-                   after ? "after" : "before", after ? kind_colour(PointKind::kDynamicLocation) : "#bbbbbb",
-                   after ? "1.5" : "1");
-      for (const PointEvent* e : p) {
-        std::fprintf(out, "%.2f,%.2f ", v.x(after ? e->east_after : e->east_before),
-                     v.y(after ? e->north_after : e->north_before));
-      }
-      std::fputs("\"/>\n", out);
+  Occupancy occupied;
+  std::vector<Label> labels;
+  std::vector<bool> present_type(32, false);
+  bool any_runway = false, any_in_place = false, any_flagged = false, any_arc = false,
+       any_heading_tick = false;
+  size_t point_index = 0;
+
+  for (const ObjectEvents& object : objects) {
+    Style style = style_of(object.type);
+    present_type[std::min<uint16_t>(object.type, 31)] = true;
+    // The points this map draws, in file order.
+    std::vector<const PointEvent*> drawn;
+    for (const PointEvent* e : object.events) {
+      if (!is_point(e->kind)) continue;
+      bool flag = check_point(data, *e).flagged;
+      if (point_index++ % stride == 0 || flag) drawn.push_back(e);
     }
-  }
-
-  // Every point: where it was, a thin line, and where it went.
-  for (const PointEvent& e : data.events) {
-    if (e.kind == PointKind::kHeading) continue;
-    double x0 = v.x(e.east_before), y0 = v.y(e.north_before), x1 = v.x(e.east_after), y1 = v.y(e.north_after);
-    std::fprintf(
-        out, "<g class=\"point %s%s\" data-code=\"%02X\" data-before=\"%.5f,%.5f\" data-after=\"%.5f,%.5f\">",
-        kind_name(e.kind), skip_name(e.skip), e.code, e.east_before / kFs, e.north_before / kFs,
-        e.east_after / kFs, e.north_after / kFs);
-    if (e.skip == Skip::kNone) {
+    std::fprintf(out, "<g class=\"object %s\">\n", style.name);
+    if (style.shape == Shape::kLine) {
+      for (int after = 0; after < 2; ++after) {
+        size_t n = 0;
+        for (const PointEvent* e : drawn) n += e->kind != PointKind::kArea;
+        if (n < 2) continue;
+        std::fprintf(
+            out, "<polyline class=\"shape %s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\"%s points=\"",
+            after ? "after" : "before", style.colour, after ? "1.5" : "1",
+            after ? "" : " stroke-opacity=\"0.3\"");
+        for (const PointEvent* e : drawn) {
+          if (e->kind == PointKind::kArea) continue;
+          std::fprintf(out, "%.2f,%.2f ", v.x(after ? e->east_after : e->east_before),
+                       v.y(after ? e->north_after : e->north_before));
+        }
+        std::fputs("\"/>\n", out);
+      }
+    }
+    for (const PointEvent* e : drawn) {
+      Check c = check_point(data, *e);
+      double x0 = v.x(e->east_before), y0 = v.y(e->north_before), x1 = v.x(e->east_after),
+             y1 = v.y(e->north_after);
       std::fprintf(
           out,
-          "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"2.5\" fill=\"#bbbbbb\"/>"
-          "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#bbbbbb\" stroke-width=\"0.5\"/>"
-          "<circle class=\"after\" cx=\"%.2f\" cy=\"%.2f\" r=\"3\" fill=\"%s\"/>",
-          x0, y0, x0, y0, x1, y1, x1, y1, kind_colour(e.kind));
-    } else {  // left in place
-      std::fprintf(
-          out,
-          "<circle class=\"in-place\" cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\" fill=\"#dddddd\" stroke=\"%s\" "
-          "stroke-width=\"1.5\"/>",
-          x0, y0, kind_colour(e.kind));
+          "<g class=\"point %s%s%s\" data-code=\"%02X\" data-before=\"%.5f,%.5f\" data-after=\"%.5f,%.5f\"",
+          kind_name(e->kind), skip_name(e->skip), c.flagged ? " flagged" : "", e->code, e->east_before / kFs,
+          e->north_before / kFs, e->east_after / kFs, e->north_after / kFs);
+      if (c.flagged) std::fprintf(out, " data-error=\"%.1f\"", c.error);
+      std::fputs(">", out);
+      if (arcs && e->skip == Skip::kNone && e->kind != PointKind::kArea) {
+        double r = std::hypot(x0 - v.x(data.center_east), y0 - v.y(data.center_north));
+        if (r > 0.5) {
+          std::fprintf(out,
+                       "<path class=\"arc\" d=\"M%.2f,%.2f A%.2f,%.2f 0 0 %d %.2f,%.2f\" fill=\"none\" "
+                       "stroke=\"#999999\" stroke-width=\"0.6\" stroke-dasharray=\"2 2\"/>",
+                       x0, y0, r, r, turn > 0 ? 1 : 0, x1, y1);
+          any_arc = true;
+        }
+      }
+      const char* fill = style.colour;
+      double size = e->kind == PointKind::kArea ? 3 : style.shape == Shape::kMarker ? 4 : 2;
+      if (e->skip == Skip::kNone) {
+        std::fprintf(
+            out,
+            "<rect class=\"before\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"%s\" "
+            "fill-opacity=\"0.3\"/>",
+            x0 - size / 2, y0 - size / 2, size, size, fill);
+      }
+      if (e->kind == PointKind::kArea) {
+        std::fprintf(
+            out,
+            "<rect class=\"after\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"none\" "
+            "stroke=\"%s\"/>",
+            x1 - 3, y1 - 3, 6.0, 6.0, fill);
+      } else if (style.shape == Shape::kMarker) {
+        std::fprintf(out, "<path class=\"after\" d=\"M%.2f,%.2f l4,4 l-4,4 l-4,-4 z\" fill=\"%s\"/>", x1,
+                     y1 - 4, fill);
+      } else {
+        std::fprintf(out, "<circle class=\"after\" cx=\"%.2f\" cy=\"%.2f\" r=\"2\" fill=\"%s\"/>", x1, y1,
+                     fill);
+      }
+      if (e->skip != Skip::kNone) {
+        std::fprintf(
+            out,
+            "<circle class=\"in-place\" cx=\"%.2f\" cy=\"%.2f\" r=\"4.5\" fill=\"none\" stroke=\"#888888\" "
+            "stroke-width=\"1.2\"/>",
+            x1, y1);
+        any_in_place = true;
+      }
+      if (c.flagged) {
+        std::fprintf(
+            out,
+            "<circle class=\"flag\" cx=\"%.2f\" cy=\"%.2f\" r=\"7\" fill=\"none\" stroke=\"#ff0000\" "
+            "stroke-width=\"2\"/>",
+            x1, y1);
+        any_flagged = true;
+      }
+      std::fputs("</g>\n", out);
+      occupied.mark(x1 - 4, y1 - 4, x1 + 4, y1 + 4);
+    }
+    // Runway bars before and after, moving objects' headings, names and texts.
+    const char* pending_name = nullptr;
+    for (const PointEvent* e : object.events) {
+      if (e->kind == PointKind::kObjectStart && e->text[0] != '\0') pending_name = e->text;
+      if (e->kind == PointKind::kDynamicLocation && pending_name != nullptr && labels.size() < kDrawnLabels) {
+        labels.push_back({v.x(e->east_after), v.y(e->north_after), pending_name, "name"});
+        pending_name = nullptr;
+      }
+      if (e->kind == PointKind::kText && e->text[0] != '\0' && labels.size() < kDrawnLabels) {
+        labels.push_back({v.x(e->east_after), v.y(e->north_after), e->text, "see-text"});
+      }
+      if (e->kind != PointKind::kHeading) continue;
+      if (e->designation >= 0) {
+        any_runway = true;
+        const double half = 24;
+        for (int after = 0; after < 2; ++after) {
+          double rad = (after ? e->heading_after : e->heading_before) * 3.14159265358979323846 / 180.0;
+          double dx = rounded_sin(rad), dy = -rounded_cos(rad);
+          double x = v.x(after ? e->east_after : e->east_before),
+                 y = v.y(after ? e->north_after : e->north_before);
+          std::fprintf(
+              out,
+              "<line class=\"runway-bar %s\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" "
+              "stroke-width=\"6\"%s stroke-linecap=\"butt\"/>\n",
+              after ? "after" : "before", x - dx * half, y - dy * half, x + dx * half, y + dy * half,
+              style.colour, after ? "" : " stroke-opacity=\"0.25\"");
+          if (after)
+            occupied.mark(
+                std::min(x - dx * half, x + dx * half) - 3, std::min(y - dy * half, y + dy * half) - 3,
+                std::max(x - dx * half, x + dx * half) + 3, std::max(y - dy * half, y + dy * half) + 3);
+        }
+        std::string text = e->skip == Skip::kNone
+                               ? bcd(e->designation_before) + " \u2192 " + bcd(e->designation)
+                               : bcd(e->designation);
+        if (labels.size() < kDrawnLabels)
+          labels.push_back({v.x(e->east_after), v.y(e->north_after), text, "designation", false});
+      } else {
+        double rad = e->heading_after * 3.14159265358979323846 / 180.0;
+        double x = v.x(e->east_after), y = v.y(e->north_after);
+        std::fprintf(out,
+                     "<line class=\"heading\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" "
+                     "stroke-width=\"1.5\"/>\n",
+                     x, y, x + rounded_sin(rad) * 12, y - rounded_cos(rad) * 12, style.colour);
+        any_heading_tick = true;
+      }
     }
     std::fputs("</g>\n", out);
   }
 
-  // Runways as bars along their new heading, with their new number; moving
-  // objects' headings as short ticks.
-  for (const PointEvent& e : data.events) {
-    if (e.kind != PointKind::kHeading) continue;
-    double rad = e.heading_after * 3.14159265358979323846 / 180.0;
-    double dx = rounded_sin(rad), dy = -rounded_cos(rad);
-    double x = v.x(e.east_after), y = v.y(e.north_after);
-    if (e.designation >= 0) {
-      double half = 24;
-      std::fprintf(
-          out,
-          "<g class=\"runway\"><line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#333333\" "
-          "stroke-width=\"6\" stroke-linecap=\"butt\"/><text class=\"designation\" x=\"%.2f\" y=\"%.2f\" "
-          "font-weight=\"bold\">%s</text></g>\n",
-          x - dx * half, y - dy * half, x + dx * half, y + dy * half, x + 10, y - 10,
-          bcd_text(e.designation).c_str());
-    } else {
-      std::fprintf(out,
-                   "<line class=\"heading\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" "
-                   "stroke-width=\"1.5\"/>\n",
-                   x, y, x + dx * 12, y + dy * 12, kind_colour(PointKind::kDynamicLocation));
-    }
-  }
-
   if (data.center_known) {
     double cx = v.x(data.center_east), cy = v.y(data.center_north);
-    std::fprintf(out,
-                 "<g class=\"center\"><line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"black\" "
-                 "stroke-width=\"2\"/><line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"black\" "
-                 "stroke-width=\"2\"/></g>\n",
-                 cx - 8, cy, cx + 8, cy, cx, cy - 8, cx, cy + 8);
+    std::fprintf(
+        out,
+        "<g class=\"center\" data-at=\"%.2f,%.2f\"><line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" "
+        "stroke=\"black\" stroke-width=\"2\"/><line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" "
+        "stroke=\"black\" stroke-width=\"2\"/></g>\n",
+        cx, cy, cx - 8, cy, cx + 8, cy, cx, cy - 8, cx, cy + 8);
+    occupied.mark(cx - 10, cy - 10, cx + 10, cy + 10);
+  }
+
+  // Labels where they cover no marker, the center or another label: the first
+  // free place of two rings about the point.
+  for (const Label& l : labels) {
+    double w = 7.0 * static_cast<double>(l.text.size()) + 2, h = 13;
+    double best_x = l.x + 8, best_y = l.y - 8;
+    bool placed = false;
+    for (double ring : {10.0, 22.0, 36.0}) {
+      const double offsets[][2] = {{ring, -ring},         {ring, ring + h},  {-ring - w, -ring},
+                                   {-ring - w, ring + h}, {-w / 2, -ring},   {-w / 2, ring + h},
+                                   {ring, h / 2},         {-ring - w, h / 2}};
+      for (const auto& o : offsets) {
+        double x = l.x + o[0], y = l.y + o[1];  // the text's baseline start
+        if (occupied.free(x, y - h, x + w, y + 2)) {
+          best_x = x, best_y = y;
+          placed = true;
+          break;
+        }
+      }
+      if (placed) break;
+    }
+    occupied.mark(best_x, best_y - h, best_x + w, best_y + 2);
+    std::fprintf(out, "<text class=\"label %s\" x=\"%.2f\" y=\"%.2f\"%s>", l.css, best_x, best_y,
+                 std::strcmp(l.css, "designation") == 0 ? " font-weight=\"bold\"" : "");
+    if (l.from_file) {
+      escape(out, l.text.c_str());
+    } else {
+      std::fputs(l.text.c_str(), out);
+    }
+    std::fputs("</text>\n", out);
   }
   std::fputs("</g>\n", out);
 
-  // Scale bar and legend under the map.
-  double bar_fs = scale_bar_fs(span / kFs);
-  double base = kSize + 2 * kMargin - 15;
+  // Scale bar and the legend of what the map holds.
+  double bar_fs = scale_bar_fs(kSize / v.pixels_per_fs);
+  double base = map_bottom - 15;
   std::fprintf(out,
                "<g class=\"scale\"><line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"black\" "
                "stroke-width=\"3\"/><text x=\"%.2f\" y=\"%.2f\">%g FS unit%s</text></g>\n",
-               kMargin, base, kMargin + bar_fs * v.scale, base, kMargin, base - 8, bar_fs,
+               kMargin, base, kMargin + bar_fs * v.pixels_per_fs, base, kMargin, base - 8, bar_fs,
                bar_fs == 1 ? "" : "s");
   std::fputs("<g class=\"legend\">", out);
-  const PointKind kinds[] = {PointKind::kArea, PointKind::kReference, PointKind::kDelta,
-                             PointKind::kMountainVertex, PointKind::kDynamicLocation};
-  double lx = kMargin;
-  double ly = base + 30;
-  std::fprintf(
-      out,
-      "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"3\" fill=\"#bbbbbb\"/><text x=\"%.2f\" y=\"%.2f\">before</text>",
-      lx, ly, lx + 8, ly + 4);
-  lx += 70;
-  for (PointKind k : kinds) {
-    std::fprintf(out,
-                 "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"3\" fill=\"%s\"/><text x=\"%.2f\" y=\"%.2f\">%s</text>",
-                 lx, ly, kind_colour(k), lx + 8, ly + 4, kind_name(k));
-    lx += 100;
+  double lx = kMargin, ly = map_bottom + 10;
+  auto item = [&](const char* name, const char* text, auto&& swatch) {
+    if (lx > width - 140) {
+      lx = kMargin;
+      ly += 18;
+    }
+    std::fprintf(out, "<g class=\"legend-item\" data-item=\"%s\">", name);
+    swatch(lx, ly);
+    std::fprintf(out, "<text x=\"%.2f\" y=\"%.2f\">%s</text></g>", lx + 16, ly + 4, text);
+    lx += 16 + 7.0 * static_cast<double>(std::strlen(text)) + 18;
+  };
+  auto bar = [&](const char* colour, double thickness, const char* more) {
+    return [=](double x, double y) {
+      std::fprintf(out, "<rect x=\"%.2f\" y=\"%.2f\" width=\"12\" height=\"%.1f\" fill=\"%s\"%s/>", x,
+                   y - thickness / 2, thickness, colour, more);
+    };
+  };
+  auto ring = [&](const char* stroke, const char* more) {
+    return [=](double x, double y) {
+      std::fprintf(out, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"5\" fill=\"none\" stroke=\"%s\"%s/>", x + 6, y,
+                   stroke, more);
+    };
+  };
+  const uint16_t type_order[] = {8, 10, 12, 14, 16, 18, 20, 22, 24, 0};
+  bool other = false;
+  for (size_t t = 0; t < present_type.size(); ++t) {
+    other |= present_type[t] && std::strcmp(style_of(static_cast<uint16_t>(t)).name, "other") == 0;
   }
-  std::fprintf(
-      out,
-      "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\" fill=\"#dddddd\" stroke=\"black\"/><text x=\"%.2f\" "
-      "y=\"%.2f\">left in place</text>",
-      lx, ly, lx + 8, ly + 4);
-  std::fputs("</g>\n<text x=\"10\" y=\"40\" fill=\"#555555\">North up, East right</text>\n</svg>\n", out);
+  for (uint16_t t : type_order) {
+    if (!present_type[t]) continue;
+    Style s = style_of(t);
+    item(s.name, s.name, bar(s.colour, 4, ""));
+  }
+  if (other) item("other", "other", bar("#000000", 4, ""));
+  item("before", "before (faint)", bar("#444444", 4, " fill-opacity=\"0.3\""));
+  if (data.center_known) {
+    item("center", "center of rotation", [&](double x, double y) {
+      std::fprintf(out, "<path d=\"M%.2f,%.2f h12 m-6,-6 v12\" stroke=\"black\" stroke-width=\"2\"/>", x, y);
+    });
+  }
+  if (have_radius) item("radius", "/R radius", ring("#bcbd22", " stroke-dasharray=\"3 2\""));
+  if (any_runway) item("runway-bars", "runway before \u2192 after", bar("#444444", 6, ""));
+  if (any_heading_tick) item("headings", "moving object heading", bar("#ff7f0e", 1.5, ""));
+  if (any_arc) item("arcs", "turn about the center", bar("#999999", 1, ""));
+  if (any_in_place) item("in-place", "left in place (/X, /R, gate)", ring("#888888", ""));
+  if (any_flagged) item("flagged", "off its turn", ring("#ff0000", " stroke-width=\"2\""));
+  std::fputs("</g>\n", out);
+
+  // The check: counts, runway numbers and headings.
+  double py = ly + 34;
+  auto row = [&](const char* css, const std::string& text) {
+    std::fprintf(out, "<text class=\"%s\" x=\"%.2f\" y=\"%.2f\">", css, kMargin, py);
+    escape(out, text.c_str());
+    std::fputs("</text>\n", out);
+    py += 16;
+  };
+  std::fputs("<g class=\"panel\">\n", out);
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "Points turned: %zu; left in place: %zu by /X, %zu outside /R, %zu timing-gate SEE points; "
+                "flagged: %zu",
+                turned, by_exclusion, by_radius, gate_points, flagged);
+  row("counts", text);
+  std::snprintf(
+      text, sizeof text,
+      "A point is flagged when it lies farther from its exact turn (sin %.5f, cos %.5f) than its field's "
+      "step allows.",
+      data.sin_a, data.cos_a);
+  row("note", text);
+  size_t shown = 0;
+  for (const PointEvent* h : headings) {
+    if (h->designation < 0) continue;
+    if (shown++ == 12) {
+      std::snprintf(text, sizeof text, "... and %zu more runways", runway_rows - 12);
+      row("runway-row", text);
+      break;
+    }
+    std::snprintf(text, sizeof text, "Runway %s -> %s: heading %.3f -> %.3f degrees%s",
+                  bcd(h->designation_before).c_str(), bcd(h->designation).c_str(), h->heading_before,
+                  h->heading_after, h->skip == Skip::kNone ? "" : " (left in place)");
+    row("runway-row", text);
+  }
+  if (runway_rows == 0) row("runway-row", "No runways.");
+  shown = 0;
+  size_t moving = headings.size() - runway_rows;
+  for (const PointEvent* h : headings) {
+    if (h->designation >= 0) continue;
+    if (shown++ == 8) {
+      std::snprintf(text, sizeof text, "... and %zu more moving-object headings", moving - 8);
+      row("heading-row", text);
+      break;
+    }
+    std::snprintf(text, sizeof text, "Moving object heading %.3f -> %.3f degrees", h->heading_before,
+                  h->heading_after);
+    row("heading-row", text);
+  }
+  std::fputs("</g>\n</svg>\n", out);
 }
 
 }  // namespace scnturn

@@ -1,31 +1,76 @@
-// An SVG map of a rotation: every point the geometry operations reported, before
-// and after, North up and East to the right, in FS units.
+// An SVG map of a rotation: every object the walk met, drawn by type before
+// (faint) and after, North up and East to the right, with a check of every
+// turned point against the turn the program applies.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "records/observer.h"
 
 namespace scnturn {
 
+// What part of the plane the map shows.
+struct Frame {
+  enum class Kind {
+    kFit,    // every position before and after, the center and the /R circle
+    kTurn,   // the square about the center that holds every point at any angle: the same for every angle
+    kGiven,  // south, west, north, east, FS units
+  } kind = Kind::kFit;
+  double south = 0, west = 0, north = 0, east = 0;
+};
+
 struct MapData {
-  std::vector<PointEvent> events;            // in the order the walk reported them
-  std::string title;                         // what was rotated, and by how much
+  std::vector<PointEvent>
+      events;                   // in the order the walk met them; later walks of a path only move its points
+  std::string title;            // what was rotated, and by how much
+  double degrees = 0;           // the angle as read
+  double sin_a = 0, cos_a = 0;  // the turn applied
   double center_north = 0, center_east = 0;  // internal units
   bool center_known = false;
   bool radius_limited = false;
-  double radius = 0;  // internal units
+  double radius = 0;          // internal units
+  size_t repeated_walks = 0;  // walks of an object or path met before, not drawn again
+  size_t dropped = 0;         // events past the collector's limit
+  Frame frame;
+  int arcs = -1;  // displacement arcs: 1 on, 0 off, -1 on up to a quarter turn
 };
 
-// The observer that collects events into a MapData; `mark` is applied to
-// every event's skip when not kNone (for a survey of excluded objects).
+// Collects what the walk reports into a MapData: a path or object walked again
+// (dynamic table entries sharing one path, sections sharing objects) is kept
+// once, its points moved to where the last walk left them. At most `limit`
+// events are kept.
 struct MapCollector {
   MapData* data;
-  Skip mark = Skip::kNone;
+  size_t limit = 200000;
+
+  struct Walk {
+    size_t first, count;  // its events in data->events
+  };
+  std::unordered_map<uint32_t, Walk> walked;  // by start and end
+  uint32_t current = 0;
+  bool repeating = false;
+  size_t repeat_at = 0, repeat_end = 0;
 };
 Observer collector_observer(MapCollector& collector);
+
+// The objects a pass left whole, reported by a walk of the file as loaded (at
+// no angle, nothing excluded): kept where they belong to an excluded type or
+// to an object skipped outside the radius, in place.
+struct SurveyCollector {
+  MapData* data;
+  bool excluded[32] = {};         // by static type
+  std::vector<uint32_t> outside;  // objects skipped outside the radius, by start and end
+  size_t limit = 200000;
+};
+Observer survey_observer(SurveyCollector& survey);
+
+// The objects the collector saw skipped outside the radius, for the survey.
+std::vector<uint32_t> objects_outside_radius(const MapData& data);
 
 // Writes the whole SVG document.
 void write_svg_map(FILE* out, const MapData& data);

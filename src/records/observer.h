@@ -15,6 +15,8 @@ enum class PointKind : uint8_t {
   kMountainVertex,   // a mountain point record's delta point
   kDynamicLocation,  // a location of a moving object's path
   kHeading,          // not a point: the heading turned at the last reference (runways, moving objects)
+  kText,             // not a point: a SEE text, at the last reference point
+  kObjectStart,  // not a point: an object or a moving object's path begins (with its name, in a dynamic file)
 };
 
 enum class Skip : uint8_t {
@@ -29,11 +31,14 @@ struct PointEvent {
   Skip skip = Skip::kNone;
   uint8_t code = 0;                          // the record's code byte
   uint16_t object_type = 0;                  // static object type, 0 in a dynamic file
-  uint16_t object_end = 0;                   // with object_type, tells objects and paths apart
+  uint16_t object_end = 0;                   // with object_start, tells objects and paths apart
   double north_before = 0, east_before = 0;  // internal units
   double north_after = 0, east_after = 0;
   double heading_before = 0, heading_after = 0;  // degrees, for kHeading
   int designation = -1;                          // a runway's new number (BCD byte), for kHeading
+  int designation_before = -1;                   // the number the file held
+  char text[33] = {};                            // kText and kObjectStart: the text or name, as held
+  uint16_t object_start = 0;                     // where the object or path begins
 };
 
 struct Observer {

@@ -40,6 +40,8 @@ struct RunContext {
   FILE* err = stderr;               // the program's own explanations and warnings
   const char* program = "scnturn";  // begins each line on `err`
   bool terminal_safe = false;       // `out` is a terminal: file bytes shown as text are made harmless
+  bool discard_output = false;      // what would go to `out` is dropped (scnplot's passes: `out` is the map)
+  bool messages_to_err = false;     // refusals and failures go to `err`, "<program>: " first (scnplot)
   FormatCache formats;              // the formats written so far, taken apart
   Observer* observer = nullptr;     // told of every point the geometry operations handle
   bool plain_listing = false;       // render through vfprintf alone: the reference for the fast path

@@ -11,6 +11,7 @@ namespace scnturn {
 struct WalkState {
   uint16_t object_type = 0;        // type code of the static section being walked
   uint16_t object_size = 0;        // size word of the current object or path
+  uint16_t object_start = 0;       // where the current object or path begins
   uint16_t object_end = 0;         // start + size, modulo 65536; record walks stop there
   bool first_branch_seen = false;  // an unconditional branch was met in this object
 

@@ -39,16 +39,17 @@ int load_scenery_file(RunContext& ctx) {
   platform::InputRead read =
       platform::read_input(s.input_name.c_str(), s.output_name.c_str(), buffer, wanted);
   if (read.same_file) {
-    emit(ctx, "Output file would overwrite the input: %s\n", s.output_name.c_str());
+    refuse(ctx, "Output file would overwrite the input: %s\n", s.output_name.c_str());
     return kExitRefused;
   }
   if (read.error != 0) {
-    emit(ctx, "Can't open scenery file: %s\n", s.input_name.c_str());
+    refuse(ctx, "Can't open scenery file: %s\n", s.input_name.c_str());
     explain_failure(ctx, s.input_name.c_str(), read.error);
     return kExitCantRead;
   }
   if (read.length > kCapacity) {
-    emit(ctx, "Scenery file too large: %s (more than %u bytes)\n", s.input_name.c_str(), unsigned{kCapacity});
+    refuse(ctx, "Scenery file too large: %s (more than %u bytes)\n", s.input_name.c_str(),
+           unsigned{kCapacity});
     return kExitBadSize;
   }
   // Beyond the file the image reads as zeros, whatever an earlier pass left.
@@ -58,8 +59,8 @@ int load_scenery_file(RunContext& ctx) {
 }
 
 static int refuse_short(RunContext& ctx) {
-  emit(ctx, "Scenery file too short: %s (%u bytes)\n", ctx.settings.input_name.c_str(),
-       unsigned{ctx.image.loaded_length});
+  refuse(ctx, "Scenery file too short: %s (%u bytes)\n", ctx.settings.input_name.c_str(),
+         unsigned{ctx.image.loaded_length});
   return kExitBadSize;
 }
 
@@ -91,14 +92,14 @@ int rotate_loaded_image(RunContext& ctx) {
     emit(ctx, "ASD Dynamic Scenery File\n");
     if (!r.center_known) {
       if (!s.east_given || !s.north_given) {
-        emit(ctx, "Must provide center of rotation via /N /E switches\n");
+        refuse(ctx, "Must provide center of rotation via /N /E switches\n");
         return kExitNoCenter;
       }
       r.center_east = s.east_value;
       r.center_north = s.north_value;
     }
   } else {
-    emit(ctx, "Unknown file format (%u).  Sorry.\n", unsigned{ctx.file_kind});
+    refuse(ctx, "Unknown file format (%u).  Sorry.\n", unsigned{ctx.file_kind});
     explain(ctx, "%s: unknown file format (%u)", s.input_name.c_str(), unsigned{ctx.file_kind});
     return kExitUnknownKind;
   }
@@ -131,7 +132,7 @@ static int save_scenery_file(RunContext& ctx) {
   platform::TemporaryFile file;
   int error = platform::create_temporary(name, file);
   if (error != 0) {
-    emit(ctx, "\nCan't open %s", name);
+    refuse(ctx, "\nCan't open %s", name);
     explain_failure(ctx, name, error);
     return kExitUnwritable;
   }
@@ -142,7 +143,7 @@ static int save_scenery_file(RunContext& ctx) {
     error = platform::commit_temporary(file, name);
   }
   if (error != 0) {
-    emit(ctx, "\nCan't write %s", name);
+    refuse(ctx, "\nCan't write %s", name);
     explain_failure(ctx, name, error);
     return kExitUnwritable;
   }

@@ -2,12 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "listing/listing.h"
-#include "records/record_stats.h"
 #include "records/run_context.h"
 #include "run/command_line.h"
 #include "run/file_pass.h"
@@ -15,74 +14,155 @@
 
 namespace scnturn {
 
-// The objects of excluded types, walked at 0 degrees on a copy of the file as
-// loaded: the map shows them where they stay.
-static void survey_excluded(const RunContext& ctx, const std::vector<uint8_t>& original, MapData& map) {
-  bool any = false;
-  for (uint16_t t = kFirstObjectType; t <= kLastObjectType; t += 2) any |= ctx.settings.excluded[t];
-  if (!any) return;
-  auto survey = std::make_unique<RunContext>();
-  survey->settings = ctx.settings;
-  survey->settings.trace = false;
-  for (uint16_t t = kFirstObjectType; t <= kLastObjectType; t += 2)
-    survey->settings.excluded[t] = !ctx.settings.excluded[t];
-  survey->rotation = ctx.rotation;
-  set_up_angle(survey->rotation, 0.0);
-  std::copy(original.begin(), original.end(), survey->image.buffer.begin());
-  survey->image.loaded_length = ctx.image.loaded_length;
-  char* text = nullptr;
-  size_t size = 0;
-  survey->out = open_memstream(&text, &size);
-  survey->err = ctx.err;
-  survey->program = ctx.program;
-  MapCollector collector{&map, Skip::kExcluded};
-  Observer observer = collector_observer(collector);
-  survey->observer = &observer;
-  rotate_loaded_image(*survey);
-  flush_output(*survey);
-  std::fclose(survey->out);
-  std::free(text);
+namespace {
+
+// "S,W,N,E" in FS units, south below north and west below east.
+bool parse_frame(const char* text, Frame& frame) {
+  double v[4];
+  const char* at = text;
+  for (int i = 0; i < 4; ++i) {
+    char* end = nullptr;
+    v[i] = std::strtod(at, &end);
+    if (end == at) return false;
+    at = end;
+    if (i < 3) {
+      if (*at != ',') return false;
+      ++at;
+    }
+  }
+  if (*at != '\0' || !(v[0] < v[2]) || !(v[1] < v[3])) return false;
+  frame = {Frame::Kind::kGiven, v[0], v[1], v[2], v[3]};
+  return true;
 }
 
-static int plot_pass(RunContext& ctx, MapData& map) {
+}  // namespace
+
+bool parse_plot_options(int argc, const char* const* argv, PlotOptions& options) {
+  options.rest.clear();
+  options.rest.push_back(argc > 0 ? argv[0] : "scnplot");
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (std::strncmp(a, "--", 2) != 0 || std::strchr(a, '/') != nullptr) {
+      options.rest.push_back(a);
+      continue;
+    }
+    if (std::strcmp(a, "--help") == 0) {
+      options.help = true;
+    } else if (std::strcmp(a, "--version") == 0) {
+      options.version = true;
+    } else if (std::strcmp(a, "--arcs") == 0) {
+      options.arcs = 1;
+    } else if (std::strcmp(a, "--no-arcs") == 0) {
+      options.arcs = 0;
+    } else if (std::strcmp(a, "--frame=fit") == 0) {
+      options.frame = {};
+    } else if (std::strcmp(a, "--frame=turn") == 0) {
+      options.frame = {Frame::Kind::kTurn};
+    } else if (std::strncmp(a, "--frame=", 8) == 0 && parse_frame(a + 8, options.frame)) {
+    } else if (options.unknown.empty()) {
+      options.unknown = a;
+    }
+  }
+  return options.unknown.empty();
+}
+
+void print_plot_options(RunContext& ctx) {
+  emit(ctx, "%s",
+       "scnplot options (before, after or among scnturn's; each begins with -- and holds no /):\n"
+       "  --frame=fit      show every position before and after (the default)\n"
+       "  --frame=turn     show the square about the center that holds every point at any angle:\n"
+       "                   the same for every angle, so that maps can be laid over each other\n"
+       "  --frame=S,W,N,E  show South to North and West to East, FS units\n"
+       "  --arcs           draw each point's turn about the center (the default up to 90 degrees)\n"
+       "  --no-arcs        do not\n"
+       "  --help           this text; --version: the version\n");
+}
+
+namespace {
+
+// The objects the pass left whole (excluded types, areas outside the radius),
+// walked on the file as loaded, at no angle and with nothing excluded: drawn
+// where the file keeps them.
+void survey_skipped(const RunContext& ctx, const std::vector<uint8_t>& original, MapData& map) {
+  SurveyCollector survey;
+  survey.data = &map;
+  bool any = false;
+  for (uint16_t t = kFirstObjectType; t <= kLastObjectType; t += 2) {
+    survey.excluded[t] = ctx.settings.excluded[t];
+    any |= survey.excluded[t];
+  }
+  survey.outside = objects_outside_radius(map);
+  if (!any && survey.outside.empty()) return;
+  auto copy = std::make_unique<RunContext>();
+  copy->settings = ctx.settings;
+  copy->settings.trace = false;
+  clear_exclusions(copy->settings);
+  copy->rotation = ctx.rotation;
+  copy->rotation.radius_limited = false;
+  set_up_angle(copy->rotation, 0.0);
+  std::copy(original.begin(), original.end(), copy->image.buffer.begin());
+  copy->image.loaded_length = ctx.image.loaded_length;
+  copy->file_kind = ctx.file_kind;
+  copy->discard_output = true;
+  copy->err = ctx.err;
+  copy->program = ctx.program;
+  Observer observer = survey_observer(survey);
+  copy->observer = &observer;
+  rotate_loaded_image(*copy);
+}
+
+int plot_pass(RunContext& ctx, MapData& map) {
   print_pass_header(ctx);
   int code = load_scenery_file(ctx);
   if (code != kContinue) return code;
   std::vector<uint8_t> original(ctx.image.buffer.begin(), ctx.image.buffer.end());
   code = rotate_loaded_image(ctx);
   if (code != kContinue) return code;
-  if (ctx.file_kind == kStaticKind) survey_excluded(ctx, original, map);
+  if (ctx.file_kind == kStaticKind) survey_skipped(ctx, original, map);
   map.center_known = true;
   map.center_north = ctx.rotation.center_north;
   map.center_east = ctx.rotation.center_east;
   return kContinue;
 }
 
+}  // namespace
+
 int run_plot(RunContext& ctx, int argc, const char* const* argv, MapData& map, bool& drawn) {
   drawn = false;
+  ctx.messages_to_err = true;
   ctx.rotation.center_known = false;
   reset_record_stats(ctx.stats);
   clear_exclusions(ctx.settings);
   int code = prepare_run(ctx, argc, argv);
   if (code != kContinue) return code;
 
-  MapCollector collector{&map};
-  Observer observer = collector_observer(collector);
+  // The passes print nothing: standard output is the map's.
+  ctx.discard_output = true;
+  auto collector = std::make_unique<MapCollector>();
+  collector->data = &map;
+  Observer observer = collector_observer(*collector);
   ctx.observer = &observer;
-  map.title = std::string(ctx.settings.input_name.c_str()) + " turned by " +
-              ctx.settings.degrees_text.c_str() + " degrees";
-  map.radius_limited = ctx.rotation.radius_limited;
-  map.radius = ctx.rotation.radius;
+  const RotationSetup& r = ctx.rotation;
+  map.degrees = r.degrees;
+  map.sin_a = r.sin_a;
+  map.cos_a = r.cos_a;
+  char angle[64];
+  std::snprintf(angle, sizeof angle, "%.4f", r.degrees);
+  map.title = std::string(ctx.settings.input_name.c_str()) + " turned by " + angle + " degrees";
+  map.radius_limited = r.radius_limited;
+  map.radius = r.radius;
   code = plot_pass(ctx, map);
+  bool first_drawn = code == kContinue;
   if (code == kContinue && ctx.settings.related_dynamic && ctx.file_kind == kStaticKind) {
     name_related_dynamic(ctx.settings);
     map.title += std::string(" with ") + ctx.settings.input_name.c_str();
     code = plot_pass(ctx, map);
   }
   ctx.observer = nullptr;
-  if (code != kContinue) return code;
-  drawn = true;
-  return kExitDone;
+  ctx.discard_output = false;
+  // A related dynamic file that fails still leaves the static file's map.
+  drawn = first_drawn;
+  return code == kContinue ? kExitDone : code;
 }
 
 }  // namespace scnturn

@@ -2,16 +2,32 @@
 // to a map instead of writing the "@" files.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "plot/svg_map.h"
 
 namespace scnturn {
 
 struct RunContext;
 
+// scnplot's own options: every argument that begins with "--" and holds no
+// '/'. What remains is scnturn's command line.
+struct PlotOptions {
+  Frame frame;
+  int arcs = -1;  // as MapData::arcs
+  bool help = false;
+  bool version = false;
+  std::vector<const char*> rest;  // the program name and scnturn's arguments
+  std::string unknown;            // the first option not understood
+};
+bool parse_plot_options(int argc, const char* const* argv, PlotOptions& options);
+void print_plot_options(RunContext& ctx);
+
 // Runs the command line as scnturn would, without writing any file, and fills
 // `map`. Returns the exit code scnturn would end with; `drawn` tells whether
-// the passes ran (false for the usage text and every refusal, whose messages
-// are in the context's output).
+// there is a map (not for the usage text, nor for a refusal or a failure of
+// the first file: their messages went to the error stream).
 int run_plot(RunContext& ctx, int argc, const char* const* argv, MapData& map, bool& drawn);
 
 }  // namespace scnturn

@@ -37,7 +37,7 @@ int prepare_run(RunContext& ctx, int argc, const char* const* argv) {
   // A name cut to fit would open another file.
   for (int i = 1; i <= 2; ++i) {
     if (std::strlen(argv[i]) > kNameLimit) {
-      emit(ctx, "Argument too long: %s\n", argv[i]);
+      refuse(ctx, "Argument too long: %s\n", argv[i]);
       return kExitRefused;
     }
   }
@@ -52,16 +52,16 @@ int prepare_run(RunContext& ctx, int argc, const char* const* argv) {
   } switch_values[] = {{'N', s.north_value}, {'E', s.east_value}, {'R', r.radius}};
   for (const auto& v : switch_values) {
     if (!std::isfinite(v.value)) {
-      emit(ctx, "Switch value out of range: /%c\n", v.letter);
+      refuse(ctx, "Switch value out of range: /%c\n", v.letter);
       return kExitRefused;
     }
   }
   if (!std::isfinite(r.degrees)) {
-    emit(ctx, "Angle out of range: %s\n", s.degrees_text.c_str());
+    refuse(ctx, "Angle out of range: %s\n", s.degrees_text.c_str());
     return kExitRefused;
   }
   if (s.output_name == s.input_name) {
-    emit(ctx, "Output file would overwrite the input: %s\n", s.output_name.c_str());
+    refuse(ctx, "Output file would overwrite the input: %s\n", s.output_name.c_str());
     return kExitRefused;
   }
   warn_about_command_line(ctx, argc, argv);

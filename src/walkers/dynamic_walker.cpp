@@ -1,6 +1,7 @@
 #include "walkers/dynamic_walker.h"
 
 #include "geometry/heading.h"
+#include "geometry/rotation.h"
 #include "image/scenery_image.h"
 #include "listing/listing.h"
 #include "records/run_context.h"
@@ -19,7 +20,9 @@ void scan_dynamic_table(RunContext& ctx, uint16_t table, uint16_t count) {
     auto at = [entry](int delta) { return static_cast<uint16_t>(entry + delta); };
     uint16_t path = get_word(ctx.image, at(4));
     ctx.walk.object_size = get_word(ctx.image, at(6));
+    ctx.walk.object_start = path;
     ctx.walk.object_end = static_cast<uint16_t>(path + ctx.walk.object_size);
+    if (ctx.observer) report_text(ctx, PointKind::kObjectStart, at(18), kNameLength);
     if (ctx.settings.trace) {
       // The name ends at its first zero byte, which is not shown.
       char name[kNameLength + 1] = {};

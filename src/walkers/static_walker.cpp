@@ -63,7 +63,9 @@ void scan_object(RunContext& ctx, uint16_t type, uint16_t offset, int index) {
   w.first_branch_seen = false;
   w.object_type = type;
   w.object_size = get_word(ctx.image, static_cast<uint16_t>(offset + 1));
+  w.object_start = offset;
   w.object_end = static_cast<uint16_t>(offset + w.object_size);
+  if (ctx.observer) report_text(ctx, PointKind::kObjectStart, offset, 0);
   trace_line(ctx, "\n  %s #%d at offset %u (sz:%d)\n\n", type_name(type), index + 1, offset,
              static_cast<int16_t>(w.object_size));
   walk_records(ctx, offset);
@@ -287,6 +289,7 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
         print_file_text(ctx, at(10));
         trace_line(ctx, "'\n");
       }
+      if (ctx.observer) report_text(ctx, PointKind::kText, at(10), 32);
       return 43;
     case 0x5A:
       rotate_mountain_triangle(ctx, offset);

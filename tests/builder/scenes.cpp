@@ -204,4 +204,30 @@ Bytes every_path_code_scene(int quarter_turns) {
   return dynamic_file({{0x0101, "PIPER CUB", circuit}, {0x0202, "BALLOON", broken}});
 }
 
+Bytes shared_path_scene(size_t entries) {
+  // The path fills what the table leaves of the largest file.
+  size_t room = 65500 - 12 - 48 * entries - 1;
+  Bytes path = initial_location(kSceneCenter, kSceneCenter, 0);
+  for (int k = 0; path.size() + 21 <= room; ++k) {
+    int column = k % 64, row = k / 64;
+    path = join({path, next_location(kSceneCenter + column * 0.25, kSceneCenter + row * 0.25,
+                                     static_cast<uint16_t>(k * 97))});
+  }
+  path = join({path, end_of_pattern()});
+  Bytes file = dynamic_file({{0x0101, "SHARED PATH", path}});
+  // Every further entry names the same path.
+  Bytes first(file.begin() + 12, file.begin() + 60);
+  Bytes table;
+  for (size_t i = 0; i < entries; ++i) {
+    Bytes entry = first;
+    set_word(entry, 0, static_cast<unsigned>(i + 1));
+    set_word(entry, 4, static_cast<unsigned>(12 + 48 * entries));
+    table.insert(table.end(), entry.begin(), entry.end());
+  }
+  Bytes header(file.begin(), file.begin() + 12);
+  set_word(header, kTableCountField, static_cast<unsigned>(entries));
+  set_word(header, kTableBoundField, static_cast<unsigned>(12 + 48 * entries));
+  return join({header, table, path});
+}
+
 }  // namespace build

@@ -16,4 +16,8 @@ Bytes every_code_scene(int quarter_turns);
 // Every path record code; the second object's path ends on an unknown code.
 Bytes every_path_code_scene(int quarter_turns);
 
+// A dynamic file of the largest size whose table entries all share one long
+// path: `entries` walks of the same location records.
+Bytes shared_path_scene(size_t entries = 682);
+
 }  // namespace build

@@ -1,0 +1,72 @@
+#include "plot/svg_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "numeric/trig.h"
+
+namespace scnturn {
+namespace {
+
+std::string render(const MapData& map) {
+  FILE* f = std::tmpfile();
+  EXPECT_NE(f, nullptr);
+  write_svg_map(f, map);
+  std::string text;
+  std::rewind(f);
+  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+  std::fclose(f);
+  return text;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Points turned by 30 degrees about a center, each placed after by hand: on
+// its turn, within its field's step of it, or beyond.
+TEST(SvgMap, TheCheckFlagsPointsOffTheirTurnByMoreThanTheirFieldAllows) {
+  MapData map;
+  map.degrees = 30;
+  double radians = 30.0 / 360.0 * -6.283185307;
+  map.sin_a = rounded_sin(radians);
+  map.cos_a = rounded_cos(radians);
+  map.center_known = true;
+  map.center_north = map.center_east = 1073741824.0;
+  auto point = [&](PointKind kind, double de, double dn, double off_east) {
+    PointEvent e{kind};
+    e.object_type = 10;
+    e.east_before = map.center_east + de;
+    e.north_before = map.center_north + dn;
+    e.east_after = map.center_east + (map.cos_a * de - map.sin_a * dn) + off_east;
+    e.north_after = map.center_north + (map.sin_a * de + map.cos_a * dn);
+    map.events.push_back(e);
+  };
+  const struct {
+    PointKind kind;
+    double off;
+    bool flagged;
+  } cases[] = {
+      {PointKind::kReference, 0.4, false}, {PointKind::kReference, 3, true},  // 32-bit: half a unit
+      {PointKind::kDelta, 120, false},     {PointKind::kDelta, 200, true},    // steps of 256
+      {PointKind::kArea, 30000, false},    {PointKind::kArea, 70000, true},   // whole FS units
+  };
+  for (const auto& c : cases) point(c.kind, 655360, 131072, c.off);
+  std::string svg = render(map);
+  EXPECT_EQ(count(svg, " flagged\""), 3u);
+  EXPECT_NE(svg.find("flagged: 3"), std::string::npos);
+  EXPECT_NE(svg.find("data-item=\"flagged\""), std::string::npos);
+  // A point left in place is never flagged, and the panel counts it.
+  map.events[1].skip = Skip::kExcluded;
+  svg = render(map);
+  EXPECT_NE(svg.find("flagged: 2"), std::string::npos);
+  EXPECT_NE(svg.find("left in place: 1 by /X"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace scnturn
