@@ -150,6 +150,13 @@ Bytes shared_scene(size_t, size_t& records) {
   return file;
 }
 
+// The largest dynamic file whose table entries walk ever shorter tails of one
+// path.
+Bytes overlapping_scene(size_t, size_t& records) {
+  records = 0;
+  return overlapping_paths_scene();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,7 +169,7 @@ int main(int argc, char** argv) {
   } files[] = {{"EMPTY.SC1", 43, static_scene},     {"SMALL.SC1", 6550, static_scene},
                {"MEDIUM.SC1", 21800, static_scene}, {"FULL.SC1", 65500, static_scene},
                {"DELTAS.SC1", 65462, delta_scene},  {"FULL.DY1", 65500, dynamic_scene},
-               {"SHARED.DY1", 65500, shared_scene}};
+               {"SHARED.DY1", 65500, shared_scene}, {"OVERLAP.DY1", 65500, overlapping_scene}};
   for (const auto& f : files) {
     size_t records = 0;
     Bytes bytes = f.make(f.size, records);

@@ -120,6 +120,14 @@ wall_row "scnplot wall us vs scnturn" SHARED.DY1 "<= 5.0" "$scnplot" "${shared[@
 row "scnplot peak KB" SHARED.DY1 "$(peak_kb "$scnplot" "${shared[@]}")" 51200 "< 50 MB"
 row "scnplot SVG bytes" SHARED.DY1 "$(stat -c %s shared.svg)" 20971520 "< 20 MB"
 
+# And on the largest file whose table entries walk ever shorter tails of one
+# path: a million locations, no two walks alike, past what the map keeps.
+overlap=(OVERLAP.DY1 30 "${center[@]}")
+"$scnplot" "${overlap[@]}" >overlap.svg || { echo "bench: scnplot failed on OVERLAP.DY1"; exit 1; }
+wall_row "scnplot wall us vs scnturn" OVERLAP.DY1 "<= 5.0" "$scnplot" "${overlap[@]}" -- "$scnturn" "${overlap[@]}"
+row "scnplot peak KB" OVERLAP.DY1 "$(peak_kb "$scnplot" "${overlap[@]}")" 51200 "< 50 MB"
+row "scnplot SVG bytes" OVERLAP.DY1 "$(stat -c %s overlap.svg)" 20971520 "< 20 MB"
+
 # The software extended type, which every platform without the x87 format
 # runs, against the native one.
 for f in FULL.SC1 DELTAS.SC1 FULL.DY1; do

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "listing/fast_format.h"
 #include "numeric/trig.h"
 
 namespace scnturn {
@@ -14,6 +15,12 @@ uint32_t key_of(const PointEvent& e) { return static_cast<uint32_t>(e.object_sta
 
 bool is_point(PointKind k) {
   return k != PointKind::kHeading && k != PointKind::kText && k != PointKind::kObjectStart;
+}
+
+// The map is full: the walk goes on without telling anyone.
+void stop(MapData& d, Observer** slot) {
+  d.truncated = true;
+  if (slot != nullptr) *slot = nullptr;
 }
 
 void collect(void* user, const PointEvent& e) {
@@ -31,7 +38,7 @@ void collect(void* user, const PointEvent& e) {
     }
     c->repeating = false;
     if (d.events.size() >= c->limit) {
-      ++d.dropped;
+      stop(d, c->slot);
       return;
     }
     c->walked[c->current] = {d.events.size(), 0};
@@ -46,7 +53,7 @@ void collect(void* user, const PointEvent& e) {
     ++c->repeat_at;
     return;
   } else if (d.events.size() >= c->limit) {
-    ++d.dropped;
+    stop(d, c->slot);
     return;
   }
   d.events.push_back(e);
@@ -67,7 +74,7 @@ void survey(void* user, const PointEvent& e) {
     return;
   }
   if (s->data->events.size() >= s->limit) {
-    ++s->data->dropped;
+    stop(*s->data, s->slot);
     return;
   }
   PointEvent kept = e;  // where the file keeps it, as it keeps it
@@ -97,8 +104,10 @@ namespace {
 constexpr double kFs = 65536.0;
 constexpr double kSize = 900.0;   // drawing area, pixels
 constexpr double kMargin = 60.0;  // around it
-constexpr size_t kDrawnPoints = 20000;
+constexpr size_t kDrawnPoints = 15000;
+constexpr size_t kDrawnFlags = 2000;  // flagged points drawn beyond the thinning
 constexpr size_t kDrawnLabels = 400;
+constexpr size_t kDrawnHeadings = 4000;  // runway bars and heading ticks
 
 enum class Shape { kLine, kMarker, kBars };
 struct Style {
@@ -106,6 +115,16 @@ struct Style {
   const char* colour;
   Shape shape;
 };
+
+// A number as printf's "%.<decimals>f" writes it, without printf's cost.
+struct Number {
+  char text[340];
+};
+Number num(double v, int decimals) {
+  Number n;
+  n.text[format_fixed(n.text, v, decimals)] = '\0';
+  return n;
+}
 
 // One style for each static object type and for moving objects.
 Style style_of(uint16_t type) {
@@ -383,11 +402,10 @@ void write_svg_map(FILE* out, const MapData& data) {
   const double map_bottom = kSize + 2 * kMargin;
   const double height = map_bottom + 70 + 16.0 * static_cast<double>(panel_rows) + 20;
   std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  std::fprintf(
-      out,
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" "
-      "font-family=\"sans-serif\" font-size=\"12\">\n",
-      width, height, width, height);
+  std::fprintf(out,
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%s\" height=\"%s\" viewBox=\"0 0 %s %s\" "
+               "font-family=\"sans-serif\" font-size=\"12\">\n",
+               num(width, 0).text, num(height, 0).text, num(width, 0).text, num(height, 0).text);
   std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
   std::fputs("<text class=\"title\" x=\"10\" y=\"20\" font-size=\"14\">", out);
   escape(out, data.title.c_str());
@@ -395,7 +413,7 @@ void write_svg_map(FILE* out, const MapData& data) {
   std::fputs("<text x=\"10\" y=\"38\" fill=\"#555555\">North up, East right; faint: before", out);
   if (stride > 1) std::fprintf(out, "; showing 1 point in %zu of %zu", stride, points);
   if (data.repeated_walks > 0) std::fprintf(out, "; %zu repeated walks drawn once", data.repeated_walks);
-  if (data.dropped > 0) std::fprintf(out, "; %zu records past the map's limit not drawn", data.dropped);
+  if (data.truncated) std::fputs("; the map stops at its limit of 100000 records", out);
   std::fputs("</text>\n", out);
 
   if (points == 0) {
@@ -415,14 +433,14 @@ void write_svg_map(FILE* out, const MapData& data) {
   bool arcs = data.center_known && (data.arcs == 1 || (data.arcs == -1 && std::fabs(turn) <= 90));
   bool have_radius = data.center_known && data.radius_limited && std::isfinite(data.radius);
 
-  std::fprintf(out, "<g id=\"map\" data-x0=\"%.6f\" data-y0=\"%.6f\" data-pixels-per-fs=\"%.6f\">\n", v.x(0),
-               v.y(0), v.pixels_per_fs);
+  std::fprintf(out, "<g id=\"map\" data-x0=\"%s\" data-y0=\"%s\" data-pixels-per-fs=\"%s\">\n",
+               num(v.x(0), 6).text, num(v.y(0), 6).text, num(v.pixels_per_fs, 6).text);
   if (have_radius) {
-    std::fprintf(
-        out,
-        "<circle class=\"radius\" cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"none\" stroke=\"#bcbd22\" "
-        "stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n",
-        v.x(data.center_east), v.y(data.center_north), std::fabs(data.radius) / kFs * v.pixels_per_fs);
+    std::fprintf(out,
+                 "<circle class=\"radius\" cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"#bcbd22\" "
+                 "stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n",
+                 num(v.x(data.center_east), 2).text, num(v.y(data.center_north), 2).text,
+                 num(std::fabs(data.radius) / kFs * v.pixels_per_fs, 2).text);
   }
 
   Occupancy occupied;
@@ -430,7 +448,23 @@ void write_svg_map(FILE* out, const MapData& data) {
   std::vector<bool> present_type(32, false);
   bool any_runway = false, any_in_place = false, any_flagged = false, any_arc = false,
        any_heading_tick = false;
-  size_t point_index = 0;
+  size_t point_index = 0, heading_index = 0, extra_flags = 0;
+  // Screen directions of headings, North up: each heading's sine and cosine
+  // once (the file's headings are few, and repeat).
+  struct Direction {
+    double dx, dy;
+  };
+  std::unordered_map<double, Direction> directions;
+  auto direction = [&](double degrees) {
+    auto [at, added] = directions.try_emplace(degrees);
+    if (added) {
+      double rad = degrees * 3.14159265358979323846 / 180.0;
+      at->second = {rounded_sin(rad), -rounded_cos(rad)};
+    }
+    return at->second;
+  };
+  size_t heading_stride =
+      headings.size() > kDrawnHeadings ? (headings.size() + kDrawnHeadings - 1) / kDrawnHeadings : 1;
 
   for (const ObjectEvents& object : objects) {
     Style style = style_of(object.type);
@@ -439,8 +473,12 @@ void write_svg_map(FILE* out, const MapData& data) {
     std::vector<const PointEvent*> drawn;
     for (const PointEvent* e : object.events) {
       if (!is_point(e->kind)) continue;
-      bool flag = check_point(data, *e).flagged;
-      if (point_index++ % stride == 0 || flag) drawn.push_back(e);
+      bool kept = point_index++ % stride == 0;
+      if (!kept && extra_flags < kDrawnFlags && check_point(data, *e).flagged) {
+        kept = true;
+        ++extra_flags;
+      }
+      if (kept) drawn.push_back(e);
     }
     std::fprintf(out, "<g class=\"object %s\">\n", style.name);
     if (style.shape == Shape::kLine) {
@@ -454,8 +492,8 @@ void write_svg_map(FILE* out, const MapData& data) {
             after ? "" : " stroke-opacity=\"0.3\"");
         for (const PointEvent* e : drawn) {
           if (e->kind == PointKind::kArea) continue;
-          std::fprintf(out, "%.2f,%.2f ", v.x(after ? e->east_after : e->east_before),
-                       v.y(after ? e->north_after : e->north_before));
+          std::fprintf(out, "%s,%s ", num(v.x(after ? e->east_after : e->east_before), 2).text,
+                       num(v.y(after ? e->north_after : e->north_before), 2).text);
         }
         std::fputs("\"/>\n", out);
       }
@@ -464,59 +502,57 @@ void write_svg_map(FILE* out, const MapData& data) {
       Check c = check_point(data, *e);
       double x0 = v.x(e->east_before), y0 = v.y(e->north_before), x1 = v.x(e->east_after),
              y1 = v.y(e->north_after);
-      std::fprintf(
-          out,
-          "<g class=\"point %s%s%s\" data-code=\"%02X\" data-before=\"%.5f,%.5f\" data-after=\"%.5f,%.5f\"",
-          kind_name(e->kind), skip_name(e->skip), c.flagged ? " flagged" : "", e->code, e->east_before / kFs,
-          e->north_before / kFs, e->east_after / kFs, e->north_after / kFs);
-      if (c.flagged) std::fprintf(out, " data-error=\"%.1f\"", c.error);
+      std::fprintf(out,
+                   "<g class=\"point %s%s%s\" data-code=\"%02X\" data-before=\"%s,%s\" data-after=\"%s,%s\"",
+                   kind_name(e->kind), skip_name(e->skip), c.flagged ? " flagged" : "", e->code,
+                   num(e->east_before / kFs, 5).text, num(e->north_before / kFs, 5).text,
+                   num(e->east_after / kFs, 5).text, num(e->north_after / kFs, 5).text);
+      if (c.flagged) std::fprintf(out, " data-error=\"%s\"", num(c.error, 1).text);
       std::fputs(">", out);
       if (arcs && e->skip == Skip::kNone && e->kind != PointKind::kArea) {
         double r = std::hypot(x0 - v.x(data.center_east), y0 - v.y(data.center_north));
         if (r > 0.5) {
           std::fprintf(out,
-                       "<path class=\"arc\" d=\"M%.2f,%.2f A%.2f,%.2f 0 0 %d %.2f,%.2f\" fill=\"none\" "
+                       "<path class=\"arc\" d=\"M%s,%s A%s,%s 0 0 %d %s,%s\" fill=\"none\" "
                        "stroke=\"#999999\" stroke-width=\"0.6\" stroke-dasharray=\"2 2\"/>",
-                       x0, y0, r, r, turn > 0 ? 1 : 0, x1, y1);
+                       num(x0, 2).text, num(y0, 2).text, num(r, 2).text, num(r, 2).text, turn > 0 ? 1 : 0,
+                       num(x1, 2).text, num(y1, 2).text);
           any_arc = true;
         }
       }
       const char* fill = style.colour;
       double size = e->kind == PointKind::kArea ? 3 : style.shape == Shape::kMarker ? 4 : 2;
       if (e->skip == Skip::kNone) {
-        std::fprintf(
-            out,
-            "<rect class=\"before\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"%s\" "
-            "fill-opacity=\"0.3\"/>",
-            x0 - size / 2, y0 - size / 2, size, size, fill);
+        std::fprintf(out,
+                     "<rect class=\"before\" x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"%s\" "
+                     "fill-opacity=\"0.3\"/>",
+                     num(x0 - size / 2, 2).text, num(y0 - size / 2, 2).text, num(size, 2).text,
+                     num(size, 2).text, fill);
       }
       if (e->kind == PointKind::kArea) {
-        std::fprintf(
-            out,
-            "<rect class=\"after\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"none\" "
-            "stroke=\"%s\"/>",
-            x1 - 3, y1 - 3, 6.0, 6.0, fill);
+        std::fprintf(out,
+                     "<rect class=\"after\" x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"none\" "
+                     "stroke=\"%s\"/>",
+                     num(x1 - 3, 2).text, num(y1 - 3, 2).text, num(6.0, 2).text, num(6.0, 2).text, fill);
       } else if (style.shape == Shape::kMarker) {
-        std::fprintf(out, "<path class=\"after\" d=\"M%.2f,%.2f l4,4 l-4,4 l-4,-4 z\" fill=\"%s\"/>", x1,
-                     y1 - 4, fill);
+        std::fprintf(out, "<path class=\"after\" d=\"M%s,%s l4,4 l-4,4 l-4,-4 z\" fill=\"%s\"/>",
+                     num(x1, 2).text, num(y1 - 4, 2).text, fill);
       } else {
-        std::fprintf(out, "<circle class=\"after\" cx=\"%.2f\" cy=\"%.2f\" r=\"2\" fill=\"%s\"/>", x1, y1,
-                     fill);
+        std::fprintf(out, "<circle class=\"after\" cx=\"%s\" cy=\"%s\" r=\"2\" fill=\"%s\"/>",
+                     num(x1, 2).text, num(y1, 2).text, fill);
       }
       if (e->skip != Skip::kNone) {
-        std::fprintf(
-            out,
-            "<circle class=\"in-place\" cx=\"%.2f\" cy=\"%.2f\" r=\"4.5\" fill=\"none\" stroke=\"#888888\" "
-            "stroke-width=\"1.2\"/>",
-            x1, y1);
+        std::fprintf(out,
+                     "<circle class=\"in-place\" cx=\"%s\" cy=\"%s\" r=\"4.5\" fill=\"none\" "
+                     "stroke=\"#888888\" stroke-width=\"1.2\"/>",
+                     num(x1, 2).text, num(y1, 2).text);
         any_in_place = true;
       }
       if (c.flagged) {
-        std::fprintf(
-            out,
-            "<circle class=\"flag\" cx=\"%.2f\" cy=\"%.2f\" r=\"7\" fill=\"none\" stroke=\"#ff0000\" "
-            "stroke-width=\"2\"/>",
-            x1, y1);
+        std::fprintf(out,
+                     "<circle class=\"flag\" cx=\"%s\" cy=\"%s\" r=\"7\" fill=\"none\" stroke=\"#ff0000\" "
+                     "stroke-width=\"2\"/>",
+                     num(x1, 2).text, num(y1, 2).text);
         any_flagged = true;
       }
       std::fputs("</g>\n", out);
@@ -533,21 +569,21 @@ void write_svg_map(FILE* out, const MapData& data) {
       if (e->kind == PointKind::kText && e->text[0] != '\0' && labels.size() < kDrawnLabels) {
         labels.push_back({v.x(e->east_after), v.y(e->north_after), e->text, "see-text"});
       }
-      if (e->kind != PointKind::kHeading) continue;
+      if (e->kind != PointKind::kHeading || heading_index++ % heading_stride != 0) continue;
       if (e->designation >= 0) {
         any_runway = true;
         const double half = 24;
         for (int after = 0; after < 2; ++after) {
-          double rad = (after ? e->heading_after : e->heading_before) * 3.14159265358979323846 / 180.0;
-          double dx = rounded_sin(rad), dy = -rounded_cos(rad);
+          Direction d = direction(after ? e->heading_after : e->heading_before);
+          double dx = d.dx, dy = d.dy;
           double x = v.x(after ? e->east_after : e->east_before),
                  y = v.y(after ? e->north_after : e->north_before);
-          std::fprintf(
-              out,
-              "<line class=\"runway-bar %s\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" "
-              "stroke-width=\"6\"%s stroke-linecap=\"butt\"/>\n",
-              after ? "after" : "before", x - dx * half, y - dy * half, x + dx * half, y + dy * half,
-              style.colour, after ? "" : " stroke-opacity=\"0.25\"");
+          std::fprintf(out,
+                       "<line class=\"runway-bar %s\" x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"%s\" "
+                       "stroke-width=\"6\"%s stroke-linecap=\"butt\"/>\n",
+                       after ? "after" : "before", num(x - dx * half, 2).text, num(y - dy * half, 2).text,
+                       num(x + dx * half, 2).text, num(y + dy * half, 2).text, style.colour,
+                       after ? "" : " stroke-opacity=\"0.25\"");
           if (after)
             occupied.mark(
                 std::min(x - dx * half, x + dx * half) - 3, std::min(y - dy * half, y + dy * half) - 3,
@@ -559,12 +595,13 @@ void write_svg_map(FILE* out, const MapData& data) {
         if (labels.size() < kDrawnLabels)
           labels.push_back({v.x(e->east_after), v.y(e->north_after), text, "designation", false});
       } else {
-        double rad = e->heading_after * 3.14159265358979323846 / 180.0;
+        Direction d = direction(e->heading_after);
         double x = v.x(e->east_after), y = v.y(e->north_after);
         std::fprintf(out,
-                     "<line class=\"heading\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" "
+                     "<line class=\"heading\" x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"%s\" "
                      "stroke-width=\"1.5\"/>\n",
-                     x, y, x + rounded_sin(rad) * 12, y - rounded_cos(rad) * 12, style.colour);
+                     num(x, 2).text, num(y, 2).text, num(x + d.dx * 12, 2).text, num(y + d.dy * 12, 2).text,
+                     style.colour);
         any_heading_tick = true;
       }
     }
@@ -573,12 +610,12 @@ void write_svg_map(FILE* out, const MapData& data) {
 
   if (data.center_known) {
     double cx = v.x(data.center_east), cy = v.y(data.center_north);
-    std::fprintf(
-        out,
-        "<g class=\"center\" data-at=\"%.2f,%.2f\"><line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" "
-        "stroke=\"black\" stroke-width=\"2\"/><line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" "
-        "stroke=\"black\" stroke-width=\"2\"/></g>\n",
-        cx, cy, cx - 8, cy, cx + 8, cy, cx, cy - 8, cx, cy + 8);
+    std::fprintf(out,
+                 "<g class=\"center\" data-at=\"%s,%s\"><line x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" "
+                 "stroke=\"black\" stroke-width=\"2\"/><line x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" "
+                 "stroke=\"black\" stroke-width=\"2\"/></g>\n",
+                 num(cx, 2).text, num(cy, 2).text, num(cx - 8, 2).text, num(cy, 2).text, num(cx + 8, 2).text,
+                 num(cy, 2).text, num(cx, 2).text, num(cy - 8, 2).text, num(cx, 2).text, num(cy + 8, 2).text);
     occupied.mark(cx - 10, cy - 10, cx + 10, cy + 10);
   }
 
@@ -603,8 +640,8 @@ void write_svg_map(FILE* out, const MapData& data) {
       if (placed) break;
     }
     occupied.mark(best_x, best_y - h, best_x + w, best_y + 2);
-    std::fprintf(out, "<text class=\"label %s\" x=\"%.2f\" y=\"%.2f\"%s>", l.css, best_x, best_y,
-                 std::strcmp(l.css, "designation") == 0 ? " font-weight=\"bold\"" : "");
+    std::fprintf(out, "<text class=\"label %s\" x=\"%s\" y=\"%s\"%s>", l.css, num(best_x, 2).text,
+                 num(best_y, 2).text, std::strcmp(l.css, "designation") == 0 ? " font-weight=\"bold\"" : "");
     if (l.from_file) {
       escape(out, l.text.c_str());
     } else {
@@ -618,9 +655,10 @@ void write_svg_map(FILE* out, const MapData& data) {
   double bar_fs = scale_bar_fs(kSize / v.pixels_per_fs);
   double base = map_bottom - 15;
   std::fprintf(out,
-               "<g class=\"scale\"><line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"black\" "
-               "stroke-width=\"3\"/><text x=\"%.2f\" y=\"%.2f\">%g FS unit%s</text></g>\n",
-               kMargin, base, kMargin + bar_fs * v.pixels_per_fs, base, kMargin, base - 8, bar_fs,
+               "<g class=\"scale\"><line x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"black\" "
+               "stroke-width=\"3\"/><text x=\"%s\" y=\"%s\">%g FS unit%s</text></g>\n",
+               num(kMargin, 2).text, num(base, 2).text, num(kMargin + bar_fs * v.pixels_per_fs, 2).text,
+               num(base, 2).text, num(kMargin, 2).text, num(base - 8, 2).text, bar_fs,
                bar_fs == 1 ? "" : "s");
   std::fputs("<g class=\"legend\">", out);
   double lx = kMargin, ly = map_bottom + 10;
@@ -631,19 +669,20 @@ void write_svg_map(FILE* out, const MapData& data) {
     }
     std::fprintf(out, "<g class=\"legend-item\" data-item=\"%s\">", name);
     swatch(lx, ly);
-    std::fprintf(out, "<text x=\"%.2f\" y=\"%.2f\">%s</text></g>", lx + 16, ly + 4, text);
+    std::fprintf(out, "<text x=\"%s\" y=\"%s\">%s</text></g>", num(lx + 16, 2).text, num(ly + 4, 2).text,
+                 text);
     lx += 16 + 7.0 * static_cast<double>(std::strlen(text)) + 18;
   };
   auto bar = [&](const char* colour, double thickness, const char* more) {
     return [=](double x, double y) {
-      std::fprintf(out, "<rect x=\"%.2f\" y=\"%.2f\" width=\"12\" height=\"%.1f\" fill=\"%s\"%s/>", x,
-                   y - thickness / 2, thickness, colour, more);
+      std::fprintf(out, "<rect x=\"%s\" y=\"%s\" width=\"12\" height=\"%s\" fill=\"%s\"%s/>", num(x, 2).text,
+                   num(y - thickness / 2, 2).text, num(thickness, 1).text, colour, more);
     };
   };
   auto ring = [&](const char* stroke, const char* more) {
     return [=](double x, double y) {
-      std::fprintf(out, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"5\" fill=\"none\" stroke=\"%s\"%s/>", x + 6, y,
-                   stroke, more);
+      std::fprintf(out, "<circle cx=\"%s\" cy=\"%s\" r=\"5\" fill=\"none\" stroke=\"%s\"%s/>",
+                   num(x + 6, 2).text, num(y, 2).text, stroke, more);
     };
   };
   const uint16_t type_order[] = {8, 10, 12, 14, 16, 18, 20, 22, 24, 0};
@@ -660,7 +699,8 @@ void write_svg_map(FILE* out, const MapData& data) {
   item("before", "before (faint)", bar("#444444", 4, " fill-opacity=\"0.3\""));
   if (data.center_known) {
     item("center", "center of rotation", [&](double x, double y) {
-      std::fprintf(out, "<path d=\"M%.2f,%.2f h12 m-6,-6 v12\" stroke=\"black\" stroke-width=\"2\"/>", x, y);
+      std::fprintf(out, "<path d=\"M%s,%s h12 m-6,-6 v12\" stroke=\"black\" stroke-width=\"2\"/>",
+                   num(x, 2).text, num(y, 2).text);
     });
   }
   if (have_radius) item("radius", "/R radius", ring("#bcbd22", " stroke-dasharray=\"3 2\""));
@@ -674,7 +714,7 @@ void write_svg_map(FILE* out, const MapData& data) {
   // The check: counts, runway numbers and headings.
   double py = ly + 34;
   auto row = [&](const char* css, const std::string& text) {
-    std::fprintf(out, "<text class=\"%s\" x=\"%.2f\" y=\"%.2f\">", css, kMargin, py);
+    std::fprintf(out, "<text class=\"%s\" x=\"%s\" y=\"%s\">", css, num(kMargin, 2).text, num(py, 2).text);
     escape(out, text.c_str());
     std::fputs("</text>\n", out);
     py += 16;

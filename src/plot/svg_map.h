@@ -35,7 +35,7 @@ struct MapData {
   bool radius_limited = false;
   double radius = 0;          // internal units
   size_t repeated_walks = 0;  // walks of an object or path met before, not drawn again
-  size_t dropped = 0;         // events past the collector's limit
+  bool truncated = false;     // the collector stopped at its limit
   Frame frame;
   int arcs = -1;  // displacement arcs: 1 on, 0 off, -1 on up to a quarter turn
 };
@@ -46,7 +46,9 @@ struct MapData {
 // events are kept.
 struct MapCollector {
   MapData* data;
-  size_t limit = 200000;
+  size_t limit = 100000;
+  Observer** slot =
+      nullptr;  // where the walk finds this observer: cleared at the limit, so the walk goes on quietly
 
   struct Walk {
     size_t first, count;  // its events in data->events
@@ -65,7 +67,8 @@ struct SurveyCollector {
   MapData* data;
   bool excluded[32] = {};         // by static type
   std::vector<uint32_t> outside;  // objects skipped outside the radius, by start and end
-  size_t limit = 200000;
+  size_t limit = 100000;
+  Observer** slot = nullptr;  // as MapCollector's
 };
 Observer survey_observer(SurveyCollector& survey);
 

@@ -108,6 +108,7 @@ void survey_skipped(const RunContext& ctx, const std::vector<uint8_t>& original,
   copy->program = ctx.program;
   Observer observer = survey_observer(survey);
   copy->observer = &observer;
+  survey.slot = &copy->observer;
   rotate_loaded_image(*copy);
 }
 
@@ -142,6 +143,7 @@ int run_plot(RunContext& ctx, int argc, const char* const* argv, MapData& map, b
   collector->data = &map;
   Observer observer = collector_observer(*collector);
   ctx.observer = &observer;
+  collector->slot = &ctx.observer;
   const RotationSetup& r = ctx.rotation;
   map.degrees = r.degrees;
   map.sin_a = r.sin_a;

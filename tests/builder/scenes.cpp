@@ -230,4 +230,28 @@ Bytes shared_path_scene(size_t entries) {
   return join({header, table, path});
 }
 
+Bytes overlapping_paths_scene(size_t entries) {
+  size_t path_start = 12 + 48 * entries;
+  Bytes path;
+  for (int k = 0; path_start + path.size() + 21 <= 65500; ++k) {
+    int column = k % 64, row = k / 64;
+    path = join({path, next_location(kSceneCenter + column * 0.25, kSceneCenter + row * 0.25,
+                                     static_cast<uint16_t>(k * 97))});
+  }
+  size_t records = path.size() / 21;
+  Bytes first = dynamic_file({{0x0101, "WALK", Bytes(21, 0)}});
+  Bytes header(first.begin(), first.begin() + 12), table;
+  set_word(header, kTableCountField, static_cast<unsigned>(entries));
+  set_word(header, kTableBoundField, static_cast<unsigned>(path_start));
+  for (size_t i = 0; i < entries; ++i) {
+    Bytes entry(first.begin() + 12, first.begin() + 60);
+    size_t start = path_start + 21 * (i % records);
+    set_word(entry, 0, static_cast<unsigned>(i + 1));
+    set_word(entry, 4, static_cast<unsigned>(start));
+    set_word(entry, 6, static_cast<unsigned>(path_start + path.size() - start));
+    table = join({table, entry});
+  }
+  return join({header, table, path});
+}
+
 }  // namespace build

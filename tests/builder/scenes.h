@@ -20,4 +20,9 @@ Bytes every_path_code_scene(int quarter_turns);
 // path: `entries` walks of the same location records.
 Bytes shared_path_scene(size_t entries = 682);
 
+// The largest dynamic file whose table entries each begin one record further
+// into one long path and run to its end: a million locations walked, no two
+// walks alike.
+Bytes overlapping_paths_scene(size_t entries = 1000);
+
 }  // namespace build
