@@ -279,8 +279,7 @@ TEST(Scnplot, RefusalsAndFailuresGoToStandardErrorOnly) {
 
 TEST(Scnplot, AMissingRelatedDynamicFileLeavesTheStaticMap) {
   ScratchDir dir;
-  dir.write("airport.sc1", sample::airport_static());
-  dir.write("airport.dy1", sample::airport_dynamic());
+  dir.write("airport.sc1", sample::airport_static());  // and no airport.DY1, in any letter case
   auto r = dir.run_program(SCNPLOT_PATH, {"airport.sc1", "30", "/D"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(xml_error(r.out), "");
@@ -388,7 +387,7 @@ TEST(Scnplot, EachThingIsDrawnOnThePixelOfItsPoint) {
     double x1 = std::stod(m[1]), y1 = std::stod(m[2]), x2 = std::stod(m[3]), y2 = std::stod(m[4]);
     auto at = turned ? after : before;
     EXPECT_TRUE(near((x1 + x2) / 2, p.x(at.first)) && near((y1 + y2) / 2, p.y(at.second))) << turned;
-    double rad = (heading_before + (turned ? 30 : 0)) * M_PI / 180;
+    double rad = (heading_before + (turned ? 30 : 0)) * 3.14159265358979323846 / 180;
     EXPECT_NEAR((x2 - x1) / 48, std::sin(rad), 1e-3) << turned;
     EXPECT_NEAR((y2 - y1) / 48, -std::cos(rad), 1e-3) << turned;
   }

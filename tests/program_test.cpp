@@ -1,8 +1,11 @@
 // The built program on the file system: refusals, exit codes, and outputs that
 // are complete or absent, never partial.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include "builder/scenes.h"
 #include "support/program_runner.h"
@@ -30,11 +33,13 @@ TEST(Program, WritesTheOutputBesideTheInputWithNoOtherFile) {
   EXPECT_EQ(dir.read("TOWN.SC1"), small_static());  // the input is only read
   Bytes out = dir.read("TOWN@.SC1");
   ASSERT_EQ(out.size(), small_static().size());
+#ifndef _WIN32  // the mode a new file gets from the umask
   struct stat st {};
   ASSERT_EQ(stat((dir.path() + "/TOWN@.SC1").c_str(), &st), 0);
   mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+#endif
 }
 
 TEST(Program, ReplacesAnExistingOutputWhole) {
@@ -139,14 +144,14 @@ TEST(Program, SizesAtTheLimit) {
 
 TEST(Program, InputThatCannotBeReadOrWouldBeOverwritten) {
   ScratchDir dir;
-  ASSERT_EQ(mkdir((dir.path() + "/DIR.SC1").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/DIR.SC1"));
   auto r = dir.run({"DIR.SC1", "0"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "Can't open scenery file: DIR.SC1\n");
 
   // Another name for the same file: the output would replace the input.
   dir.write("SAME.SC1", small_static());
-  ASSERT_EQ(link((dir.path() + "/SAME.SC1").c_str(), (dir.path() + "/SAME@.SC1").c_str()), 0);
+  std::filesystem::create_hard_link(dir.path() + "/SAME.SC1", dir.path() + "/SAME@.SC1");
   r = dir.run({"SAME.SC1", "90"});
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_EQ(r.out, "Output file would overwrite the input: SAME@.SC1\n");
@@ -157,7 +162,7 @@ TEST(Program, OutputThatCannotBeWrittenLeavesNoFileAndEndsWithFive) {
   // The run goes on after the message, and ends with 5.
   ScratchDir taken;
   taken.write("A.SC1", small_static());
-  ASSERT_EQ(mkdir((taken.path() + "/A@.SC1").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(taken.path() + "/A@.SC1"));
   auto r = taken.run({"A.SC1", "0", "/T"});
   EXPECT_EQ(r.exit_code, 5);
   EXPECT_NE(r.out.find("\nCan't open A@.SC1\nRecord Types seen:\n"), std::string::npos) << r.out;
@@ -165,13 +170,14 @@ TEST(Program, OutputThatCannotBeWrittenLeavesNoFileAndEndsWithFive) {
 
   // A directory part in the name: the output's directory does not exist.
   ScratchDir missing;
-  ASSERT_EQ(mkdir((missing.path() + "/sub.d").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(missing.path() + "/sub.d"));
   missing.write("sub.d/x.sc1", small_static());
   r = missing.run({"sub.d/x.sc1", "0"});
   EXPECT_EQ(r.exit_code, 5);
   EXPECT_EQ(r.out, "ASD Static Scenery File\n\nCan't open sub@.d/x");
   EXPECT_EQ(missing.files(), (Files{"sub.d"}));
 
+#ifndef _WIN32  // no file-size limit there
   // A write cut short by a file-size limit: an existing output stays as it was.
   ScratchDir limited;
   Bytes big = small_static();
@@ -183,6 +189,7 @@ TEST(Program, OutputThatCannotBeWrittenLeavesNoFileAndEndsWithFive) {
   EXPECT_EQ(r.out, "ASD Static Scenery File\n\nCan't write A@.SC1");
   EXPECT_EQ(limited.files(), (Files{"A.SC1", "A@.SC1"}));
   EXPECT_EQ(limited.read("A@.SC1"), (Bytes{1, 2, 3}));
+#endif
 }
 
 TEST(Program, RelatedDynamicFileNamesAndAMissingOne) {
@@ -215,7 +222,7 @@ TEST(Program, AFailedDynamicOutputEndsWithFiveAfterTheStaticOneIsWritten) {
   ScratchDir dir;
   dir.write("A.SC1", every_code_scene(0));
   dir.write("A.DY1", every_path_code_scene(0));
-  ASSERT_EQ(mkdir((dir.path() + "/A@.DY1").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/A@.DY1"));
   auto r = dir.run({"A.SC1", "0", "/D"});
   EXPECT_EQ(r.exit_code, 5);
   EXPECT_EQ(r.out, "ASD Static Scenery File\nASD Dynamic Scenery File\n\nCan't open A@.DY1");
@@ -227,7 +234,10 @@ TEST(Program, AReadOnlyOutputIsNotReplaced) {
   ScratchDir dir;
   dir.write("A.SC1", small_static());
   dir.write("A@.SC1", Bytes{1, 2, 3});
-  ASSERT_EQ(chmod((dir.path() + "/A@.SC1").c_str(), 0444), 0);
+  std::filesystem::permissions(dir.path() + "/A@.SC1",
+                               std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
   auto r = dir.run_unprivileged({"A.SC1", "0"});
   EXPECT_EQ(r.exit_code, 5);
   EXPECT_EQ(r.out, "ASD Static Scenery File\n\nCan't open A@.SC1");
@@ -257,8 +267,8 @@ TEST(Program, TheSecondPassSeesNothingOfTheFirstFile) {
 }
 
 TEST(Program, RunsUnderTheSmallestAddressSpaceItCanStartIn) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizers' shadow memory needs a large address space";
+#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
+  GTEST_SKIP() << "the sanitizers' shadow memory needs a large address space; Windows has no ulimit";
 #else
   if (SCNTURN_EMULATOR[0] != '\0')
     GTEST_SKIP() << "under an emulator the limit is the emulator's, not the program's";

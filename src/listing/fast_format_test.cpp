@@ -82,26 +82,21 @@ TEST(FormatFixed, MatchesPrintfOnRandomValues) {
 }
 
 __attribute__((format(printf, 2, 3))) std::string via(bool fast, const char* format, ...) {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&text, &size);
   va_list args;
   va_start(args, format);
+  std::string s;
   if (fast) {
     char line[kFastLineRoom];
     size_t n = print_fast(line, format, args);
-    if (n == kNotRendered) {
-      std::fputs("(not rendered)", f);
-    } else {
-      std::fwrite(line, 1, n, f);
-    }
+    s = n == kNotRendered ? "(not rendered)" : std::string(line, n);
   } else {
+    FILE* f = std::tmpfile();
     std::vfprintf(f, format, args);
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
+    std::fclose(f);
   }
   va_end(args);
-  std::fclose(f);
-  std::string s(text, size);
-  std::free(text);
   return s;
 }
 

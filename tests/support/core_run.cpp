@@ -1,8 +1,11 @@
 #include "support/core_run.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <random>
 
 #include "listing/listing.h"
 #include "run/file_pass.h"
@@ -10,31 +13,48 @@
 
 namespace testing_support {
 
+// The run's streams are temporary files of the test's own, read back from
+// where the last reading stopped. (Some C libraries' tmpfile names clash
+// between processes running at once.)
+static FILE* scratch_stream(std::string& path) {
+  static std::mt19937_64 random(std::random_device{}());
+  std::error_code error;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path =
+        (std::filesystem::temp_directory_path(error) / ("scnturn-run-" + std::to_string(random()))).string();
+    if (FILE* f = std::fopen(path.c_str(), "wxb+")) return f;
+  }
+  std::abort();
+}
+
 CoreRun::CoreRun() : ctx_(std::make_unique<scnturn::RunContext>()) {
-  ctx_->out = open_memstream(&text_, &size_);
-  ctx_->err = open_memstream(&errors_, &errors_size_);
+  ctx_->out = scratch_stream(out_path_);
+  ctx_->err = scratch_stream(err_path_);
 }
 
 CoreRun::~CoreRun() {
   std::fclose(ctx_->out);
   std::fclose(ctx_->err);
-  std::free(text_);
-  std::free(errors_);
+  std::remove(out_path_.c_str());
+  std::remove(err_path_.c_str());
 }
 
-std::string CoreRun::take_errors() {
-  std::fflush(ctx_->err);
-  std::string text(errors_ + errors_taken_, errors_size_ - errors_taken_);
-  errors_taken_ = errors_size_;
+static std::string read_on(FILE* f, size_t& taken) {
+  std::fflush(f);
+  std::fseek(f, static_cast<long>(taken), SEEK_SET);
+  std::string text;
+  char buffer[65536];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  taken += text.size();
+  std::fseek(f, 0, SEEK_END);
   return text;
 }
+
+std::string CoreRun::take_errors() { return read_on(ctx_->err, errors_taken_); }
 
 std::string CoreRun::take_text() {
   scnturn::flush_output(*ctx_);
-  std::fflush(ctx_->out);
-  std::string text(text_ + taken_, size_ - taken_);
-  taken_ = size_;
-  return text;
+  return read_on(ctx_->out, taken_);
 }
 
 int CoreRun::prepare(const std::vector<std::string>& args) {

@@ -43,11 +43,8 @@ class CoreRun {
 
  private:
   std::unique_ptr<scnturn::RunContext> ctx_;
-  char* text_ = nullptr;
-  size_t size_ = 0;
-  size_t taken_ = 0;
-  char* errors_ = nullptr;
-  size_t errors_size_ = 0;
+  std::string out_path_, err_path_;  // the files behind the run's streams
+  size_t taken_ = 0;                 // of what the run wrote to them, the part already taken
   size_t errors_taken_ = 0;
 };
 

@@ -1,32 +1,39 @@
 #include "support/program_runner.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
+#include <system_error>
 
 namespace testing_support {
 
+namespace fs = std::filesystem;
+
 ScratchDir::ScratchDir() {
-  std::string pattern =
-      (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/scnturn-test-XXXXXX");
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  std::error_code error;
+  fs::path base = std::getenv("TMPDIR") ? fs::path(std::getenv("TMPDIR")) : fs::temp_directory_path(error);
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path folder = base / ("scnturn-test-" + std::to_string(random() % 1000000000));
+    if (fs::create_directory(folder, error)) {
+      path_ = folder.generic_string();
+      return;
+    }
+  }
+  throw std::runtime_error("no scratch folder");
 }
 
 ScratchDir::~ScratchDir() {
-  std::string command = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
-  (void)std::system(command.c_str());
+  std::error_code error;
+  // What a test made read-only is made writable again, so that it goes too.
+  for (fs::recursive_directory_iterator i(path_, error), end; !error && i != end; i.increment(error)) {
+    fs::permissions(i->path(), fs::perms::owner_all, fs::perm_options::add, error);
+  }
+  fs::remove_all(path_, error);
 }
 
 void ScratchDir::write(const std::string& name, const build::Bytes& bytes) const {
@@ -40,187 +47,22 @@ build::Bytes ScratchDir::read(const std::string& name) const {
 }
 
 bool ScratchDir::exists(const std::string& name) const {
-  struct stat st {};
-  return lstat((path_ + "/" + name).c_str(), &st) == 0;
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path_ + "/" + name, error));
 }
 
 std::vector<std::string> ScratchDir::files() const {
   std::vector<std::string> names;
-  if (DIR* d = opendir(path_.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
+  std::error_code error;
+  for (fs::directory_iterator i(path_, error), end; !error && i != end; i.increment(error)) {
+    names.push_back(i->path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;
 }
 
-namespace {
-
-// Reads to the end; a terminal's end shows as EIO once the program has gone.
-std::string slurp(int fd) {
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  return text;
-}
-
-std::string first_line(int fd) {
-  std::string text;
-  char c;
-  while (::read(fd, &c, 1) == 1) {
-    text += c;
-    if (c == '\n') break;
-  }
-  return text;
-}
-
-struct Launch {
-  const char* program;
-  const std::vector<std::string>* args;
-  std::string shell_prefix;
-  std::string folder;
-  std::string err_path;
-  int out_fd;         // the child's standard output
-  int close_fd = -1;  // the parent's end, closed in the child
-  bool terminal = false;
-  bool unprivileged = false;
-};
-
-// A cross build's programs run under the emulator its tests run under.
-std::vector<std::string> emulator_words() {
-  std::vector<std::string> words;
-  std::string all = SCNTURN_EMULATOR;  // its words, separated by spaces
-  for (size_t at = 0; at < all.size();) {
-    size_t end = all.find(' ', at);
-    if (end == std::string::npos) end = all.size();
-    if (end > at) words.push_back(all.substr(at, end - at));
-    at = end + 1;
-  }
-  return words;
-}
-
-pid_t start(const Launch& l) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (l.terminal) {  // raw: the program's bytes arrive as it wrote them
-    termios mode{};
-    tcgetattr(l.out_fd, &mode);
-    cfmakeraw(&mode);
-    tcsetattr(l.out_fd, TCSANOW, &mode);
-  }
-  dup2(l.out_fd, 1);
-  close(l.out_fd);
-  if (l.close_fd >= 0) close(l.close_fd);
-  int err = open(l.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  dup2(err, 2);
-  int null_in = open("/dev/null", O_RDONLY);
-  dup2(null_in, 0);
-  if (chdir(l.folder.c_str()) != 0) _exit(127);
-  if (l.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
-  std::vector<std::string> emulator = emulator_words();
-  std::vector<const char*> argv;
-  if (l.shell_prefix.empty()) {
-    for (const std::string& w : emulator) argv.push_back(w.c_str());
-    argv.push_back(l.program);
-    for (const std::string& a : *l.args) argv.push_back(a.c_str());
-    argv.push_back(nullptr);
-    execvp(argv[0], const_cast<char* const*>(argv.data()));
-  } else {
-    std::string script = l.shell_prefix + " exec";
-    for (const std::string& w : emulator) script += " '" + w + "'";
-    script += " \"$0\" \"$@\"";
-    argv = {"/bin/sh", "-c", script.c_str(), l.program};
-    for (const std::string& a : *l.args) argv.push_back(a.c_str());
-    argv.push_back(nullptr);
-    execv("/bin/sh", const_cast<char* const*>(argv.data()));
-  }
-  _exit(127);
-}
-
-int wait_for(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string take_file(const std::string& path) {
-  std::ifstream e(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
-  std::remove(path.c_str());
-  return text;
-}
-
-}  // namespace
-
 ProgramResult ScratchDir::run(const std::vector<std::string>& args, const std::string& shell_prefix) const {
   return run_program(SCNTURN_PATH, args, shell_prefix);
-}
-
-static std::string err_path_of(const std::string& folder) {
-  return folder + "/../" + folder.substr(folder.rfind('/') + 1) + ".stderr";
-}
-
-// Runs `l` with its standard output into a pipe read to its end.
-static ProgramResult run_into_pipe(Launch& l) {
-  int out_pipe[2];
-  if (pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
-  l.out_fd = out_pipe[1];
-  l.close_fd = out_pipe[0];
-  pid_t pid = start(l);
-  close(out_pipe[1]);
-  ProgramResult result;
-  result.out = slurp(out_pipe[0]);
-  close(out_pipe[0]);
-  result.exit_code = wait_for(pid);
-  result.err = take_file(l.err_path);
-  return result;
-}
-
-ProgramResult ScratchDir::run_program(const char* program, const std::vector<std::string>& args,
-                                      const std::string& shell_prefix) const {
-  Launch l{program, &args, shell_prefix, path_, err_path_of(path_), -1};
-  return run_into_pipe(l);
-}
-
-ProgramResult ScratchDir::run_to(Output output, const std::vector<std::string>& args) const {
-  if (output == Output::kPipe) return run(args);
-  ProgramResult result;
-  Launch l{SCNTURN_PATH, &args, "", path_, err_path_of(path_), -1};
-  int ours = -1;
-  if (output == Output::kTerminal) {
-    ours = posix_openpt(O_RDWR | O_NOCTTY);
-    if (ours < 0 || grantpt(ours) != 0 || unlockpt(ours) != 0) throw std::runtime_error("no pseudo-terminal");
-    l.out_fd = open(ptsname(ours), O_RDWR | O_NOCTTY);
-    l.terminal = true;
-  } else {
-    int out_pipe[2];
-    if (pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
-    ours = out_pipe[0];
-    l.out_fd = out_pipe[1];
-  }
-  l.close_fd = ours;
-  pid_t pid = start(l);
-  close(l.out_fd);
-  result.out = output == Output::kTerminal ? slurp(ours) : first_line(ours);
-  close(ours);
-  result.exit_code = wait_for(pid);
-  result.err = take_file(l.err_path);
-  return result;
-}
-
-ProgramResult ScratchDir::run_unprivileged(const std::vector<std::string>& args) const {
-  if (geteuid() == 0) chmod(path_.c_str(), 0777);
-  Launch l{SCNTURN_PATH, &args, "", path_, err_path_of(path_), -1};
-  l.unprivileged = true;
-  return run_into_pipe(l);
 }
 
 }  // namespace testing_support

@@ -1,0 +1,204 @@
+// The platform layer on Windows (MinGW-w64): binary files and a binary
+// standard output, the same-file test by volume serial number and file index,
+// the output replaced in one step with MoveFileEx, and Ctrl-C or a closed
+// console removing a temporary output, as the signals do elsewhere.
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "run/platform.h"
+
+namespace scnturn::platform {
+
+namespace {
+
+// The temporary output the console handler must remove; the handler runs on
+// a thread of its own, so the name is set before the flag and cleared after.
+volatile LONG temporary_active = 0;
+char temporary_path[kPathRoom];
+
+BOOL WINAPI remove_temporary_and_end(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      if (InterlockedCompareExchange(&temporary_active, 0, 0) != 0) DeleteFileA(temporary_path);
+      return FALSE;  // the next handler, the default one, ends the process
+    default:
+      return FALSE;
+  }
+}
+
+size_t folder_length(const char* path) {
+  size_t n = 0;
+  for (size_t i = 0; path[i] != '\0'; ++i) {
+    if (path[i] == '/' || path[i] == '\\' || (i == 1 && path[i] == ':')) n = i + 1;
+  }
+  return n;
+}
+
+int errno_of(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    default:
+      return EIO;
+  }
+}
+
+// Which file a name leads to: its volume and its index there.
+bool identity(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
+  return GetFileInformationByHandle(h, &info) != 0;
+}
+
+}  // namespace
+
+void prepare_process() {
+  // A closed standard stream is held by the null device, opened the other
+  // way, so that its writes fail and no file of the run takes its number.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (_get_osfhandle(fd) != -1) continue;
+    int stand_in = _open("NUL", fd == 0 ? _O_WRONLY : _O_RDONLY);
+    if (stand_in >= 0 && stand_in != fd) {
+      _dup2(stand_in, fd);
+      _close(stand_in);
+    }
+  }
+  // The listing's lines end in LF, as the format's tool wrote them.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  SetConsoleCtrlHandler(remove_temporary_and_end, TRUE);
+}
+
+bool is_terminal(FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
+const char* error_text(int error) { return std::strerror(error); }
+
+InputRead read_input(const char* name, const char* output, uint8_t* buffer, size_t room) {
+  InputRead result;
+  HANDLE in = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (in == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    // A folder opens only with backup semantics: say what it is.
+    DWORD attributes = GetFileAttributesA(name);
+    result.error = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                       ? EISDIR
+                       : errno_of(error);
+    return result;
+  }
+  HANDLE out = CreateFileA(output, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    bool same = identity(in, a) && identity(out, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(out);
+    if (same) {
+      CloseHandle(in);
+      result.same_file = true;
+      return result;
+    }
+  }
+  while (result.length < room) {
+    DWORD want = static_cast<DWORD>(room - result.length > 1u << 20 ? 1u << 20 : room - result.length);
+    DWORD got = 0;
+    if (!ReadFile(in, buffer + result.length, want, &got, nullptr)) {
+      result.error = errno_of(GetLastError());
+      break;
+    }
+    if (got == 0) break;
+    result.length += got;
+  }
+  CloseHandle(in);
+  return result;
+}
+
+int create_temporary(const char* output, TemporaryFile& file) {
+  DWORD attributes = GetFileAttributesA(output);
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
+    // A rename would replace a file its owner has made read-only.
+    if (attributes & FILE_ATTRIBUTE_READONLY) return EACCES;
+  }
+  size_t folder = folder_length(output);
+  if (folder + 40 > kPathRoom) return ENAMETOOLONG;
+  std::memcpy(file.path, output, folder);
+  char* name = file.path + folder;
+  const size_t name_room = kPathRoom - folder;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::snprintf(name, name_room, ".scnturn-%ld-%d.tmp", static_cast<long>(_getpid()), attempt);
+    file.fd =
+        _open(file.path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    int error = errno;
+    if (file.fd >= 0) {
+      std::memcpy(temporary_path, file.path, std::strlen(file.path) + 1);
+      InterlockedExchange(&temporary_active, 1);
+      return 0;
+    }
+    if (error != EEXIST) return error;
+  }
+  return EEXIST;
+}
+
+int write_temporary(TemporaryFile& file, const uint8_t* data, size_t length) {
+  while (length > 0) {
+    unsigned chunk = length > (1u << 20) ? 1u << 20 : static_cast<unsigned>(length);
+    int n = _write(file.fd, data, chunk);
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int commit_temporary(TemporaryFile& file, const char* output) {
+  int error = _close(file.fd) == 0 ? 0 : errno;
+  file.fd = -1;
+  if (error == 0 && !MoveFileExA(file.path, output, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = errno_of(GetLastError());
+  }
+  if (error != 0) DeleteFileA(file.path);
+  InterlockedExchange(&temporary_active, 0);
+  return error;
+}
+
+void discard_temporary(TemporaryFile& file) {
+  if (file.fd >= 0) _close(file.fd);
+  file.fd = -1;
+  DeleteFileA(file.path);
+  InterlockedExchange(&temporary_active, 0);
+}
+
+bool find_other_case(const char*, char*, size_t) {
+  // Names on Windows do not depend on letter case: a name that does not
+  // exist has no other spelling that does.
+  return false;
+}
+
+}  // namespace scnturn::platform
