@@ -65,4 +65,14 @@ TEST(Windows, TheListingEndsItsLinesWithLineFeeds) {
   EXPECT_EQ(usage.out.find('\r'), std::string::npos);
 }
 
+// The arguments arrive as typed: no wildcard is expanded, as under DOS.
+TEST(Windows, WildcardsAreNotExpanded) {
+  ScratchDir dir;
+  dir.write("ONE.SC1", every_code_scene(0));
+  auto r = dir.run({"*.SC1", "30"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "Can't open scenery file: *.SC1\n");
+  EXPECT_EQ(dir.files(), (std::vector<std::string>{"ONE.SC1"}));
+}
+
 }  // namespace
