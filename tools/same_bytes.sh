@@ -33,7 +33,7 @@ for build in "$@"; do
   start=$(date +%s)
   # Each case in a folder of its own, holding its file (and the dynamic file
   # of the same stem), then only what the run wrote.
-  nl -b a -w 1 -s ' ' "$cases/cases.txt" | xargs -P "$(nproc)" -L 1 sh -c '
+  nl -b a -w 1 -s ' ' "$cases/cases.txt" | xargs -P "${SAME_BYTES_JOBS:-$(nproc)}" -L 1 sh -c '
     n=$1
     shift
     dir="$OUT/$n"
@@ -41,7 +41,12 @@ for build in "$@"; do
     cp "$CASES/$1" "$dir/"
     stem=${1%.*}
     [ -f "$CASES/$stem.DY1" ] && cp "$CASES/$stem.DY1" "$dir/"
-    (cd "$dir" && $RUNNER "$@" >listing.txt 2>stderr.txt; echo "exit $?" >>stderr.txt)
+    run() { (cd "$dir" && $RUNNER "$@" >listing.txt 2>stderr.txt; echo "exit $?" >>stderr.txt); }
+    run "$@"
+    # Every failure of the program says why on standard output; a failure that
+    # says nothing is the emulator failing to start it (wine, now and then,
+    # when many start at once): that case is run once more.
+    if [ ! -s "$dir/listing.txt" ] && ! grep -qx "exit 0" "$dir/stderr.txt"; then run "$@"; fi
     sed -i "s/^Scenery buffer allocated at .*/Scenery buffer allocated at ADDRESS/" "$dir/listing.txt"
     find "$dir" -maxdepth 1 -type f ! -name "*@*" ! -name listing.txt ! -name stderr.txt -delete
   ' sh
