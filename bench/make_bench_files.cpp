@@ -146,7 +146,8 @@ Bytes dynamic_scene(size_t limit, size_t& records) {
 // The largest dynamic file whose table entries all share one path.
 Bytes shared_scene(size_t, size_t& records) {
   Bytes file = shared_path_scene();
-  records = 682 * ((file.size() - 12 - size_t{48} * 682) / 21);  // location records walked
+  records =
+      kSharedPathEntries * ((file.size() - 12 - 48 * kSharedPathEntries) / 21);  // location records walked
   return file;
 }
 

@@ -427,9 +427,10 @@ TEST(Scnplot, ASharedPathIsDrawnOnceWithinBounds) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(xml_error(r.out), "");
   EXPECT_LT(r.out.size(), 20u << 20);
-  size_t locations = (file.size() - 12 - size_t{48} * 682) / 21;
+  size_t locations = (file.size() - 12 - 48 * kSharedPathEntries) / 21;
   EXPECT_EQ(count(r.out, "<g class=\"point location"), locations);
-  EXPECT_NE(r.out.find("681 repeated walks drawn once"), std::string::npos);
+  EXPECT_NE(r.out.find(std::to_string(kSharedPathEntries - 1) + " repeated walks drawn once"),
+            std::string::npos);
   EXPECT_EQ(count(r.out, ">SHARED PATH</text>"), 1u);
 #endif
 }

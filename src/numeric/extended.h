@@ -32,9 +32,6 @@ using Extended = long double;
 using Extended = SoftExtended;
 #endif
 
-// Which of the two this build uses, as the tests report it.
-inline constexpr const char* kExtendedKind = SCNTURN_NATIVE_EXTENDED ? "x87" : "software";
-
 // The integer part of x, modulo 2^32, however large x is; 0 for NaN and
 // infinities. Values that do not fit keep their low bits, as the format's
 // writers always did; nothing saturates.

@@ -59,17 +59,19 @@ Unpacked unpack(SoftExtended x) {
   return {sign_of(x), exponent - shift, x.significand << shift};
 }
 
+// The shift right of m by n bits, the bits shifted out kept as one sticky bit.
+U128 shift_right_sticky(U128 m, int n) {
+  if (n == 0) return m;
+  if (n >= 128) return m != 0;
+  bool sticky = (m & ((static_cast<U128>(1) << n) - 1)) != 0;
+  return (m >> n) | static_cast<U128>(sticky);
+}
+
 // Rounds significand x 2^(exponent - 127), the significand normalized to bit
 // 127, to the format: 64 bits, or fewer below the smallest normal exponent.
 SoftExtended round_and_pack(unsigned sign, int exponent, U128 m) {
   if (exponent < kMinExponent) {
-    int shift = kMinExponent - exponent;
-    if (shift >= 128) {
-      m = m != 0;
-    } else {
-      bool sticky = (m & ((static_cast<U128>(1) << shift) - 1)) != 0;
-      m = (m >> shift) | static_cast<U128>(sticky);
-    }
+    m = shift_right_sticky(m, kMinExponent - exponent);
     exponent = kMinExponent;
   }
   auto high = static_cast<uint64_t>(m >> 64);
@@ -85,14 +87,6 @@ SoftExtended round_and_pack(unsigned sign, int exponent, U128 m) {
   // Still a denormal (or zero) unless the rounding reached bit 63.
   int field = (high & kTopBit) != 0 ? exponent + kBias : 0;
   return SoftExtended::from_bits(static_cast<uint16_t>(sign << 15 | static_cast<unsigned>(field)), high);
-}
-
-// The shift right of m by n bits, the bits shifted out kept as one sticky bit.
-U128 shift_right_sticky(U128 m, int n) {
-  if (n == 0) return m;
-  if (n >= 128) return m != 0;
-  bool sticky = (m & ((static_cast<U128>(1) << n) - 1)) != 0;
-  return (m >> n) | static_cast<U128>(sticky);
 }
 
 SoftExtended add_signed(SoftExtended a, SoftExtended b, unsigned b_sign) {

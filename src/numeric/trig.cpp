@@ -233,20 +233,17 @@ double decided(const Fixed& value, int f, uint32_t error) {
 double evaluate(double x, bool cosine) {
   bool negative_x = x < 0;
   double magnitude = negative_x ? -x : x;
-  // Ziv's way: 160 bits are enough for all but the hardest arguments (within
-  // 2^-90 of a midpoint, if any exist); more words for those.
-  for (int f = 5;; f = f * 2 < 32 ? f * 2 : 32) {
+  // Ziv's way: 128 bits decide all but results within about 2^-60 units of a
+  // midpoint, and those far below 1 (arguments near a multiple of pi/2); more
+  // words for those.
+  for (int f = 4;; f = f * 2 < 32 ? f * 2 : 32) {
     Reduced r = reduce(magnitude, f);
     // sin x: sin r, cos r, -sin r, -cos r by quadrant; cos x: cos r, -sin r, ...
     unsigned q = (r.quadrant + (cosine ? 1u : 0u)) & 3u;
     bool use_cosine = (q & 1u) != 0;
     bool negative = (q & 2u) != 0;
     if (!use_cosine && r.negative) negative = !negative;  // sin of a negative r
-    if (cosine) {
-      // cos is even: the sign of x does not matter
-    } else if (negative_x) {
-      negative = !negative;
-    }
+    if (!cosine && negative_x) negative = !negative;      // sin is odd, cos even
     Fixed value = series(r.magnitude, use_cosine, f);
     double d = decided(value, f, 1u << 14);
     if (d != 0.0 || f >= 32) {

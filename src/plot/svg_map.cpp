@@ -27,8 +27,8 @@ void collect(void* user, const PointEvent& e) {
   auto* c = static_cast<MapCollector*>(user);
   MapData& d = *c->data;
   if (e.kind == PointKind::kObjectStart) {
-    c->current = key_of(e);
-    auto seen = c->walked.find(c->current);
+    uint32_t key = key_of(e);
+    auto seen = c->walked.find(key);
     if (seen != c->walked.end()) {  // met before: its events only move
       c->repeating = true;
       c->repeat_at = seen->second.first + 1;  // past its start
@@ -37,11 +37,11 @@ void collect(void* user, const PointEvent& e) {
       return;
     }
     c->repeating = false;
-    if (d.events.size() >= c->limit) {
+    if (d.events.size() >= kMapEventLimit) {
       stop(d, c->slot);
       return;
     }
-    c->walked[c->current] = {d.events.size(), 0};
+    c->walk = &c->walked.emplace(key, MapCollector::Walk{d.events.size(), 0}).first->second;
   } else if (c->repeating) {
     if (c->repeat_at < c->repeat_end && d.events[c->repeat_at].kind == e.kind) {
       PointEvent& kept = d.events[c->repeat_at];
@@ -52,13 +52,12 @@ void collect(void* user, const PointEvent& e) {
     }
     ++c->repeat_at;
     return;
-  } else if (d.events.size() >= c->limit) {
+  } else if (d.events.size() >= kMapEventLimit) {
     stop(d, c->slot);
     return;
   }
   d.events.push_back(e);
-  auto walk = c->walked.find(c->current);
-  if (walk != c->walked.end()) walk->second.count = d.events.size() - walk->second.first;
+  if (c->walk != nullptr) c->walk->count = d.events.size() - c->walk->first;
 }
 
 void survey(void* user, const PointEvent& e) {
@@ -67,13 +66,13 @@ void survey(void* user, const PointEvent& e) {
   Skip mark;
   if (e.object_type < 32 && s->excluded[e.object_type]) {
     mark = Skip::kExcluded;
-  } else if (std::find(s->outside.begin(), s->outside.end(), key_of(e)) != s->outside.end()) {
+  } else if (std::binary_search(s->outside.begin(), s->outside.end(), key_of(e))) {
     if (e.kind == PointKind::kArea) return;  // the pass drew it
     mark = Skip::kRadius;
   } else {
     return;
   }
-  if (s->data->events.size() >= s->limit) {
+  if (s->data->events.size() >= kMapEventLimit) {
     stop(*s->data, s->slot);
     return;
   }
@@ -96,6 +95,7 @@ std::vector<uint32_t> objects_outside_radius(const MapData& data) {
   for (const PointEvent& e : data.events) {
     if (e.kind == PointKind::kArea && e.skip == Skip::kRadius) keys.push_back(key_of(e));
   }
+  std::sort(keys.begin(), keys.end());
   return keys;
 }
 
@@ -367,13 +367,20 @@ void write_svg_map(FILE* out, const MapData& data) {
   }
   size_t stride = points > kDrawnPoints ? (points + kDrawnPoints - 1) / kDrawnPoints : 1;
 
+  // Each point checked once, by its place in data.events.
+  std::vector<Check> checks(data.events.size());
+  auto check_of = [&](const PointEvent* e) -> const Check& {
+    return checks[static_cast<size_t>(e - data.events.data())];
+  };
   size_t turned = 0, by_exclusion = 0, by_radius = 0, gate_points = 0, flagged = 0;
-  for (const PointEvent& e : data.events) {
+  for (size_t i = 0; i < data.events.size(); ++i) {
+    const PointEvent& e = data.events[i];
     if (!is_point(e.kind)) continue;
     switch (e.skip) {
       case Skip::kNone:
         ++turned;
-        flagged += check_point(data, e).flagged;
+        checks[i] = check_point(data, e);
+        flagged += checks[i].flagged;
         break;
       case Skip::kExcluded:
         ++by_exclusion;
@@ -413,7 +420,7 @@ void write_svg_map(FILE* out, const MapData& data) {
   std::fputs("<text x=\"10\" y=\"38\" fill=\"#555555\">North up, East right; faint: before", out);
   if (stride > 1) std::fprintf(out, "; showing 1 point in %zu of %zu", stride, points);
   if (data.repeated_walks > 0) std::fprintf(out, "; %zu repeated walks drawn once", data.repeated_walks);
-  if (data.truncated) std::fputs("; the map stops at its limit of 100000 records", out);
+  if (data.truncated) std::fprintf(out, "; the map stops at its limit of %zu records", kMapEventLimit);
   std::fputs("</text>\n", out);
 
   if (points == 0) {
@@ -474,18 +481,17 @@ void write_svg_map(FILE* out, const MapData& data) {
     for (const PointEvent* e : object.events) {
       if (!is_point(e->kind)) continue;
       bool kept = point_index++ % stride == 0;
-      if (!kept && extra_flags < kDrawnFlags && check_point(data, *e).flagged) {
+      if (!kept && extra_flags < kDrawnFlags && check_of(e).flagged) {
         kept = true;
         ++extra_flags;
       }
       if (kept) drawn.push_back(e);
     }
     std::fprintf(out, "<g class=\"object %s\">\n", style.name);
-    if (style.shape == Shape::kLine) {
+    size_t vertices = 0;  // the area is the object's box, not a vertex of its shape
+    for (const PointEvent* e : drawn) vertices += e->kind != PointKind::kArea;
+    if (style.shape == Shape::kLine && vertices >= 2) {
       for (int after = 0; after < 2; ++after) {
-        size_t n = 0;
-        for (const PointEvent* e : drawn) n += e->kind != PointKind::kArea;
-        if (n < 2) continue;
         std::fprintf(
             out, "<polyline class=\"shape %s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\"%s points=\"",
             after ? "after" : "before", style.colour, after ? "1.5" : "1",
@@ -499,7 +505,7 @@ void write_svg_map(FILE* out, const MapData& data) {
       }
     }
     for (const PointEvent* e : drawn) {
-      Check c = check_point(data, *e);
+      const Check& c = check_of(e);
       double x0 = v.x(e->east_before), y0 = v.y(e->north_before), x1 = v.x(e->east_after),
              y1 = v.y(e->north_after);
       std::fprintf(out,
@@ -620,7 +626,7 @@ void write_svg_map(FILE* out, const MapData& data) {
   }
 
   // Labels where they cover no marker, the center or another label: the first
-  // free place of two rings about the point.
+  // free place of three rings about the point.
   for (const Label& l : labels) {
     double w = 7.0 * static_cast<double>(l.text.size()) + 2, h = 13;
     double best_x = l.x + 8, best_y = l.y - 8;

@@ -24,6 +24,9 @@ struct Frame {
   double south = 0, west = 0, north = 0, east = 0;
 };
 
+// The most events a map keeps: past it, the walk goes on unobserved.
+inline constexpr size_t kMapEventLimit = 100000;
+
 struct MapData {
   std::vector<PointEvent>
       events;                   // in the order the walk met them; later walks of a path only move its points
@@ -42,19 +45,19 @@ struct MapData {
 
 // Collects what the walk reports into a MapData: a path or object walked again
 // (dynamic table entries sharing one path, sections sharing objects) is kept
-// once, its points moved to where the last walk left them. At most `limit`
-// events are kept.
+// once, its points moved to where the last walk left them. At most
+// kMapEventLimit events are kept.
 struct MapCollector {
   MapData* data;
-  size_t limit = 100000;
-  Observer** slot =
-      nullptr;  // where the walk finds this observer: cleared at the limit, so the walk goes on quietly
+  // Where the walk finds this observer: cleared at the limit, so that the walk
+  // goes on quietly.
+  Observer** slot = nullptr;
 
   struct Walk {
     size_t first, count;  // its events in data->events
   };
   std::unordered_map<uint32_t, Walk> walked;  // by start and end
-  uint32_t current = 0;
+  Walk* walk = nullptr;                       // the one being collected (nodes stay where they are)
   bool repeating = false;
   size_t repeat_at = 0, repeat_end = 0;
 };
@@ -66,13 +69,13 @@ Observer collector_observer(MapCollector& collector);
 struct SurveyCollector {
   MapData* data;
   bool excluded[32] = {};         // by static type
-  std::vector<uint32_t> outside;  // objects skipped outside the radius, by start and end
-  size_t limit = 100000;
-  Observer** slot = nullptr;  // as MapCollector's
+  std::vector<uint32_t> outside;  // objects skipped outside the radius, by start and end, in order
+  Observer** slot = nullptr;      // as MapCollector's
 };
 Observer survey_observer(SurveyCollector& survey);
 
-// The objects the collector saw skipped outside the radius, for the survey.
+// The objects the collector saw skipped outside the radius, in order, for the
+// survey.
 std::vector<uint32_t> objects_outside_radius(const MapData& data);
 
 // Writes the whole SVG document.

@@ -18,7 +18,8 @@ Bytes every_path_code_scene(int quarter_turns);
 
 // A dynamic file of the largest size whose table entries all share one long
 // path: `entries` walks of the same location records.
-Bytes shared_path_scene(size_t entries = 682);
+inline constexpr size_t kSharedPathEntries = 682;  // the most that leave room for a long path
+Bytes shared_path_scene(size_t entries = kSharedPathEntries);
 
 // The largest dynamic file whose table entries each begin one record further
 // into one long path and run to its end: a million locations walked, no two
