@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "numeric/bit_cast.h"
+
 namespace scnturn {
 
 static_assert(sizeof(unsigned __int128) == 16, "the software extended type needs 128-bit integers");
@@ -122,7 +124,7 @@ SoftExtended add_signed(SoftExtended a, SoftExtended b, unsigned b_sign) {
 }  // namespace
 
 SoftExtended::SoftExtended(double x) {
-  uint64_t bits = std::bit_cast<uint64_t>(x);
+  uint64_t bits = bit_cast<uint64_t>(x);
   auto sign = static_cast<unsigned>(bits >> 63);
   auto field = static_cast<int>((bits >> 52) & 0x7FF);
   uint64_t fraction = bits & 0xFFFFFFFFFFFFFu;
@@ -147,14 +149,14 @@ SoftExtended::SoftExtended(double x) {
 SoftExtended::operator double() const {
   uint64_t sign = static_cast<uint64_t>(sign_of(*this)) << 63;
   if (field_of(*this) == kMaxField) {
-    if (!is_nan(*this)) return std::bit_cast<double>(sign | 0x7FF0000000000000u);
-    return std::bit_cast<double>(sign | 0x7FF8000000000000u | (significand & ~kTopBit) >> 11);
+    if (!is_nan(*this)) return bit_cast<double>(sign | 0x7FF0000000000000u);
+    return bit_cast<double>(sign | 0x7FF8000000000000u | (significand & ~kTopBit) >> 11);
   }
-  if (significand == 0) return std::bit_cast<double>(sign);
+  if (significand == 0) return bit_cast<double>(sign);
   Unpacked u = unpack(*this);
   // Kept bits: 53 for a normal double, fewer below 2^-1022.
   int kept = u.exponent >= -1022 ? 53 : 53 - (-1022 - u.exponent);
-  if (kept < 0) return std::bit_cast<double>(sign);  // below half the smallest denormal
+  if (kept < 0) return bit_cast<double>(sign);  // below half the smallest denormal
   uint64_t m;
   bool round_up;
   if (kept == 0) {
@@ -174,9 +176,9 @@ SoftExtended::operator double() const {
       ++exponent;
     }
   }
-  if (exponent > 1023) return std::bit_cast<double>(sign | 0x7FF0000000000000u);
-  if (u.exponent < -1022) return std::bit_cast<double>(sign | m);  // denormal, or 2^-1022 after a carry
-  return std::bit_cast<double>(sign | static_cast<uint64_t>(exponent + 1023) << 52 | (m & 0xFFFFFFFFFFFFFu));
+  if (exponent > 1023) return bit_cast<double>(sign | 0x7FF0000000000000u);
+  if (u.exponent < -1022) return bit_cast<double>(sign | m);  // denormal, or 2^-1022 after a carry
+  return bit_cast<double>(sign | static_cast<uint64_t>(exponent + 1023) << 52 | (m & 0xFFFFFFFFFFFFFu));
 }
 
 SoftExtended soft_add(SoftExtended a, SoftExtended b) { return add_signed(a, b, sign_of(b)); }
@@ -257,7 +259,7 @@ struct Integral {
 };
 
 bool integral(double x, Integral& out) {
-  uint64_t bits = std::bit_cast<uint64_t>(x);
+  uint64_t bits = bit_cast<uint64_t>(x);
   auto field = static_cast<int>(bits >> 52 & 0x7FF);
   if (field < 200 || field > 1800) return false;
   out = {static_cast<unsigned>(bits >> 63), field - 1075, (bits & 0xFFFFFFFFFFFFFu) | 1ull << 52};
@@ -362,8 +364,8 @@ double soft_products_sum_exactly(double a, double b, double c, double d) {
         uint64_t m = sum_to_53_bits(sum, e);
         int field = e + 1075;
         if (field > 0 && field < 0x7FF) {
-          return std::bit_cast<double>(static_cast<uint64_t>(sign) << 63 |
-                                       static_cast<uint64_t>(field) << 52 | (m & 0xFFFFFFFFFFFFFu));
+          return bit_cast<double>(static_cast<uint64_t>(sign) << 63 | static_cast<uint64_t>(field) << 52 |
+                                  (m & 0xFFFFFFFFFFFFFu));
         }
       }
     }

@@ -9,6 +9,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "numeric/bit_cast.h"
+
 namespace scnturn {
 
 struct SoftExtended {
@@ -53,7 +55,7 @@ namespace soft_detail {
 // Doubles whose products, and the parts of products below, stay normal:
 // magnitudes from 2^-423 to 2^477, or zero.
 inline bool moderate(double x) {
-  uint64_t bits = std::bit_cast<uint64_t>(x);
+  uint64_t bits = bit_cast<uint64_t>(x);
   auto field = static_cast<int>(bits >> 52 & 0x7FF);
   return (field >= 600 && field <= 1500) || (bits << 1) == 0;
 }
@@ -78,10 +80,10 @@ inline void exact_sum(double a, double b, double& sum, double& error) {
 // The unit in the last place of r, where r is normal, well inside the range
 // and not a power of two (whose lower neighbour is nearer); 0 otherwise.
 inline double plain_unit(double r) {
-  uint64_t bits = std::bit_cast<uint64_t>(r);
+  uint64_t bits = bit_cast<uint64_t>(r);
   auto field = static_cast<int>(bits >> 52 & 0x7FF);
   if (field <= 100 || field >= 2000 || (bits & 0xFFFFFFFFFFFFFu) == 0) return 0.0;
-  return std::bit_cast<double>(static_cast<uint64_t>(field - 52) << 52);
+  return bit_cast<double>(static_cast<uint64_t>(field - 52) << 52);
 }
 
 inline double magnitude(double x) { return x < 0 ? -x : x; }

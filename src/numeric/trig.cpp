@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "numeric/bit_cast.h"
 #include "numeric/pi_tables.h"
 
 namespace scnturn {
@@ -112,7 +113,7 @@ struct Parts {
 };
 
 Parts parts_of(double x) {
-  uint64_t bits = std::bit_cast<uint64_t>(x);
+  uint64_t bits = bit_cast<uint64_t>(x);
   auto field = static_cast<int>(bits >> 52 & 0x7FF);
   uint64_t fraction = bits & 0xFFFFFFFFFFFFFu;
   if (field == 0) return {fraction, -1074};
@@ -216,7 +217,7 @@ double nearest(const Fixed& a, int f) {
       ++exponent;
     }
   }
-  return std::bit_cast<double>(static_cast<uint64_t>(exponent + 1023) << 52 | (m & 0xFFFFFFFFFFFFFu));
+  return bit_cast<double>(static_cast<uint64_t>(exponent + 1023) << 52 | (m & 0xFFFFFFFFFFFFFu));
 }
 
 // The value rounded, if every number within `error` units of its last place

@@ -1,0 +1,45 @@
+# The WebAssembly build: scnturn and scnplot as ES modules that the page and
+# Node load through web/scnturn-api.mjs, beside the page's own files and the
+# sample scene, so that build/wasm/web is the whole static site.
+#
+# The programs are not run by the runtime: the interface starts a fresh
+# instance for every call, lays out the files, calls main with the argument
+# bytes as given and catches the runtime's exit. Only the web environment is
+# built in; the interface hands it the compiled module itself, so the loader
+# fetches nothing and runs the same way in Node.
+set(web_dir ${CMAKE_BINARY_DIR}/web)
+
+foreach(program scnturn scnplot)
+  set_target_properties(${program} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${web_dir}
+    SUFFIX .mjs)
+  target_link_options(${program} PRIVATE
+    -sENVIRONMENT=web
+    -sMODULARIZE=1
+    -sEXPORT_ES6=1
+    -sEXPORT_NAME=create_${program}
+    -sINVOKE_RUN=0
+    -sEXIT_RUNTIME=0
+    -sFORCE_FILESYSTEM=1
+    -sALLOW_MEMORY_GROWTH=1
+    -sINITIAL_MEMORY=2MB
+    -sTOTAL_STACK=1MB
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_fflush
+    -sEXPORTED_RUNTIME_METHODS=FS)
+endforeach()
+
+set(web_sources index.html style.css app.js scnturn-api.mjs README.md)
+set(web_outputs)
+foreach(file ${web_sources})
+  add_custom_command(OUTPUT ${web_dir}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/${file} ${web_dir}/${file}
+    DEPENDS web/${file} VERBATIM)
+  list(APPEND web_outputs ${web_dir}/${file})
+endforeach()
+foreach(file AIRPORT.SC1 AIRPORT.DY1)
+  add_custom_command(OUTPUT ${web_dir}/examples/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/examples/${file} ${web_dir}/examples/${file}
+    DEPENDS examples/${file} VERBATIM)
+  list(APPEND web_outputs ${web_dir}/examples/${file})
+endforeach()
+add_custom_target(web_site ALL DEPENDS ${web_outputs})

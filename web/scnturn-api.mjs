@@ -1,0 +1,221 @@
+// scnturn and scnplot in WebAssembly, for the page and for Node (18 and
+// later): the same command line, the same bytes.
+//
+//   import { runScnturn, runScnplot } from "./scnturn-api.mjs";
+//   const { status, stdout, stderr, files } =
+//     await runScnturn(["AIRPORT.SC1", "30", "/D"], { "AIRPORT.SC1": bytes, "AIRPORT.DY1": dy1 });
+//
+// `args` is the argument list without the program's name; each character
+// code from 0 to 255 is one byte of it, as a command line's bytes are. `files`
+// maps names, or "/"-separated relative paths, to Uint8Array contents: the
+// folder the run works in. The result holds the exit code, standard output's
+// exact bytes, standard error as text (one character per byte) and every file
+// the run wrote or replaced, keyed the same way.
+//
+// Every call is a run of its own: a new instance of the program, with its own
+// memory and its own files, which nothing outlives but the result. The
+// program's exit is caught; nothing here ends the host.
+import create_scnturn from "./scnturn.mjs";
+import create_scnplot from "./scnplot.mjs";
+
+const programs = {
+  scnturn: { create: create_scnturn, wasm: "scnturn.wasm", compiled: null },
+  scnplot: { create: create_scnplot, wasm: "scnplot.wasm", compiled: null },
+};
+
+// The folder of the run, in the instance's own file system.
+const kRunFolder = "/scenery";
+// A run that ends the way an abort ends a process.
+const kCrashStatus = 134;
+
+export function runScnturn(args, files = {}) {
+  return run(programs.scnturn, "scnturn", args, files);
+}
+
+export function runScnplot(args, files = {}) {
+  return run(programs.scnplot, "scnplot", args, files);
+}
+
+// Compiles a program once; each run instantiates the compiled module anew.
+// The compiled module holds code only, never a run's state.
+export function loadPrograms() {
+  return Promise.all(Object.values(programs).map(compiled));
+}
+
+function compiled(program) {
+  if (!program.compiled) {
+    program.compiled = readBytes(new URL(program.wasm, import.meta.url)).then((bytes) => WebAssembly.compile(bytes));
+    program.compiled.catch(() => {
+      program.compiled = null;  // a failed load is tried again by the next call
+    });
+  }
+  return program.compiled;
+}
+
+async function readBytes(url) {
+  if (url.protocol === "file:") {
+    const { readFile } = await import("node:fs/promises");
+    return readFile(url);
+  }
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`cannot load ${url}: ${response.status} ${response.statusText}`);
+  return response.arrayBuffer();
+}
+
+// The argument bytes, checked before anything runs.
+function argumentBytes(args) {
+  if (!Array.isArray(args)) throw new TypeError("args must be an array of strings");
+  return args.map((arg, n) => {
+    if (typeof arg !== "string") throw new TypeError(`args[${n}] is not a string`);
+    const bytes = new Uint8Array(arg.length);
+    for (let i = 0; i < arg.length; ++i) {
+      const code = arg.charCodeAt(i);
+      if (code > 255) {
+        throw new TypeError(`args[${n}] has the character U+${code.toString(16).toUpperCase().padStart(4, "0")}, ` +
+                            "beyond the codes 0 to 255 that a byte holds");
+      }
+      bytes[i] = code;
+    }
+    return bytes;
+  });
+}
+
+// The run's files as [path, contents] pairs, checked before anything runs.
+// A path is relative, "/"-separated and printable ASCII; no part of it is
+// empty, "." or "..".
+function fileEntries(files) {
+  if (files === null || typeof files !== "object" || Array.isArray(files)) {
+    throw new TypeError("files must be a plain object of names and Uint8Array contents");
+  }
+  return Object.entries(files).map(([path, contents]) => {
+    if (!/^[\x20-\x7e]+$/.test(path)) throw new TypeError(`file name ${JSON.stringify(path)} is not printable ASCII`);
+    if (path.split("/").some((part) => part === "" || part === "." || part === "..")) {
+      throw new TypeError(`file name ${JSON.stringify(path)} is not a relative path of names`);
+    }
+    if (!(contents instanceof Uint8Array)) throw new TypeError(`files[${JSON.stringify(path)}] is not a Uint8Array`);
+    return [path, contents];
+  });
+}
+
+// Bytes written to a stream, one at a time, as the runtime hands them over.
+class ByteSink {
+  constructor() {
+    this.bytes = new Uint8Array(4096);
+    this.length = 0;
+  }
+  push(byte) {
+    if (this.length === this.bytes.length) {
+      const larger = new Uint8Array(this.bytes.length * 2);
+      larger.set(this.bytes);
+      this.bytes = larger;
+    }
+    this.bytes[this.length++] = byte & 0xff;
+  }
+  result() {
+    return this.bytes.slice(0, this.length);
+  }
+  text() {
+    let text = "";
+    for (let i = 0; i < this.length; i += 8192) {
+      text += String.fromCharCode.apply(null, this.bytes.subarray(i, Math.min(i + 8192, this.length)));
+    }
+    return text;
+  }
+}
+
+async function run(program, name, args, files) {
+  const argv = argumentBytes(args);
+  const entries = fileEntries(files);
+  const module = await compiled(program);
+  const stdout = new ByteSink();
+  const stderr = new ByteSink();
+  const instance = await program.create({
+    noInitialRun: true,
+    thisProgram: name,
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(module, imports).then(receive);
+      return {};
+    },
+    stdin: () => null,
+    stdout: (byte) => stdout.push(byte),
+    stderr: (byte) => stderr.push(byte),
+    print: () => {},
+    printErr: () => {},
+    quit: (status, thrown) => {
+      throw thrown;
+    },
+  });
+  const FS = instance.FS;
+  FS.mkdir(kRunFolder);
+  FS.chdir(kRunFolder);
+  const laidOut = new Map();  // path -> the node and the contents the run was given
+  for (const [path, contents] of entries) {
+    const parts = path.split("/");
+    for (let i = 1; i < parts.length; ++i) {
+      const folder = parts.slice(0, i).join("/");
+      if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
+    }
+    FS.writeFile(path, contents);
+    laidOut.set(path, { ino: FS.stat(path).ino, contents });
+  }
+
+  let status;
+  try {
+    status = instance._main(argv.length + 1, argumentVector(instance, [new TextEncoder().encode(name), ...argv]));
+    instance._fflush(0);
+  } catch (thrown) {
+    if (thrown && thrown.name === "ExitStatus") {
+      status = thrown.status;
+    } else {
+      status = kCrashStatus;
+      for (const byte of new TextEncoder().encode(`${name}: the run ended abnormally: ${thrown}\n`)) stderr.push(byte);
+    }
+  }
+
+  const written = {};
+  collectWritten(FS, kRunFolder, "", laidOut, written);
+  return { status, stdout: stdout.result(), stderr: stderr.text(), files: written };
+}
+
+// argv in the instance's memory: each argument's bytes and a terminating 0,
+// then the array of pointers and a null pointer.
+function argumentVector(instance, argv) {
+  const pointers = argv.map((bytes) => {
+    const at = instance._malloc(bytes.length + 1);
+    instance.HEAPU8.set(bytes, at);
+    instance.HEAPU8[at + bytes.length] = 0;
+    return at;
+  });
+  const vector = instance._malloc(4 * (pointers.length + 1));
+  const view = new DataView(instance.HEAPU8.buffer);
+  pointers.forEach((at, i) => view.setUint32(vector + 4 * i, at, true));
+  view.setUint32(vector + 4 * pointers.length, 0, true);
+  return vector;
+}
+
+// Every regular file under the run's folder that the run made, replaced or
+// wrote to: a path it was not given, one whose node is no longer the one laid
+// out, or one whose contents changed.
+function collectWritten(FS, folder, prefix, laidOut, written) {
+  for (const entry of FS.readdir(folder)) {
+    if (entry === "." || entry === "..") continue;
+    const path = prefix + entry;
+    const full = `${folder}/${entry}`;
+    const stat = FS.lstat(full);
+    if (FS.isDir(stat.mode)) {
+      collectWritten(FS, full, `${path}/`, laidOut, written);
+    } else if (FS.isFile(stat.mode)) {
+      const given = laidOut.get(path);
+      const contents = FS.readFile(full);
+      if (!given || given.ino !== stat.ino || !sameBytes(given.contents, contents)) written[path] = contents;
+    }
+  }
+}
+
+function sameBytes(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; ++i) {
+    if (a[i] !== b[i]) return false;
+  }
+  return true;
+}
