@@ -1,1 +1,512 @@
+// The page: the files and switches of one scnturn command line, the map that
+// scnplot draws of it (redrawn while the angle is dragged), the run's listing
+// and its "@" files to download.
+import { loadPrograms, runScnplot, runScnturn } from "./scnturn-api.mjs";
 
+const $ = (id) => document.getElementById(id);
+
+// What the page has been given: the file named on the command line and,
+// after a static one, the dynamic file that /D opens.
+const chosen = { main: null, dynamic: null };
+
+// For the browser test and for anyone curious: when the page is ready, the
+// latest results, and the time of every map drawn.
+const page = {
+  ready: null,
+  loadMs: null,
+  lastRun: null,
+  lastSvg: "",
+  mapFrames: [],
+  settled,
+};
+window.scnturnPage = page;
+
+// ---- Names, as the command line forms them ----------------------------------
+
+// The stem scnturn keeps of a name: before its first dot, at most 7 characters.
+const commandStem = (name) => name.split(".")[0].slice(0, 7);
+// The stem by which a static and a dynamic file pair up: before the first dot.
+const pairStem = (name) => name.split(".")[0].toLowerCase();
+const extension = (name) => (name.includes(".") ? name.slice(name.indexOf(".") + 1).toLowerCase() : "");
+
+// The kind word at offset 2: 3 static, 2 dynamic.
+function kindOf(file) {
+  const ext = extension(file.name);
+  if (ext === "sc1") return "static";
+  if (ext === "dy1") return "dynamic";
+  const kind = file.bytes.length >= 4 ? file.bytes[2] | (file.bytes[3] << 8) : -1;
+  return kind === 3 ? "static" : kind === 2 ? "dynamic" : "unknown";
+}
+
+function latin1(bytes) {
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 8192) {
+    text += String.fromCharCode.apply(null, bytes.subarray(i, Math.min(i + 8192, bytes.length)));
+  }
+  return text;
+}
+
+// A word a POSIX shell takes as it stands, or quoted so that it does.
+function shellWord(word) {
+  if (/^[A-Za-z0-9_./@%+=:,-]+$/.test(word)) return word;
+  return `'${word.replace(/'/g, "'\\''")}'`;
+}
+
+// ---- The files ----------------------------------------------------------------
+
+async function readFiles(fileList) {
+  return Promise.all([...fileList].map(async (f) => ({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) })));
+}
+
+// A static file and the dynamic file of the same stem (in any letter case),
+// or a dynamic file alone. A dynamic file given after a static one of its
+// stem joins it.
+function choose(files) {
+  const notes = [];
+  const statics = files.filter((f) => kindOf(f) === "static");
+  const dynamics = files.filter((f) => kindOf(f) === "dynamic");
+  for (const f of files.filter((g) => kindOf(g) === "unknown")) {
+    notes.push(`${f.name} is neither a static nor a dynamic scenery file by its name or header; it was left out.`);
+  }
+  if (statics.length === 0 && dynamics.length === 1 && chosen.main && kindOf(chosen.main) === "static" &&
+      pairStem(dynamics[0].name) === pairStem(chosen.main.name)) {
+    chosen.dynamic = dynamics[0];
+  } else if (statics.length > 0) {
+    chosen.main = statics[0];
+    chosen.dynamic = dynamics.find((d) => pairStem(d.name) === pairStem(statics[0].name)) || null;
+    if (statics.length > 1) notes.push(`Only ${statics[0].name} is turned; one static file at a time.`);
+    for (const d of dynamics.filter((d) => d !== chosen.dynamic)) {
+      notes.push(`${d.name} does not pair with ${statics[0].name}: the stems differ.`);
+    }
+  } else if (dynamics.length > 0) {
+    chosen.main = dynamics[0];
+    chosen.dynamic = null;
+    if (dynamics.length > 1) notes.push(`Only ${dynamics[0].name} is turned; one dynamic file at a time.`);
+  } else {
+    notes.push("No scenery file was given.");
+  }
+  $("dynamic").disabled = !chosen.dynamic;
+  $("dynamic").checked = !!chosen.dynamic;
+  describeFiles(notes);
+  showHeaderCenter();
+}
+
+function describeFiles(notes) {
+  const lines = [];
+  if (chosen.main) {
+    const kind = kindOf(chosen.main) === "static" ? "static" : "dynamic";
+    lines.push(`${chosen.main.name}: ${kind} scenery, ${chosen.main.bytes.length} bytes.`);
+    if (chosen.dynamic) {
+      const opened = `${commandStem(chosen.main.name)}.DY1`;
+      lines.push(opened === chosen.dynamic.name
+        ? `${chosen.dynamic.name}: its dynamic file, which /D opens.`
+        : `${chosen.dynamic.name}: its dynamic file, handed to the run as ${opened}, the name /D opens.`);
+    } else if (kindOf(chosen.main) === "static") {
+      lines.push("No dynamic file: /D would find none.");
+    } else {
+      lines.push("A dynamic file on its own turns about the center given by /N and /E.");
+    }
+  }
+  $("file-note").textContent = [...lines, ...notes].join(" ") || "No file yet.";
+}
+
+// The boundary center in the static header: East at offset 26, North at 30,
+// each a 32-bit word plus the bias 0x40000000, modulo 2^32.
+function showHeaderCenter() {
+  const f = chosen.main;
+  const note = $("header-center");
+  if (!f || kindOf(f) !== "static" || f.bytes.length < 34) {
+    note.textContent = f && kindOf(f) === "dynamic" ? "A dynamic file has no center of its own: give /N and /E." : "From the static file's header.";
+    return;
+  }
+  const view = new DataView(f.bytes.buffer, f.bytes.byteOffset, f.bytes.byteLength);
+  const east = (view.getUint32(26, true) + 0x40000000) % 2 ** 32;
+  const north = (view.getUint32(30, true) + 0x40000000) % 2 ** 32;
+  note.textContent = `From the header: N ${(north / 65536).toFixed(3)}, E ${(east / 65536).toFixed(3)} FS units ` +
+                     `(/N${north} /E${east} internal units), unless /N or /E below replace it.`;
+}
+
+// ---- The command line -----------------------------------------------------------
+
+function exclusions() {
+  return [...document.querySelectorAll("#exclusions input:checked")].map((box) => box.value).join("");
+}
+
+// The arguments as the command line would have them; /T only for scnturn.
+function commandArgs(withListing) {
+  const args = [chosen.main.name];
+  const angle = $("angle").value;
+  if (angle !== "") args.push(angle);
+  if ($("north").value !== "") args.push(`/N${$("north").value}`);
+  if ($("east").value !== "") args.push(`/E${$("east").value}`);
+  if ($("radius").value !== "") args.push(`/R${$("radius").value}`);
+  if (exclusions() !== "") args.push(`/X${exclusions()}`);
+  if ($("dynamic").checked && chosen.dynamic) args.push("/D");
+  if (withListing && $("listing").checked) args.push("/T");
+  return args;
+}
+
+// The run's folder: the named file, and the dynamic file under the name /D
+// opens.
+function runFiles() {
+  const files = { [chosen.main.name]: chosen.main.bytes };
+  if (chosen.dynamic && kindOf(chosen.main) === "static") files[`${commandStem(chosen.main.name)}.DY1`] = chosen.dynamic.bytes;
+  return files;
+}
+
+function showCommand() {
+  $("command").textContent = chosen.main ? ["scnturn", ...commandArgs(true)].map(shellWord).join(" ") : "";
+}
+
+// A name the interface (and a shell) takes: printable ASCII.
+function nameProblem() {
+  if (!chosen.main) return "Open a scenery file first.";
+  if (!/^[\x20-\x7e]+$/.test(chosen.main.name)) {
+    return `The name ${chosen.main.name} has characters beyond printable ASCII: rename the file to turn it here.`;
+  }
+  return "";
+}
+
+// ---- The map: drawn again and again while the angle moves ------------------------
+
+let mapBusy = false;
+let mapWanted = false;
+let mapUrl = null;
+
+function requestMap() {
+  mapWanted = true;
+  if (!mapBusy) drawMaps();
+}
+
+async function drawMaps() {
+  mapBusy = true;
+  while (mapWanted) {
+    mapWanted = false;
+    if (nameProblem()) break;
+    const result = await runScnplot([`--frame=${$("frame").value}`, ...commandArgs(false)], runFiles());
+    if (result.stdout.length === 0) continue;  // a refusal: the run below says why
+    const url = URL.createObjectURL(new Blob([result.stdout], { type: "image/svg+xml" }));
+    const image = new Image();
+    image.alt = "";
+    image.src = url;
+    try {
+      await image.decode();
+    } catch {
+      URL.revokeObjectURL(url);
+      continue;
+    }
+    $("map").replaceChildren(image);
+    if (mapUrl) URL.revokeObjectURL(mapUrl);
+    mapUrl = url;
+    page.lastSvg = latin1(result.stdout);
+    page.mapFrames.push(performance.now());
+    if (page.mapFrames.length > 1000) page.mapFrames.splice(0, 500);
+  }
+  mapBusy = false;
+  notifySettled();
+}
+
+// ---- The run: outputs, listing, messages -----------------------------------------
+
+let runTimer = 0;
+let running = false;
+let runWanted = false;
+let downloadUrls = [];
+
+function requestRun(soon) {
+  clearTimeout(runTimer);
+  runTimer = setTimeout(startRun, soon ? 0 : 150);
+}
+
+function startRun() {
+  runTimer = 0;
+  runWanted = true;
+  if (!running) runAll();
+}
+
+async function runAll() {
+  running = true;
+  while (runWanted) {
+    runWanted = false;
+    const problem = nameProblem();
+    if (problem) {
+      showResult(null, problem);
+      continue;
+    }
+    const args = commandArgs(true);
+    let result;
+    try {
+      result = await runScnturn(args, runFiles());
+    } catch (error) {
+      showResult(null, String(error));
+      continue;
+    }
+    page.lastRun = { args, status: result.status, stdout: latin1(result.stdout), stderr: result.stderr, files: Object.keys(result.files) };
+    showResult(result, "");
+  }
+  running = false;
+  notifySettled();
+}
+
+function showResult(result, problem) {
+  for (const url of downloadUrls) URL.revokeObjectURL(url);
+  downloadUrls = [];
+  $("downloads").replaceChildren();
+  const message = $("message");
+  if (!result) {
+    message.hidden = !problem;
+    message.textContent = problem;
+    $("status").textContent = "";
+    return;
+  }
+  const text = latin1(result.stdout);
+  showListing(text);
+  showStats(text);
+  if (result.status !== 0) {
+    // The command line's own words: the last line it printed, and what it
+    // added on standard error.
+    const lines = text.split("\n").filter((line) => line.trim() !== "");
+    message.textContent = [lines.length ? lines[lines.length - 1] : "", result.stderr.trimEnd()].filter((s) => s).join("\n");
+    message.hidden = false;
+    $("status").textContent = `scnturn ended with exit code ${result.status}: no file to download.`;
+    return;
+  }
+  message.hidden = true;
+  message.textContent = "";
+  const names = Object.keys(result.files).sort();
+  const warnings = result.stderr.trimEnd();
+  $("status").textContent = (names.length ? `Done: ${names.join(" and ")}.` : "Done: no file written.") + (warnings ? ` ${warnings}` : "");
+  for (const name of names) {
+    const url = URL.createObjectURL(new Blob([result.files[name]], { type: "application/octet-stream" }));
+    downloadUrls.push(url);
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = name;
+    link.textContent = `Download ${name} (${result.files[name].length} bytes)`;
+    $("downloads").append(link);
+  }
+}
+
+// ---- The listing and its find box -------------------------------------------------
+
+let listingText = "";
+let matches = [];
+let current = -1;
+
+function showListing(text) {
+  listingText = text;
+  findMatches(false);
+}
+
+function findMatches(scroll) {
+  const query = $("find").value.toLowerCase();
+  matches = [];
+  if (query !== "") {
+    const haystack = listingText.toLowerCase();
+    for (let at = haystack.indexOf(query); at >= 0 && matches.length < 100000; at = haystack.indexOf(query, at + query.length)) {
+      matches.push(at);
+    }
+  }
+  current = matches.length ? 0 : -1;
+  renderListing(scroll);
+}
+
+function renderListing(scroll) {
+  const output = $("output");
+  const query = $("find").value;
+  if (current < 0) {
+    output.textContent = listingText;
+    $("find-count").textContent = query === "" ? "" : "no match";
+    return;
+  }
+  const at = matches[current];
+  const mark = document.createElement("mark");
+  mark.textContent = listingText.slice(at, at + query.length);
+  output.replaceChildren(listingText.slice(0, at), mark, listingText.slice(at + query.length));
+  $("find-count").textContent = `${current + 1} of ${matches.length}${matches.length === 100000 ? "+" : ""}`;
+  if (scroll) {
+    output.scrollTop = Math.max(0, mark.offsetTop - output.offsetTop - output.clientHeight / 2);
+  }
+}
+
+function step(by) {
+  if (matches.length === 0) return;
+  current = (current + by + matches.length) % matches.length;
+  renderListing(true);
+}
+
+// The counts that end a listing: "  0Bh  seen 12 times", then the unexpected.
+function showStats(text) {
+  const stats = $("stats");
+  const start = text.lastIndexOf("\nRecord Types seen:\n");
+  if (start < 0) {
+    stats.innerHTML = '<p class="note">With /T the run counts every record code it met.</p>';
+    return;
+  }
+  const rows = [];
+  let unexpected = "";
+  for (const line of text.slice(start).split("\n")) {
+    const seen = /^\s*([0-9A-F]{2})h\s+seen (\d+) times$/.exec(line);
+    if (seen) rows.push([seen[1], seen[2]]);
+    const other = /^Total unexpected records: (\d+)$/.exec(line);
+    if (other) unexpected = other[1];
+  }
+  const table = document.createElement("table");
+  const head = table.createTHead().insertRow();
+  for (const title of ["record code", "seen"]) {
+    const th = document.createElement("th");
+    th.scope = "col";
+    th.textContent = title;
+    head.append(th);
+  }
+  const body = table.createTBody();
+  for (const [code, count] of rows) {
+    const row = body.insertRow();
+    row.insertCell().textContent = `${code}h`;
+    row.insertCell().textContent = count;
+  }
+  const total = document.createElement("p");
+  total.className = "note";
+  total.textContent = `${rows.length} record codes; unexpected records: ${unexpected || "0"}.`;
+  stats.replaceChildren(table, total);
+}
+
+// ---- Waiting for quiet (for the test) ---------------------------------------------
+
+let settledWaiters = [];
+function notifySettled() {
+  if (mapBusy || running || runTimer) return;
+  const waiters = settledWaiters;
+  settledWaiters = [];
+  for (const resolve of waiters) resolve();
+}
+// Resolves once no map and no run is pending.
+function settled() {
+  return new Promise((resolve) => {
+    settledWaiters.push(resolve);
+    notifySettled();
+  });
+}
+
+// ---- Wiring -----------------------------------------------------------------------
+
+function changed({ drag = false } = {}) {
+  showCommand();
+  if (!chosen.main) return;
+  requestMap();
+  requestRun(!drag);
+}
+
+function setAngleFromSlider() {
+  $("angle").value = $("angle-slider").value;
+  changed({ drag: true });
+}
+
+function setSliderFromAngle() {
+  const value = Number.parseFloat($("angle").value);
+  if (Number.isFinite(value)) $("angle-slider").value = String(Math.max(-360, Math.min(360, value)));
+}
+
+// Arrow keys in the angle field: 1 degree, 10 with Shift, 0.1 with Alt.
+function nudgeAngle(event) {
+  if (event.key !== "ArrowUp" && event.key !== "ArrowDown") return;
+  event.preventDefault();
+  const by = (event.shiftKey ? 10 : event.altKey ? 0.1 : 1) * (event.key === "ArrowUp" ? 1 : -1);
+  const value = Number.parseFloat($("angle").value);
+  const next = Math.round(((Number.isFinite(value) ? value : 0) + by) * 1e6) / 1e6;
+  $("angle").value = String(next);
+  setSliderFromAngle();
+  changed({ drag: true });
+}
+
+async function openFiles(fileList) {
+  choose(await readFiles(fileList));
+  changed();
+}
+
+async function openSample() {
+  const names = ["AIRPORT.SC1", "AIRPORT.DY1"];
+  const files = await Promise.all(names.map(async (name) => {
+    const response = await fetch(`examples/${name}`);
+    if (!response.ok) throw new Error(`cannot load the sample ${name}: ${response.status}`);
+    return { name, bytes: new Uint8Array(await response.arrayBuffer()) };
+  }));
+  choose(files);
+  changed();
+}
+
+function wire() {
+  $("files").addEventListener("change", (e) => e.target.files.length && openFiles(e.target.files));
+  $("sample").addEventListener("click", () => openSample().catch((error) => showResult(null, String(error))));
+  const drop = $("drop");
+  drop.addEventListener("dragover", (e) => {
+    e.preventDefault();
+    drop.classList.add("over");
+  });
+  drop.addEventListener("dragleave", () => drop.classList.remove("over"));
+  drop.addEventListener("drop", (e) => {
+    e.preventDefault();
+    drop.classList.remove("over");
+    if (e.dataTransfer.files.length) openFiles(e.dataTransfer.files);
+  });
+  $("angle-slider").addEventListener("input", setAngleFromSlider);
+  $("angle-slider").addEventListener("change", () => changed());
+  $("angle").addEventListener("input", () => {
+    setSliderFromAngle();
+    changed({ drag: true });
+  });
+  $("angle").addEventListener("keydown", nudgeAngle);
+  for (const id of ["north", "east", "radius"]) $(id).addEventListener("input", () => changed({ drag: true }));
+  for (const input of document.querySelectorAll("#exclusions input, #dynamic, #listing, #frame")) {
+    input.addEventListener("change", () => changed());
+  }
+  $("north").addEventListener("input", showTypedCenter);
+  $("east").addEventListener("input", showTypedCenter);
+  $("find").addEventListener("input", () => findMatches(true));
+  $("find").addEventListener("keydown", (e) => {
+    if (e.key === "Enter") {
+      e.preventDefault();
+      step(e.shiftKey ? -1 : 1);
+    }
+  });
+  $("find-next").addEventListener("click", () => step(1));
+  $("find-prev").addEventListener("click", () => step(-1));
+  $("copy").addEventListener("click", copyCommand);
+}
+
+// The typed center in FS units, as the program reads a number's leading part.
+function showTypedCenter() {
+  const parts = [["N", $("north").value], ["E", $("east").value]]
+    .filter(([, text]) => text !== "")
+    .map(([axis, text]) => {
+      const value = Number.parseFloat(text);
+      return `${axis} ${Number.isFinite(value) ? (value / 65536).toFixed(3) : "?"}`;
+    });
+  $("typed-center").textContent = parts.length ? `Typed: ${parts.join(", ")} FS units.` : "";
+}
+
+async function copyCommand() {
+  const text = $("command").textContent;
+  try {
+    await navigator.clipboard.writeText(text);
+    $("status").textContent = "Command line copied.";
+  } catch {
+    const range = document.createRange();
+    range.selectNodeContents($("command"));
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+    $("status").textContent = "Command line selected: copy it with the keyboard.";
+  }
+}
+
+wire();
+showCommand();
+page.ready = (async () => {
+  const start = performance.now();
+  await loadPrograms();
+  page.loadMs = performance.now() - start;
+  $("status").textContent = `Ready (program loaded in ${Math.round(page.loadMs)} ms). Open a scenery file.`;
+})().catch((error) => {
+  $("status").textContent = `The program could not be loaded: ${error}`;
+  throw error;
+});

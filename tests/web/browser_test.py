@@ -1,0 +1,344 @@
+#!/usr/bin/python3
+"""The page in headless Chromium, driven over the DevTools protocol.
+
+    /usr/bin/python3 tests/web/browser_test.py <web folder> <native build folder> <out folder>
+
+Serves the site from 127.0.0.1 and, on the page: opens the sample pair through
+the file input, types 30 degrees, downloads both "@" files and compares them
+byte for byte with the native scnturn's; turns the listing on and compares it
+with the native listing; opens a damaged file and checks that the message is
+shown and nothing is offered; drags the slider and checks that the map
+changes, counting the maps drawn a second; times runScnturn on a file of
+65,500 bytes against the native program; saves a screenshot to
+<out folder>/web-page.png. Chromium is found on PATH (chromium,
+chromium-browser, google-chrome) or in $CHROMIUM. Every wait is bounded.
+"""
+import asyncio
+import base64
+import json
+import os
+import shutil
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+import websockets
+
+ROOT = Path(__file__).resolve().parents[2]
+EXAMPLES = ROOT / "examples"
+TIMEOUT = 60
+
+
+def fail(message):
+    print(f"browser test: FAILED: {message}", flush=True)
+    sys.exit(1)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def find_chromium():
+    if os.environ.get("CHROMIUM"):
+        return os.environ["CHROMIUM"]
+    for name in ("chromium", "chromium-browser", "google-chrome"):
+        found = shutil.which(name)
+        if found:
+            return found
+    fail("no Chromium: install Debian's chromium, or set CHROMIUM")
+
+
+def mask_address(text):
+    return "\n".join("Scenery buffer allocated at ADDRESS" if line.startswith("Scenery buffer allocated at ")
+                     else line for line in text.split("\n"))
+
+
+def run_native(scnturn, folder, args):
+    run = subprocess.run([scnturn, *args], cwd=folder, capture_output=True, timeout=TIMEOUT)
+    return run.returncode, run.stdout
+
+
+class DevTools:
+    """One connection to the browser; commands go to the page's session."""
+
+    def __init__(self, socket_):
+        self.socket = socket_
+        self.next_id = 0
+        self.pending = {}
+        self.session = None
+        self.events = asyncio.Queue()
+        self.reader = asyncio.create_task(self.read())
+
+    async def read(self):
+        async for text in self.socket:
+            message = json.loads(text)
+            if "id" in message and message["id"] in self.pending:
+                self.pending.pop(message["id"]).set_result(message)
+            elif "method" in message:
+                self.events.put_nowait(message)
+
+    async def send(self, method, params=None, browser=False):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if self.session and not browser:
+            message["sessionId"] = self.session
+        future = asyncio.get_running_loop().create_future()
+        self.pending[self.next_id] = future
+        await self.socket.send(json.dumps(message))
+        reply = await asyncio.wait_for(future, TIMEOUT)
+        if "error" in reply:
+            fail(f"{method}: {reply['error']}")
+        return reply.get("result", {})
+
+    async def evaluate(self, expression):
+        result = await self.send("Runtime.evaluate", {"expression": expression, "awaitPromise": True,
+                                                      "returnByValue": True})
+        if "exceptionDetails" in result:
+            fail(f"page script failed: {expression[:80]}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    async def settled(self):
+        await self.evaluate("window.scnturnPage.settled()")
+
+    async def wait_event(self, method, predicate=lambda params: True):
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            left = deadline - time.monotonic()
+            check(left > 0, f"no {method} event")
+            event = await asyncio.wait_for(self.events.get(), left)
+            if event["method"] == method and predicate(event.get("params", {})):
+                return event["params"]
+
+    async def set_files(self, selector, paths):
+        document = await self.send("DOM.getDocument")
+        node = await self.send("DOM.querySelector", {"nodeId": document["root"]["nodeId"], "selector": selector})
+        await self.send("DOM.setFileInputFiles", {"nodeId": node["nodeId"], "files": [str(p) for p in paths]})
+
+    async def box(self, selector):
+        return await self.evaluate(f"""(() => {{ const e = document.querySelector({json.dumps(selector)});
+            e.scrollIntoView({{ block: "nearest" }}); const r = e.getBoundingClientRect();
+            return [r.left, r.top, r.width, r.height]; }})()""")
+
+    async def click(self, selector):
+        left, top, width, height = await self.box(selector)
+        x, y = left + width / 2, top + height / 2
+        for kind in ("mousePressed", "mouseReleased"):
+            await self.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left",
+                                                         "clickCount": 1})
+
+    async def type_into(self, selector, text):
+        await self.evaluate(f"document.querySelector({json.dumps(selector)}).select()")
+        await self.click(selector)
+        await self.evaluate(f"document.querySelector({json.dumps(selector)}).select()")
+        await self.send("Input.insertText", {"text": text})
+
+
+async def test(web, native, out, work):
+    scnturn = str(Path(native, "scnturn").resolve())
+    port = free_port()
+    server = subprocess.Popen([sys.executable, "-m", "http.server", "--bind", "127.0.0.1", str(port),
+                               "--directory", web], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    profile = Path(work, "profile")
+    downloads = Path(work, "downloads")
+    downloads.mkdir()
+    flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync", "--remote-debugging-port=0",
+             f"--user-data-dir={profile}", "--window-size=1280,800", "about:blank"]
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        flags.insert(0, "--no-sandbox")  # Chromium will not start as root without it
+    browser = subprocess.Popen([find_chromium(), *flags], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        for _ in range(TIMEOUT * 10):
+            try:
+                with socket.create_connection(("127.0.0.1", port), timeout=1):
+                    break
+            except OSError:
+                time.sleep(0.1)
+        active = profile / "DevToolsActivePort"
+        for _ in range(TIMEOUT * 10):
+            if active.exists() and len(active.read_text().split("\n")) >= 2:
+                break
+            time.sleep(0.1)
+        check(active.exists(), "Chromium did not start")
+        debug_port, path = active.read_text().split("\n")[:2]
+        async with websockets.connect(f"ws://127.0.0.1:{debug_port}{path}", max_size=None) as connection:
+            tools = DevTools(connection)
+            await run_checks(tools, f"http://127.0.0.1:{port}/", scnturn, out, work, downloads)
+    finally:
+        browser.terminate()
+        server.terminate()
+        for process in (browser, server):
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+
+
+async def run_checks(tools, url, scnturn, out, work, downloads):
+    target = await tools.send("Target.createTarget", {"url": "about:blank"})
+    attached = await tools.send("Target.attachToTarget", {"targetId": target["targetId"], "flatten": True})
+    tools.session = attached["sessionId"]
+    await tools.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(downloads),
+                                                     "eventsEnabled": True}, browser=True)
+    await tools.send("Page.enable")
+    await tools.send("Runtime.enable")
+    await tools.send("Emulation.setDeviceMetricsOverride", {"width": 1280, "height": 800, "deviceScaleFactor": 1,
+                                                            "mobile": False})
+    await tools.send("Page.navigate", {"url": url})
+    await tools.wait_event("Page.loadEventFired")
+    await tools.evaluate("(async () => { while (!window.scnturnPage || !window.scnturnPage.ready) "
+                         "await new Promise(r => setTimeout(r, 20)); await window.scnturnPage.ready; })()")
+    load_ms = await tools.evaluate("window.scnturnPage.loadMs")
+
+    # The native program's outputs for the sample, in a folder of their own.
+    native_dir = Path(work, "native")
+    native_dir.mkdir()
+    for name in ("AIRPORT.SC1", "AIRPORT.DY1"):
+        shutil.copy(EXAMPLES / name, native_dir / name)
+    status, _ = run_native(scnturn, native_dir, ["AIRPORT.SC1", "30", "/D"])
+    check(status == 0, f"native scnturn exit code {status}")
+    expected = {name: (native_dir / name).read_bytes() for name in ("AIRPORT@.SC1", "AIRPORT@.DY1")}
+
+    # The sample pair through the file input, 30 degrees typed, /D on by the pair.
+    await tools.set_files("#files", [EXAMPLES / "AIRPORT.SC1", EXAMPLES / "AIRPORT.DY1"])
+    await tools.type_into("#angle", "30")
+    await tools.settled()
+    command = await tools.evaluate("document.getElementById('command').textContent")
+    check(command == "scnturn AIRPORT.SC1 30 /D", f"command line shown: {command!r}")
+    links = await tools.evaluate("[...document.querySelectorAll('#downloads a')].map(a => a.download)")
+    check(sorted(links) == ["AIRPORT@.DY1", "AIRPORT@.SC1"], f"downloads offered: {links}")
+    for name in links:
+        await tools.click(f'#downloads a[download="{name}"]')
+        await tools.wait_event("Browser.downloadProgress", lambda p: p.get("state") == "completed")
+    for name, contents in expected.items():
+        got = (downloads / name).read_bytes()
+        check(got == contents, f"downloaded {name} differs from the native program's ({len(got)} bytes)")
+    print("browser test: the sample at 30 degrees with /D: both downloads equal the native outputs", flush=True)
+
+    # The listing, against the native listing.
+    await tools.click("#listing")
+    await tools.settled()
+    listing = await tools.evaluate("document.getElementById('output').textContent")
+    _, native_listing = run_native(scnturn, native_dir, ["AIRPORT.SC1", "30", "/D", "/T"])
+    check(mask_address(listing) == mask_address(native_listing.decode("latin-1")),
+          "the listing differs from the native listing")
+    stats = await tools.evaluate("document.querySelectorAll('#stats tbody tr').length")
+    check(stats > 0, "no record statistics shown")
+    await tools.type_into("#find", "Dynamic Obj Hdg")
+    found = await tools.evaluate("document.getElementById('find-count').textContent")
+    check(found.endswith(f"of {native_listing.decode('latin-1').count('Dynamic Obj Hdg')}"), f"find: {found!r}")
+    print(f"browser test: the listing equals the native listing ({len(listing)} characters); "
+          f"{stats} record codes in the statistics; find: {found}", flush=True)
+
+    # The screenshot, at 1280 by 800, of the sample turned with its listing.
+    await tools.evaluate("window.scrollTo(0, 0)")
+    shot = await tools.send("Page.captureScreenshot", {"format": "png"})
+    Path(out).mkdir(parents=True, exist_ok=True)
+    Path(out, "web-page.png").write_bytes(base64.b64decode(shot["data"]))
+
+    # The slider: the map changes, and how many maps are drawn a second while
+    # it is dragged across.
+    await tools.click("#listing")  # off again: the drag redraws the map only
+    await tools.settled()
+    before = await tools.evaluate("window.scnturnPage.lastSvg")
+    left, top, width, height = await tools.box("#angle-slider")
+    y = top + height / 2
+    start_x = left + width / 2 + width * 30 / 720  # the thumb at 30 degrees
+    await tools.send("Input.dispatchMouseEvent", {"type": "mousePressed", "x": start_x, "y": y, "button": "left",
+                                                  "clickCount": 1})
+    frames_before = await tools.evaluate("window.scnturnPage.mapFrames.length")
+    drag_start = await tools.evaluate("performance.now()")
+    steps = 120
+    for i in range(1, steps + 1):
+        x = start_x + (width / 3) * i / steps
+        await tools.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y, "button": "left",
+                                                      "buttons": 1})
+    drag_end = await tools.evaluate("performance.now()")
+    frames = await tools.evaluate(f"window.scnturnPage.mapFrames.filter(t => t >= {drag_start} && t <= {drag_end})"
+                                  ".length")
+    await tools.send("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": x, "y": y, "button": "left",
+                                                  "clickCount": 1})
+    await tools.settled()
+    after = await tools.evaluate("window.scnturnPage.lastSvg")
+    angle = await tools.evaluate("document.getElementById('angle').value")
+    check(frames_before > 0 and after != before, "the map did not change when the slider moved")
+    check(f"turned by {float(angle):.4f} degrees" in after, f"the map is not drawn at the slider's {angle} degrees")
+    rate = frames / ((drag_end - drag_start) / 1000)
+    check(rate >= 20, f"the map was redrawn {rate:.1f} times a second while dragging")
+    print(f"browser test: dragging the slider from 30 to {angle} degrees redrew the map {frames} times in "
+          f"{drag_end - drag_start:.0f} ms: {rate:.1f} maps a second", flush=True)
+
+    # A damaged file: the command line's message, and nothing to download.
+    damaged = Path(work, "DAMAGED.SC1")
+    damaged.write_bytes(b"\x00\x00\x07\x00" + (EXAMPLES / "AIRPORT.SC1").read_bytes()[4:])
+    status, message = run_native(scnturn, Path(work), ["DAMAGED.SC1", "30"])
+    check(status != 0, "the damaged file is not refused by the native program")
+    await tools.set_files("#files", [damaged])
+    await tools.settled()
+    shown = await tools.evaluate("(() => { const m = document.getElementById('message'); "
+                                 "return m.hidden ? null : m.textContent; })()")
+    last_line = [line for line in message.decode("latin-1").split("\n") if line.strip()][-1]
+    check(shown is not None and last_line in shown, f"the damaged file's message: {shown!r}, wanted {last_line!r}")
+    offered = await tools.evaluate("document.querySelectorAll('#downloads a').length")
+    check(offered == 0, f"{offered} downloads offered for a damaged file")
+    print(f"browser test: a damaged file shows {last_line!r} (exit code {status}) and offers no download", flush=True)
+
+    # Speed: a file of 65,500 bytes, through runScnturn with the program
+    # loaded, against the native program on the same file.
+    full = Path(work, "FULL.SC1")
+    subprocess.run([str(Path(scnturn).with_name("make_bench_files")), str(work)], check=True, timeout=TIMEOUT,
+                   capture_output=True)
+    check(full.stat().st_size == 65500, "the 65,500-byte file")
+    args = ["FULL.SC1", "30", "/N1073741824", "/E1073741824"]
+    data = base64.b64encode(full.read_bytes()).decode()
+    times = await tools.evaluate(f"""(async () => {{
+        const {{ runScnturn }} = await import("./scnturn-api.mjs");
+        const bytes = Uint8Array.from(atob("{data}"), c => c.charCodeAt(0));
+        const times = [];
+        for (let i = 0; i < 50; ++i) {{
+          const start = performance.now();
+          const r = await runScnturn({json.dumps(args)}, {{ "FULL.SC1": bytes }});
+          times.push(performance.now() - start);
+          if (r.status !== 0 || !r.files["FULL@.SC1"]) throw new Error("run failed: " + r.status);
+        }}
+        return times.slice(10);
+      }})()""")
+    wasm_ms = statistics.median(times)
+    native_times = []
+    for _ in range(40):
+        start = time.perf_counter()
+        status, _ = run_native(scnturn, Path(work), args)
+        native_times.append((time.perf_counter() - start) * 1000)
+        check(status == 0, "native run of the 65,500-byte file")
+    native_ms = statistics.median(native_times)
+    check(wasm_ms <= 3 * native_ms, f"the 65,500-byte file took {wasm_ms:.2f} ms in the page, "
+                                     f"{wasm_ms / native_ms:.1f} times the native {native_ms:.2f} ms")
+    print(f"browser test: a 65,500-byte file turned in {wasm_ms:.2f} ms in the page (median of 40, program loaded), "
+          f"{native_ms:.2f} ms native: {wasm_ms / native_ms:.2f} times; the page loaded the programs in "
+          f"{load_ms:.0f} ms", flush=True)
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__)
+        return 2
+    web, native, out = sys.argv[1:]
+    with tempfile.TemporaryDirectory() as work:
+        asyncio.run(asyncio.wait_for(test(web, native, out, work), 10 * TIMEOUT))
+    print(f"browser test: passed; screenshot in {Path(out, 'web-page.png')}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
