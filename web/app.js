@@ -431,6 +431,7 @@ async function openSample() {
     if (!response.ok) throw new Error(`cannot load the sample ${name}: ${response.status}`);
     return { name, bytes: new Uint8Array(await response.arrayBuffer()) };
   }));
+  $("files").value = "";
   choose(files);
   changed();
 }

@@ -84,13 +84,20 @@ function argumentBytes(args) {
 // A path is relative, "/"-separated and printable ASCII; no part of it is
 // empty, "." or "..".
 function fileEntries(files) {
-  if (files === null || typeof files !== "object" || Array.isArray(files)) {
+  const prototype = files === null || typeof files !== "object" ? undefined : Object.getPrototypeOf(files);
+  if (prototype !== Object.prototype && prototype !== null) {
     throw new TypeError("files must be a plain object of names and Uint8Array contents");
   }
+  const paths = new Set(Object.keys(files));
   return Object.entries(files).map(([path, contents]) => {
     if (!/^[\x20-\x7e]+$/.test(path)) throw new TypeError(`file name ${JSON.stringify(path)} is not printable ASCII`);
     if (path.split("/").some((part) => part === "" || part === "." || part === "..")) {
       throw new TypeError(`file name ${JSON.stringify(path)} is not a relative path of names`);
+    }
+    const parts = path.split("/");
+    for (let i = 1; i < parts.length; ++i) {
+      const folder = parts.slice(0, i).join("/");
+      if (paths.has(folder)) throw new TypeError(`file name ${JSON.stringify(folder)} is also the folder of ${JSON.stringify(path)}`);
     }
     if (!(contents instanceof Uint8Array)) throw new TypeError(`files[${JSON.stringify(path)}] is not a Uint8Array`);
     return [path, contents];
@@ -129,21 +136,23 @@ async function run(program, name, args, files) {
   const module = await compiled(program);
   const stdout = new ByteSink();
   const stderr = new ByteSink();
-  const instance = await program.create({
-    noInitialRun: true,
-    thisProgram: name,
-    instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(module, imports).then(receive);
-      return {};
-    },
-    stdin: () => null,
-    stdout: (byte) => stdout.push(byte),
-    stderr: (byte) => stderr.push(byte),
-    print: () => {},
-    printErr: () => {},
-    quit: (status, thrown) => {
-      throw thrown;
-    },
+  const instance = await new Promise((resolve, reject) => {
+    program.create({
+      noInitialRun: true,
+      thisProgram: name,
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(module, imports).then(receive, reject);
+        return {};
+      },
+      stdin: () => null,
+      stdout: (byte) => stdout.push(byte),
+      stderr: (byte) => stderr.push(byte),
+      print: () => {},
+      printErr: () => {},
+      quit: (status, thrown) => {
+        throw thrown;
+      },
+    }).then(resolve, reject);
   });
   const FS = instance.FS;
   FS.mkdir(kRunFolder);

@@ -156,6 +156,8 @@ const rejects = [
   [["AIRPORT.SC1", "30"], { "../AIRPORT.SC1": sample["AIRPORT.SC1"] }],
   [["AIRPORT.SC1", "30"], { "a//AIRPORT.SC1": sample["AIRPORT.SC1"] }],
   [["AIRPORT.SC1", "30"], { "caf\u00e9.SC1": sample["AIRPORT.SC1"] }],
+  [["AIRPORT.SC1", "30"], { "a": sample["AIRPORT.SC1"], "a/AIRPORT.SC1": sample["AIRPORT.SC1"] }],
+  [["AIRPORT.SC1", "30"], new Map([["AIRPORT.SC1", sample["AIRPORT.SC1"]]])],
   [["AIRPORT.SC1", "30"], null],
   [["AIRPORT.SC1", "30"], [sample["AIRPORT.SC1"]]],
 ];

@@ -8,9 +8,10 @@ the file input, types 30 degrees, downloads both "@" files and compares them
 byte for byte with the native scnturn's; turns the listing on and compares it
 with the native listing; opens a damaged file and checks that the message is
 shown and nothing is offered; drags the slider and checks that the map
-changes, counting the maps drawn a second; times runScnturn on a file of
-65,500 bytes against the native program; saves a screenshot to
-<out folder>/web-page.png. Chromium is found on PATH (chromium,
+changes and nothing else moves, counting the maps drawn a second; checks
+a narrow window; times runScnturn on a file of
+65,500 bytes against the native program; saves screenshots to
+<out folder>/web-page.png (1280 by 800) and web-page-narrow.png. Chromium is found on PATH (chromium,
 chromium-browser, google-chrome) or in $CHROMIUM. Every wait is bounded.
 """
 import asyncio
@@ -258,12 +259,18 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
     await tools.send("Input.dispatchMouseEvent", {"type": "mousePressed", "x": start_x, "y": y, "button": "left",
                                                   "clickCount": 1})
     frames_before = await tools.evaluate("window.scnturnPage.mapFrames.length")
+    layout = "['#map', '#angle', '#angle-slider', '#downloads'].map(s => JSON.stringify(document.querySelector(s)" \
+             ".getBoundingClientRect()))"
+    boxes_before = await tools.evaluate(layout)
+    boxes_during = []
     drag_start = await tools.evaluate("performance.now()")
     steps = 120
     for i in range(1, steps + 1):
         x = start_x + (width / 3) * i / steps
         await tools.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y, "button": "left",
                                                       "buttons": 1})
+        if i % 20 == 0:
+            boxes_during.append(await tools.evaluate(layout))
     drag_end = await tools.evaluate("performance.now()")
     frames = await tools.evaluate(f"window.scnturnPage.mapFrames.filter(t => t >= {drag_start} && t <= {drag_end})"
                                   ".length")
@@ -274,6 +281,8 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
     angle = await tools.evaluate("document.getElementById('angle').value")
     check(frames_before > 0 and after != before, "the map did not change when the slider moved")
     check(f"turned by {float(angle):.4f} degrees" in after, f"the map is not drawn at the slider's {angle} degrees")
+    check(all(boxes == boxes_before for boxes in boxes_during) and await tools.evaluate(layout) == boxes_before,
+          "the layout moved while the slider was dragged")
     rate = frames / ((drag_end - drag_start) / 1000)
     check(rate >= 20, f"the map was redrawn {rate:.1f} times a second while dragging")
     print(f"browser test: dragging the slider from 30 to {angle} degrees redrew the map {frames} times in "
@@ -293,6 +302,21 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
     offered = await tools.evaluate("document.querySelectorAll('#downloads a').length")
     check(offered == 0, f"{offered} downloads offered for a damaged file")
     print(f"browser test: a damaged file shows {last_line!r} (exit code {status}) and offers no download", flush=True)
+
+    # A narrow window: one column, nothing wider than the window.
+    await tools.send("Emulation.setDeviceMetricsOverride", {"width": 390, "height": 844, "deviceScaleFactor": 1,
+                                                            "mobile": True})
+    await tools.click("#sample")
+    await tools.settled()
+    wide = await tools.evaluate("document.documentElement.scrollWidth")
+    check(wide <= 390, f"at 390 pixels the page is {wide} pixels wide")
+    await tools.evaluate("window.scrollTo(0, 0)")
+    shot = await tools.send("Page.captureScreenshot", {"format": "png"})
+    Path(out, "web-page-narrow.png").write_bytes(base64.b64decode(shot["data"]))
+    await tools.send("Emulation.setDeviceMetricsOverride", {"width": 1280, "height": 800, "deviceScaleFactor": 1,
+                                                            "mobile": False})
+    print("browser test: at 390 pixels wide the page is one column with nothing wider than the window; "
+          "the sample button loads the pair", flush=True)
 
     # Speed: a file of 65,500 bytes, through runScnturn with the program
     # loaded, against the native program on the same file.
