@@ -46,6 +46,12 @@ function latin1(bytes) {
   return text;
 }
 
+// The text of an SVG text element, its five entities undone.
+function decodeEntities(text) {
+  const names = { amp: "&", lt: "<", gt: ">", quot: '"', apos: "'" };
+  return text.replace(/&(amp|lt|gt|quot|apos);/g, (_, name) => names[name]);
+}
+
 // A word a POSIX shell takes as it stands, or quoted so that it does.
 function shellWord(word) {
   if (/^[A-Za-z0-9_./@%+=:,-]+$/.test(word)) return word;
@@ -184,7 +190,17 @@ async function drawMaps() {
     mapWanted = false;
     if (nameProblem()) break;
     const result = await runScnplot([`--frame=${$("frame").value}`, ...commandArgs(false)], runFiles());
-    if (result.stdout.length === 0) continue;  // a refusal: the run below says why
+    if (result.stdout.length === 0) {
+      // A refusal: no map, and scnplot's words for why (the run's message
+      // box has scnturn's).
+      const note = document.createElement("p");
+      note.className = "note";
+      note.textContent = `No map: ${result.stderr.trim() || `scnplot ended with exit code ${result.status}`}`;
+      $("map").replaceChildren(note);
+      $("map").setAttribute("aria-label", "No map");
+      page.lastSvg = "";
+      continue;
+    }
     const url = URL.createObjectURL(new Blob([result.stdout], { type: "image/svg+xml" }));
     const image = new Image();
     image.alt = "";
@@ -199,6 +215,8 @@ async function drawMaps() {
     if (mapUrl) URL.revokeObjectURL(mapUrl);
     mapUrl = url;
     page.lastSvg = latin1(result.stdout);
+    const title = /<text class="title"[^>]*>([^<]*)<\/text>/.exec(page.lastSvg);
+    $("map").setAttribute("aria-label", title ? `Map: ${decodeEntities(title[1])}` : "Map of the rotation");
     page.mapFrames.push(performance.now());
     if (page.mapFrames.length > 1000) page.mapFrames.splice(0, 500);
   }
@@ -375,7 +393,7 @@ function showStats(text) {
 
 let settledWaiters = [];
 function notifySettled() {
-  if (mapBusy || running || runTimer) return;
+  if (mapBusy || running || runTimer || opening) return;
   const waiters = settledWaiters;
   settledWaiters = [];
   for (const resolve of waiters) resolve();
@@ -419,21 +437,36 @@ function nudgeAngle(event) {
   changed({ drag: true });
 }
 
+// Files being read: until they are in, the page is not settled.
+let opening = 0;
+
 async function openFiles(fileList) {
-  choose(await readFiles(fileList));
-  changed();
+  ++opening;
+  try {
+    choose(await readFiles(fileList));
+    changed();
+  } finally {
+    --opening;
+    notifySettled();
+  }
 }
 
 async function openSample() {
   const names = ["AIRPORT.SC1", "AIRPORT.DY1"];
-  const files = await Promise.all(names.map(async (name) => {
-    const response = await fetch(`examples/${name}`);
-    if (!response.ok) throw new Error(`cannot load the sample ${name}: ${response.status}`);
-    return { name, bytes: new Uint8Array(await response.arrayBuffer()) };
-  }));
-  $("files").value = "";
-  choose(files);
-  changed();
+  ++opening;
+  try {
+    const files = await Promise.all(names.map(async (name) => {
+      const response = await fetch(`examples/${name}`);
+      if (!response.ok) throw new Error(`cannot load the sample ${name}: ${response.status}`);
+      return { name, bytes: new Uint8Array(await response.arrayBuffer()) };
+    }));
+    $("files").value = "";
+    choose(files);
+    changed();
+  } finally {
+    --opening;
+    notifySettled();
+  }
 }
 
 function wire() {

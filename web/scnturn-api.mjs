@@ -223,7 +223,17 @@ function collectWritten(FS, folder, prefix, laidOut, written) {
 
 function sameBytes(a, b) {
   if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; ++i) {
+  let i = 0;
+  if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0) {
+    const words = a.length >> 2;
+    const wa = new Uint32Array(a.buffer, a.byteOffset, words);
+    const wb = new Uint32Array(b.buffer, b.byteOffset, words);
+    for (; i < words; ++i) {
+      if (wa[i] !== wb[i]) return false;
+    }
+    i = words << 2;
+  }
+  for (; i < a.length; ++i) {
     if (a[i] !== b[i]) return false;
   }
   return true;

@@ -112,6 +112,16 @@ class DevTools:
     async def settled(self):
         await self.evaluate("window.scnturnPage.settled()")
 
+    async def wait_for(self, condition):
+        """Until the page's expression is true, then until the page is settled."""
+        await self.evaluate(f"""(async () => {{ const end = performance.now() + {TIMEOUT * 1000};
+            while (!({condition})) {{ if (performance.now() > end) throw new Error("timed out");
+            await new Promise(r => setTimeout(r, 10)); }} }})()""")
+        await self.settled()
+
+    async def wait_for_file(self, name):
+        await self.wait_for(f"document.getElementById('file-note').textContent.startsWith({json.dumps(name + ':')})")
+
     async def wait_event(self, method, predicate=lambda params: True):
         deadline = time.monotonic() + TIMEOUT
         while True:
@@ -213,6 +223,7 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
 
     # The sample pair through the file input, 30 degrees typed, /D on by the pair.
     await tools.set_files("#files", [EXAMPLES / "AIRPORT.SC1", EXAMPLES / "AIRPORT.DY1"])
+    await tools.wait_for_file("AIRPORT.SC1")
     await tools.type_into("#angle", "30")
     await tools.settled()
     command = await tools.evaluate("document.getElementById('command').textContent")
@@ -288,13 +299,45 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
     print(f"browser test: dragging the slider from 30 to {angle} degrees redrew the map {frames} times in "
           f"{drag_end - drag_start:.0f} ms: {rate:.1f} maps a second", flush=True)
 
+    # A pair dropped onto the page whose stems differ in letter case: the
+    # dynamic file goes to the run under the name /D opens, and the outputs
+    # are the command line's for that name.
+    pair_dir = Path(work, "pair")
+    pair_dir.mkdir()
+    shutil.copy(EXAMPLES / "AIRPORT.SC1", pair_dir / "Field.sc1")
+    shutil.copy(EXAMPLES / "AIRPORT.DY1", pair_dir / "FIELD.dy1")
+    left, top, width, height = await tools.box("#drop")
+    drop = {"items": [], "files": [str(pair_dir / "Field.sc1"), str(pair_dir / "FIELD.dy1")], "dragOperationsMask": 1}
+    for kind in ("dragEnter", "dragOver", "drop"):
+        await tools.send("Input.dispatchDragEvent", {"type": kind, "x": left + width / 2, "y": top + height / 2,
+                                                     "data": drop})
+    await tools.wait_for_file("Field.sc1")
+    await tools.type_into("#angle", "-45.2")
+    await tools.settled()
+    note = await tools.evaluate("document.getElementById('file-note').textContent")
+    check("handed to the run as Field.DY1" in note, f"the page does not say how the dynamic file is named: {note!r}")
+    native_pair = Path(work, "native-pair")
+    native_pair.mkdir()
+    shutil.copy(EXAMPLES / "AIRPORT.SC1", native_pair / "Field.sc1")
+    shutil.copy(EXAMPLES / "AIRPORT.DY1", native_pair / "Field.DY1")
+    status, _ = run_native(scnturn, native_pair, ["Field.sc1", "-45.2", "/D"])
+    check(status == 0, "native run of the pair")
+    for name in ("Field@.sc1", "Field@.DY1"):
+        got = await tools.evaluate(f"""(async () => {{
+            const a = document.querySelector('#downloads a[download="{name}"]');
+            return a ? [...new Uint8Array(await (await fetch(a.href)).arrayBuffer())] : null; }})()""")
+        check(got is not None and bytes(got) == (native_pair / name).read_bytes(),
+              f"the dropped pair's {name} differs from the native program's")
+    print(f"browser test: a dropped pair Field.sc1 and FIELD.dy1 turned by -45.2 degrees equals the native outputs; "
+          f"the page says: {note}", flush=True)
+
     # A damaged file: the command line's message, and nothing to download.
     damaged = Path(work, "DAMAGED.SC1")
     damaged.write_bytes(b"\x00\x00\x07\x00" + (EXAMPLES / "AIRPORT.SC1").read_bytes()[4:])
     status, message = run_native(scnturn, Path(work), ["DAMAGED.SC1", "30"])
     check(status != 0, "the damaged file is not refused by the native program")
     await tools.set_files("#files", [damaged])
-    await tools.settled()
+    await tools.wait_for_file("DAMAGED.SC1")
     shown = await tools.evaluate("(() => { const m = document.getElementById('message'); "
                                  "return m.hidden ? null : m.textContent; })()")
     last_line = [line for line in message.decode("latin-1").split("\n") if line.strip()][-1]
@@ -307,7 +350,7 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
     await tools.send("Emulation.setDeviceMetricsOverride", {"width": 390, "height": 844, "deviceScaleFactor": 1,
                                                             "mobile": True})
     await tools.click("#sample")
-    await tools.settled()
+    await tools.wait_for_file("AIRPORT.SC1")
     wide = await tools.evaluate("document.documentElement.scrollWidth")
     check(wide <= 390, f"at 390 pixels the page is {wide} pixels wide")
     await tools.evaluate("window.scrollTo(0, 0)")
@@ -326,31 +369,37 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
     check(full.stat().st_size == 65500, "the 65,500-byte file")
     args = ["FULL.SC1", "30", "/N1073741824", "/E1073741824"]
     data = base64.b64encode(full.read_bytes()).decode()
-    times = await tools.evaluate(f"""(async () => {{
-        const {{ runScnturn }} = await import("./scnturn-api.mjs");
-        const bytes = Uint8Array.from(atob("{data}"), c => c.charCodeAt(0));
-        const times = [];
-        for (let i = 0; i < 50; ++i) {{
-          const start = performance.now();
-          const r = await runScnturn({json.dumps(args)}, {{ "FULL.SC1": bytes }});
-          times.push(performance.now() - start);
-          if (r.status !== 0 || !r.files["FULL@.SC1"]) throw new Error("run failed: " + r.status);
-        }}
-        return times.slice(10);
+    await tools.evaluate(f"""(async () => {{
+        window.fullFile = Uint8Array.from(atob("{data}"), c => c.charCodeAt(0));
+        window.timeRuns = async (count) => {{
+          const {{ runScnturn }} = await import("./scnturn-api.mjs");
+          const times = [];
+          for (let i = 0; i < count; ++i) {{
+            const start = performance.now();
+            const r = await runScnturn({json.dumps(args)}, {{ "FULL.SC1": window.fullFile }});
+            times.push(performance.now() - start);
+            if (r.status !== 0 || !r.files["FULL@.SC1"]) throw new Error("run failed: " + r.status);
+          }}
+          return times;
+        }};
+        await window.timeRuns(10);  // past the first, slower tiers of compiled code
       }})()""")
-    wasm_ms = statistics.median(times)
-    native_times = []
-    for _ in range(40):
-        start = time.perf_counter()
-        status, _ = run_native(scnturn, Path(work), args)
-        native_times.append((time.perf_counter() - start) * 1000)
-        check(status == 0, "native run of the 65,500-byte file")
+    # Rounds of each in turn, so that both see the same machine.
+    wasm_times, native_times = [], []
+    for _ in range(4):
+        wasm_times += await tools.evaluate("window.timeRuns(15)")
+        for _ in range(15):
+            start = time.perf_counter()
+            status, _ = run_native(scnturn, Path(work), args)
+            native_times.append((time.perf_counter() - start) * 1000)
+            check(status == 0, "native run of the 65,500-byte file")
+    wasm_ms = statistics.median(wasm_times)
     native_ms = statistics.median(native_times)
-    check(wasm_ms <= 3 * native_ms, f"the 65,500-byte file took {wasm_ms:.2f} ms in the page, "
-                                     f"{wasm_ms / native_ms:.1f} times the native {native_ms:.2f} ms")
-    print(f"browser test: a 65,500-byte file turned in {wasm_ms:.2f} ms in the page (median of 40, program loaded), "
-          f"{native_ms:.2f} ms native: {wasm_ms / native_ms:.2f} times; the page loaded the programs in "
-          f"{load_ms:.0f} ms", flush=True)
+    print(f"browser test: a 65,500-byte file turned in {wasm_ms:.2f} ms in the page (median of {len(wasm_times)}, "
+          f"from the call to the result, the program loaded), {native_ms:.2f} ms by the native program "
+          f"(median of {len(native_times)}, process included): {wasm_ms / native_ms:.2f} times; the page loaded "
+          f"and compiled the programs in {load_ms:.0f} ms", flush=True)
+    check(wasm_ms <= 3 * native_ms, "the page took more than 3 times the native program's time")
 
 
 def main():
