@@ -130,9 +130,31 @@ class ByteSink {
   }
 }
 
+// Runs at once, at most. A run's work is one call into the instance, which
+// holds the thread, so more at once would only hold more instances' memory
+// (a caller may start thousands together).
+const kRunsAtOnce = 4;
+let runsGoing = 0;
+const runsWaiting = [];
+
 async function run(program, name, args, files) {
   const argv = argumentBytes(args);
   const entries = fileEntries(files);
+  if (runsGoing < kRunsAtOnce) {
+    ++runsGoing;
+  } else {
+    await new Promise((resolve) => runsWaiting.push(resolve));  // handed the slot of a run that ended
+  }
+  try {
+    return await runOnce(program, name, argv, entries);
+  } finally {
+    const next = runsWaiting.shift();
+    if (next) next();
+    else --runsGoing;
+  }
+}
+
+async function runOnce(program, name, argv, entries) {
   const module = await compiled(program);
   const stdout = new ByteSink();
   const stderr = new ByteSink();

@@ -181,6 +181,10 @@ for (const [i, a] of [10, 20, 30, 40].entries()) {
   const alone = await api.runScnturn(["AIRPORT.SC1", String(a), "/D"], sample);
   assert.deepEqual(together[i].files, alone.files, `run at ${a} degrees alongside others`);
 }
+// Thousands started at once all finish, as one at a time would.
+const many = await Promise.all(Array.from({ length: 3000 }, (_, i) => api.runScnturn(["AIRPORT.SC1", String(i % 360)], sample)));
+assert.ok(many.every((r) => r.status === 0 && r.files["AIRPORT@.SC1"]), "3,000 runs at once");
+assert.deepEqual(many[30].files, (await api.runScnturn(["AIRPORT.SC1", "30"], sample)).files);
 // Standard error is text, a character a byte.
 assert.match(later.stderr, /^scnturn: AIRPORT\.SC1: No such file or directory\n$/);
 // Nothing ended the host or set its exit code.
