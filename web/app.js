@@ -369,24 +369,22 @@ function showStats(text) {
     const other = /^Total unexpected records: (\d+)$/.exec(line);
     if (other) unexpected = other[1];
   }
-  const table = document.createElement("table");
-  const head = table.createTHead().insertRow();
-  for (const title of ["record code", "seen"]) {
-    const th = document.createElement("th");
-    th.scope = "col";
-    th.textContent = title;
-    head.append(th);
-  }
-  const body = table.createTBody();
+  // Code and count, pair by pair, in as many columns as the width holds.
+  const list = document.createElement("dl");
+  list.className = "counts";
   for (const [code, count] of rows) {
-    const row = body.insertRow();
-    row.insertCell().textContent = `${code}h`;
-    row.insertCell().textContent = count;
+    const pair = document.createElement("div");
+    const term = document.createElement("dt");
+    term.textContent = `${code}h`;
+    const value = document.createElement("dd");
+    value.textContent = `seen ${count} times`;
+    pair.append(term, value);
+    list.append(pair);
   }
   const total = document.createElement("p");
   total.className = "note";
   total.textContent = `${rows.length} record codes; unexpected records: ${unexpected || "0"}.`;
-  stats.replaceChildren(table, total);
+  stats.replaceChildren(list, total);
 }
 
 // ---- Waiting for quiet (for the test) ---------------------------------------------

@@ -245,7 +245,7 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
     _, native_listing = run_native(scnturn, native_dir, ["AIRPORT.SC1", "30", "/D", "/T"])
     check(mask_address(listing) == mask_address(native_listing.decode("latin-1")),
           "the listing differs from the native listing")
-    stats = await tools.evaluate("document.querySelectorAll('#stats tbody tr').length")
+    stats = await tools.evaluate("document.querySelectorAll('#stats dt').length")
     check(stats > 0, "no record statistics shown")
     await tools.type_into("#find", "Dynamic Obj Hdg")
     found = await tools.evaluate("document.getElementById('find-count').textContent")
