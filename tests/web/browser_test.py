@@ -253,6 +253,24 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
     print(f"browser test: the listing equals the native listing ({len(listing)} characters); "
           f"{stats} record codes in the statistics; find: {found}", flush=True)
 
+    # The keyboard: in the angle field, Shift+Up adds 10 degrees and Down
+    # takes 1; the map and the command line follow.
+    await tools.click("#angle")
+    for key, code, modifiers in (("ArrowUp", 38, 8), ("ArrowDown", 40, 0)):
+        for kind in ("keyDown", "keyUp"):
+            await tools.send("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": key,
+                                                        "windowsVirtualKeyCode": code, "modifiers": modifiers})
+    await tools.settled()
+    keyed = await tools.evaluate("[document.getElementById('angle').value, document.getElementById('angle-slider')"
+                                 ".value, document.getElementById('command').textContent]")
+    check(keyed == ["39", "39", "scnturn AIRPORT.SC1 39 /D /T"], f"the arrow keys: {keyed}")
+    check("turned by 39.0000 degrees" in await tools.evaluate("window.scnturnPage.lastSvg"),
+          "the map does not follow the arrow keys")
+    await tools.type_into("#angle", "30")
+    await tools.settled()
+    print("browser test: Shift+Up and Down in the angle field give 39 degrees, slider, map and command line "
+          "following", flush=True)
+
     # The screenshot, at 1280 by 800, of the sample turned with its listing.
     await tools.evaluate("window.scrollTo(0, 0)")
     shot = await tools.send("Page.captureScreenshot", {"format": "png"})
