@@ -3,8 +3,9 @@
 # the largest scenery files the format holds (one of them dense in delta
 # points), instructions per record at three sizes, scnplot beside scnturn on a
 # file whose table entries share one path, the build with the software
-# extended type against the native one, and the time to read one switch
-# argument of 131,070 characters.
+# extended type against the native one, the WebAssembly build in Node against
+# the native one, and the time to read one switch argument of 131,070
+# characters.
 # Prints a table and writes build/bench/results-<time>.csv.
 #
 #   bench/run.sh [runs]     wall times: batches of `runs` runs (default 20), 9 of each
@@ -136,6 +137,19 @@ for f in FULL.SC1 DELTAS.SC1 FULL.DY1; do
   row "soft instructions vs native" "$f" "$(instructions "$soft" "${args[@]}")" \
     "$(instructions "$scnturn" "${args[@]}")" "<= 2.0"
 done
+
+# The WebAssembly build through its interface in Node, the programs loaded,
+# against the native program's whole run (when build/wasm is built: cmake
+# --preset wasm && cmake --build --preset wasm).
+if [ -f ../wasm/web/scnturn-api.mjs ] && command -v node >/dev/null; then
+  node ../../bench/web_bench.mjs ../wasm/web "$runs" FULL.SC1 DELTAS.SC1 FULL.DY1 >web.txt
+  while read -r f us; do
+    args=("$f" 33.3)
+    [ "$f" = FULL.DY1 ] && args+=("${center[@]}")
+    native=$(for _ in 1 2 3 4 5 6 7 8 9; do batch_us "$scnturn" "${args[@]}"; done | median)
+    row "wasm (Node) wall us vs native" "$f" "$us" "$native" "<= 3.0"
+  done <web.txt
+fi
 
 echo
 echo "instructions per record, less the run's fixed cost (EMPTY.SC1):"

@@ -24,6 +24,7 @@ foreach(program scnturn scnplot)
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=2MB
     -sTOTAL_STACK=1MB
+    -sIMPORTED_MEMORY=1
     -sEXPORTED_FUNCTIONS=_main,_malloc,_fflush
     -sEXPORTED_RUNTIME_METHODS=FS)
 endforeach()

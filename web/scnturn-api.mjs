@@ -130,6 +130,24 @@ class ByteSink {
   }
 }
 
+// The memory a run starts with, in WebAssembly pages of 64 KiB, and the most
+// it may grow to. Each run gets a memory of its own, all zeros, as a new
+// instance would; one that a run left at its first size is zeroed and kept
+// for a later run, since making a memory costs more than the run itself.
+const kMemoryPages = 32;
+const kMemoryMostPages = 32768;
+const spareMemories = [];
+
+function freshMemory() {
+  return spareMemories.pop() || new WebAssembly.Memory({ initial: kMemoryPages, maximum: kMemoryMostPages });
+}
+
+function spareMemory(memory) {
+  if (memory.buffer.byteLength !== kMemoryPages * 65536 || spareMemories.length >= kRunsAtOnce) return;
+  new Uint8Array(memory.buffer).fill(0);
+  spareMemories.push(memory);
+}
+
 // Runs at once, at most. A run's work is one call into the instance, which
 // holds the thread, so more at once would only hold more instances' memory
 // (a caller may start thousands together).
@@ -158,13 +176,26 @@ async function runOnce(program, name, argv, entries) {
   const module = await compiled(program);
   const stdout = new ByteSink();
   const stderr = new ByteSink();
+  const memory = freshMemory();
   const instance = await new Promise((resolve, reject) => {
     program.create({
       noInitialRun: true,
       thisProgram: name,
+      wasmMemory: memory,
       instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(module, imports).then(receive, reject);
-        return {};
+        // At once where the host allows it: an instance made in the
+        // background arrives when the host gets round to it, which under
+        // load is many times the run's own time.
+        let made;
+        try {
+          made = new WebAssembly.Instance(module, imports);
+        } catch (error) {
+          if (!(error instanceof RangeError)) throw error;
+          WebAssembly.instantiate(module, imports).then(receive, reject);
+          return {};
+        }
+        receive(made);
+        return made.exports;
       },
       stdin: () => null,
       stdout: (byte) => stdout.push(byte),
@@ -191,9 +222,11 @@ async function runOnce(program, name, argv, entries) {
   }
 
   let status;
+  let ended = false;
   try {
     status = instance._main(argv.length + 1, argumentVector(instance, [new TextEncoder().encode(name), ...argv]));
     instance._fflush(0);
+    ended = true;
   } catch (thrown) {
     if (thrown && thrown.name === "ExitStatus") {
       status = thrown.status;
@@ -205,6 +238,7 @@ async function runOnce(program, name, argv, entries) {
 
   const written = {};
   collectWritten(FS, kRunFolder, "", laidOut, written);
+  if (ended) spareMemory(memory);  // never the memory of a run that ended abnormally
   return { status, stdout: stdout.result(), stderr: stderr.text(), files: written };
 }
 
