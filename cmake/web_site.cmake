@@ -6,7 +6,8 @@
 # instance for every call, lays out the files, calls main with the argument
 # bytes as given and catches the runtime's exit. Only the web environment is
 # built in; the interface hands it the compiled module itself, so the loader
-# fetches nothing and runs the same way in Node.
+# fetches nothing and runs the same way in Node, and the memory (imported:
+# the interface makes it, all zeros).
 set(web_dir ${CMAKE_BINARY_DIR}/web)
 
 foreach(program scnturn scnplot)
