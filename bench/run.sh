@@ -147,7 +147,7 @@ if [ -f ../wasm/web/scnturn-api.mjs ] && command -v node >/dev/null; then
     args=("$f" 33.3)
     [ "$f" = FULL.DY1 ] && args+=("${center[@]}")
     native=$(for _ in 1 2 3 4 5 6 7 8 9; do batch_us "$scnturn" "${args[@]}"; done | median)
-    row "wasm (Node) wall us vs native" "$f" "$us" "$native" "<= 3.0"
+    row "wasm (Node) us vs native" "$f" "$us" "$native" "<= 3.0"
   done <web.txt
 fi
 
