@@ -1,7 +1,7 @@
 // The page: the files and switches of one scnturn command line, the map that
 // scnplot draws of it (redrawn while the angle is dragged), the run's listing
 // and its "@" files to download.
-import { loadPrograms, runScnplot, runScnturn } from "./scnturn-api.mjs";
+import { latin1, loadPrograms, runScnplot, runScnturn } from "./scnturn-api.mjs";
 
 const $ = (id) => document.getElementById(id);
 
@@ -10,12 +10,14 @@ const $ = (id) => document.getElementById(id);
 const chosen = { main: null, dynamic: null };
 
 // For the browser test and for anyone curious: when the page is ready, the
-// latest results, and the time of every map drawn.
+// latest map, and the time of every map drawn.
+let lastMap = new Uint8Array(0);
 const page = {
   ready: null,
   loadMs: null,
-  lastRun: null,
-  lastSvg: "",
+  get lastSvg() {
+    return latin1(lastMap);
+  },
   mapFrames: [],
   settled,
 };
@@ -36,14 +38,6 @@ function kindOf(file) {
   if (ext === "dy1") return "dynamic";
   const kind = file.bytes.length >= 4 ? file.bytes[2] | (file.bytes[3] << 8) : -1;
   return kind === 3 ? "static" : kind === 2 ? "dynamic" : "unknown";
-}
-
-function latin1(bytes) {
-  let text = "";
-  for (let i = 0; i < bytes.length; i += 8192) {
-    text += String.fromCharCode.apply(null, bytes.subarray(i, Math.min(i + 8192, bytes.length)));
-  }
-  return text;
 }
 
 // The text of an SVG text element, its five entities undone.
@@ -173,97 +167,105 @@ function nameProblem() {
   return "";
 }
 
+// Work done for the newest state only: asked while it is going, it goes once
+// more when it is done, however often it was asked meanwhile.
+function newestOnly(work) {
+  let going = false;
+  let wanted = false;
+  const request = async () => {
+    wanted = true;
+    if (going) return;
+    going = true;
+    try {
+      while (wanted) {
+        wanted = false;
+        await work();
+      }
+    } finally {
+      going = false;
+      notifySettled();
+    }
+  };
+  request.going = () => going;
+  return request;
+}
+
 // ---- The map: drawn again and again while the angle moves ------------------------
 
-let mapBusy = false;
-let mapWanted = false;
 let mapUrl = null;
 
-function requestMap() {
-  mapWanted = true;
-  if (!mapBusy) drawMaps();
+function showNoMap(why) {
+  const note = document.createElement("p");
+  note.className = "note";
+  note.textContent = `No map: ${why}`;
+  $("map").replaceChildren(note);
+  $("map").setAttribute("aria-label", "No map");
+  lastMap = new Uint8Array(0);
 }
 
-async function drawMaps() {
-  mapBusy = true;
-  while (mapWanted) {
-    mapWanted = false;
-    if (nameProblem()) break;
-    const result = await runScnplot([`--frame=${$("frame").value}`, ...commandArgs(false)], runFiles());
-    if (result.stdout.length === 0) {
-      // A refusal: no map, and scnplot's words for why (the run's message
-      // box has scnturn's).
-      const note = document.createElement("p");
-      note.className = "note";
-      note.textContent = `No map: ${result.stderr.trim() || `scnplot ended with exit code ${result.status}`}`;
-      $("map").replaceChildren(note);
-      $("map").setAttribute("aria-label", "No map");
-      page.lastSvg = "";
-      continue;
-    }
-    const url = URL.createObjectURL(new Blob([result.stdout], { type: "image/svg+xml" }));
-    const image = new Image();
-    image.alt = "";
-    image.src = url;
-    try {
-      await image.decode();
-    } catch {
-      URL.revokeObjectURL(url);
-      continue;
-    }
-    $("map").replaceChildren(image);
-    if (mapUrl) URL.revokeObjectURL(mapUrl);
-    mapUrl = url;
-    page.lastSvg = latin1(result.stdout);
-    const title = /<text class="title"[^>]*>([^<]*)<\/text>/.exec(page.lastSvg);
-    $("map").setAttribute("aria-label", title ? `Map: ${decodeEntities(title[1])}` : "Map of the rotation");
-    page.mapFrames.push(performance.now());
-    if (page.mapFrames.length > 1000) page.mapFrames.splice(0, 500);
+const requestMap = newestOnly(async () => {
+  if (nameProblem()) return;
+  let result;
+  try {
+    result = await runScnplot([`--frame=${$("frame").value}`, ...commandArgs(false)], runFiles());
+  } catch (error) {
+    showNoMap(String(error));
+    return;
   }
-  mapBusy = false;
-  notifySettled();
-}
+  if (result.stdout.length === 0) {
+    // A refusal: scnplot's words for why (the run's message box has
+    // scnturn's).
+    showNoMap(result.stderr.trim() || `scnplot ended with exit code ${result.status}`);
+    return;
+  }
+  const url = URL.createObjectURL(new Blob([result.stdout], { type: "image/svg+xml" }));
+  const image = new Image();
+  image.alt = "";
+  image.src = url;
+  try {
+    await image.decode();
+  } catch {
+    URL.revokeObjectURL(url);
+    return;
+  }
+  $("map").replaceChildren(image);
+  if (mapUrl) URL.revokeObjectURL(mapUrl);
+  mapUrl = url;
+  lastMap = result.stdout;
+  // The title is among the first lines.
+  const title = /<text class="title"[^>]*>([^<]*)<\/text>/.exec(latin1(lastMap.subarray(0, 2048)));
+  $("map").setAttribute("aria-label", title ? `Map: ${decodeEntities(title[1])}` : "Map of the rotation");
+  page.mapFrames.push(performance.now());
+  if (page.mapFrames.length > 1000) page.mapFrames.splice(0, 500);
+});
 
 // ---- The run: outputs, listing, messages -----------------------------------------
 
 let runTimer = 0;
-let running = false;
-let runWanted = false;
 let downloadUrls = [];
+
+const run = newestOnly(async () => {
+  const problem = nameProblem();
+  if (problem) {
+    showResult(null, problem);
+    return;
+  }
+  let result;
+  try {
+    result = await runScnturn(commandArgs(true), runFiles());
+  } catch (error) {
+    showResult(null, String(error));
+    return;
+  }
+  showResult(result, "");
+});
 
 function requestRun(soon) {
   clearTimeout(runTimer);
-  runTimer = setTimeout(startRun, soon ? 0 : 150);
-}
-
-function startRun() {
-  runTimer = 0;
-  runWanted = true;
-  if (!running) runAll();
-}
-
-async function runAll() {
-  running = true;
-  while (runWanted) {
-    runWanted = false;
-    const problem = nameProblem();
-    if (problem) {
-      showResult(null, problem);
-      continue;
-    }
-    const args = commandArgs(true);
-    let result;
-    try {
-      result = await runScnturn(args, runFiles());
-    } catch (error) {
-      showResult(null, String(error));
-      continue;
-    }
-    page.lastRun = { args, status: result.status, stdout: latin1(result.stdout), stderr: result.stderr, files: Object.keys(result.files) };
-    showResult(result, "");
-  }
-  running = false;
-  notifySettled();
+  runTimer = setTimeout(() => {
+    runTimer = 0;
+    run();
+  }, soon ? 0 : 150);
 }
 
 function showResult(result, problem) {
@@ -391,7 +393,7 @@ function showStats(text) {
 
 let settledWaiters = [];
 function notifySettled() {
-  if (mapBusy || running || runTimer || opening) return;
+  if (requestMap.going() || run.going() || runTimer || opening) return;
   const waiters = settledWaiters;
   settledWaiters = [];
   for (const resolve of waiters) resolve();
@@ -438,10 +440,10 @@ function nudgeAngle(event) {
 // Files being read: until they are in, the page is not settled.
 let opening = 0;
 
-async function openFiles(fileList) {
+async function openChosen(reading) {
   ++opening;
   try {
-    choose(await readFiles(fileList));
+    choose(await reading);
     changed();
   } finally {
     --opening;
@@ -449,22 +451,15 @@ async function openFiles(fileList) {
   }
 }
 
-async function openSample() {
-  const names = ["AIRPORT.SC1", "AIRPORT.DY1"];
-  ++opening;
-  try {
-    const files = await Promise.all(names.map(async (name) => {
-      const response = await fetch(`examples/${name}`);
-      if (!response.ok) throw new Error(`cannot load the sample ${name}: ${response.status}`);
-      return { name, bytes: new Uint8Array(await response.arrayBuffer()) };
-    }));
-    $("files").value = "";
-    choose(files);
-    changed();
-  } finally {
-    --opening;
-    notifySettled();
-  }
+const openFiles = (fileList) => openChosen(readFiles(fileList));
+
+function openSample() {
+  $("files").value = "";
+  return openChosen(Promise.all(["AIRPORT.SC1", "AIRPORT.DY1"].map(async (name) => {
+    const response = await fetch(`examples/${name}`);
+    if (!response.ok) throw new Error(`cannot load the sample ${name}: ${response.status}`);
+    return { name, bytes: new Uint8Array(await response.arrayBuffer()) };
+  })));
 }
 
 function wire() {

@@ -91,10 +91,10 @@ function fileEntries(files) {
   const paths = new Set(Object.keys(files));
   return Object.entries(files).map(([path, contents]) => {
     if (!/^[\x20-\x7e]+$/.test(path)) throw new TypeError(`file name ${JSON.stringify(path)} is not printable ASCII`);
-    if (path.split("/").some((part) => part === "" || part === "." || part === "..")) {
+    const parts = path.split("/");
+    if (parts.some((part) => part === "" || part === "." || part === "..")) {
       throw new TypeError(`file name ${JSON.stringify(path)} is not a relative path of names`);
     }
-    const parts = path.split("/");
     for (let i = 1; i < parts.length; ++i) {
       const folder = parts.slice(0, i).join("/");
       if (paths.has(folder)) throw new TypeError(`file name ${JSON.stringify(folder)} is also the folder of ${JSON.stringify(path)}`);
@@ -122,12 +122,18 @@ class ByteSink {
     return this.bytes.slice(0, this.length);
   }
   text() {
-    let text = "";
-    for (let i = 0; i < this.length; i += 8192) {
-      text += String.fromCharCode.apply(null, this.bytes.subarray(i, Math.min(i + 8192, this.length)));
-    }
-    return text;
+    return latin1(this.bytes.subarray(0, this.length));
   }
+}
+
+// Bytes as text, one character a byte: how standard error is given, and
+// how the page reads standard output.
+export function latin1(bytes) {
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 8192) {
+    text += String.fromCharCode.apply(null, bytes.subarray(i, Math.min(i + 8192, bytes.length)));
+  }
+  return text;
 }
 
 // The memory a run starts with, in WebAssembly pages of 64 KiB, and the most
@@ -212,11 +218,8 @@ async function runOnce(program, name, argv, entries) {
   FS.chdir(kRunFolder);
   const laidOut = new Map();  // path -> the node and the contents the run was given
   for (const [path, contents] of entries) {
-    const parts = path.split("/");
-    for (let i = 1; i < parts.length; ++i) {
-      const folder = parts.slice(0, i).join("/");
-      if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
-    }
+    const slash = path.lastIndexOf("/");
+    if (slash > 0) FS.mkdirTree(`${kRunFolder}/${path.slice(0, slash)}`);
     FS.writeFile(path, contents);
     laidOut.set(path, { ino: FS.stat(path).ino, contents });
   }
