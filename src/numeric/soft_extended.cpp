@@ -1,7 +1,6 @@
 #include "numeric/soft_extended.h"
 
 #include <bit>
-#include <cstring>
 #include <utility>
 
 #include "numeric/bit_cast.h"
@@ -61,6 +60,28 @@ Unpacked unpack(SoftExtended x) {
   return {sign_of(x), exponent - shift, x.significand << shift};
 }
 
+// The number of bits of m, up to its leading 1.
+int bit_length(U128 m) {
+  auto high = static_cast<uint64_t>(m >> 64);
+  return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<uint64_t>(m));
+}
+
+// m shifted right by `shift` bits (1 to 127) and rounded to nearest, ties to
+// even, where the result fits 64 bits; a carry to 2^64 gives 2^63 and one
+// more in `shift`.
+uint64_t round_right_to_64(U128 m, int& shift) {
+  auto kept = static_cast<uint64_t>(m >> shift);
+  U128 rest = m & ((static_cast<U128>(1) << shift) - 1);
+  U128 half = static_cast<U128>(1) << (shift - 1);
+  if (rest > half || (rest == half && (kept & 1) != 0)) {
+    if (++kept == 0) {
+      kept = kTopBit;
+      ++shift;
+    }
+  }
+  return kept;
+}
+
 // The shift right of m by n bits, the bits shifted out kept as one sticky bit.
 U128 shift_right_sticky(U128 m, int n) {
   if (n == 0) return m;
@@ -113,8 +134,7 @@ SoftExtended add_signed(SoftExtended a, SoftExtended b, unsigned b_sign) {
   U128 my = shift_right_sticky(static_cast<U128>(y.significand) << 62, x.exponent - y.exponent);
   U128 m = x.sign == y.sign ? mx + my : mx - my;
   if (m == 0) return zero(0);
-  int lead = 127 - std::countl_zero(static_cast<uint64_t>(m >> 64)) -
-             (static_cast<uint64_t>(m >> 64) == 0 ? std::countl_zero(static_cast<uint64_t>(m)) : 0);
+  int lead = bit_length(m) - 1;
   // m's bit 125 stands for 2^x.exponent.
   int exponent = x.exponent + (lead - 125);
   m = lead == 127 ? m : m << (127 - lead);
@@ -266,26 +286,13 @@ bool integral(double x, Integral& out) {
   return true;
 }
 
-int bit_length(U128 m) {
-  auto high = static_cast<uint64_t>(m >> 64);
-  return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<uint64_t>(m));
-}
-
 // The product of two 53-bit significands, leading bits set, rounded to 64
 // bits as the unit rounds it: the product has 105 or 106 bits. The bits
 // dropped are added to e.
 inline uint64_t product_to_64_bits(uint64_t x, uint64_t y, int& e) {
   U128 p = static_cast<U128>(x) * y;
   int shift = (static_cast<uint64_t>(p >> 64) >> 41) != 0 ? 42 : 41;
-  auto kept = static_cast<uint64_t>(p >> shift);
-  uint64_t rest = static_cast<uint64_t>(p) & ((uint64_t{1} << shift) - 1);
-  uint64_t half = uint64_t{1} << (shift - 1);
-  if (rest > half || (rest == half && (kept & 1) != 0)) {
-    if (++kept == 0) {  // carried to 2^64
-      kept = uint64_t{1} << 63;
-      ++shift;
-    }
-  }
+  uint64_t kept = round_right_to_64(p, shift);
   e += shift;
   return kept;
 }
@@ -297,15 +304,7 @@ inline uint64_t sum_to_53_bits(U128 sum, int& e) {
   int length = bit_length(sum);
   if (length > 64) {
     int shift = length - 64;
-    k = static_cast<uint64_t>(sum >> shift);
-    U128 rest = sum & ((static_cast<U128>(1) << shift) - 1);
-    U128 half = static_cast<U128>(1) << (shift - 1);
-    if (rest > half || (rest == half && (k & 1) != 0)) {
-      if (++k == 0) {
-        k = uint64_t{1} << 63;
-        ++shift;
-      }
-    }
+    k = round_right_to_64(sum, shift);
     e += shift;
   } else {
     k = static_cast<uint64_t>(sum);

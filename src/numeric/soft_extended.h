@@ -6,7 +6,6 @@
 // into the same bytes.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "numeric/bit_cast.h"
