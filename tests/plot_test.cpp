@@ -253,7 +253,7 @@ TEST(Scnplot, EmptyFileStillGivesAPictureThatSaysSo) {
 // scnturn's message and reason lines under scnplot's name, with its code.
 TEST(Scnplot, RefusalsAndFailuresGoToStandardErrorOnly) {
   const std::vector<std::vector<std::string>> lines = {
-      {"NONE.SC1", "30"},         {"BAD.SC1", "30"},   {"D.DY1", "30", "/N5"},        {"X.SC1", "1e400"},
+      {"NONE.SC1", "30"},         {"BAD.SC1", "30"},   {"D.DY1", "30", "/N983040000"}, {"X.SC1", "1e400"},
       {"X.SC1", "30", "/N1e999"}, {"SHORT.SC1", "30"}, {"NONE.SC1", "30", "/T", "/D"}};
   for (const auto& args : lines) {
     ScratchDir plot_dir, turn_dir;

@@ -239,6 +239,7 @@ TEST(Program, AReadOnlyOutputIsNotReplaced) {
                                    std::filesystem::perms::others_write,
                                std::filesystem::perm_options::remove);
   auto r = dir.run_unprivileged({"A.SC1", "0"});
+  if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
   EXPECT_EQ(r.exit_code, 5);
   EXPECT_EQ(r.out, "ASD Static Scenery File\n\nCan't open A@.SC1");
   EXPECT_EQ(r.err, "scnturn: A@.SC1: Permission denied\n");

@@ -124,6 +124,37 @@ TEST(Streams, FileTextIsMadeHarmlessOnlyOnATerminal) {
   }
 }
 
+// A file name reaches the terminal with its control characters as '?', letters
+// of any script as they are; standard error escapes the same characters.
+TEST(Streams, NamesAreMadeHarmlessOnATerminalAndEscapedOnStandardError) {
+  const struct {
+    std::string name, shown, escaped;
+  } cases[] = {
+      {"A\x1b]0;pwn\x07.SC1", "A?]0;pwn?.SC1", "A\\x1b]0;pwn\\x07.SC1"},
+      {"\xc5\x81\xc3\xb3d\xc5\xba.SC1", "\xc5\x81\xc3\xb3d\xc5\xba.SC1",
+       "\xc5\x81\xc3\xb3d\xc5\xba.SC1"},  // Łódź
+      {"B\x9b\xc2\x9b"
+       "C\n.SC1",
+       "B??C?.SC1", "B\\x9b\\xc2\\x9bC\\n.SC1"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write(c.name, every_code_scene(0));
+    std::vector<std::string> args{c.name, "0", "/T", c.name};
+    ProgramResult terminal = dir.run_to(Output::kTerminal, args);
+    ProgramResult redirected = dir.run(args);
+    EXPECT_EQ(terminal.exit_code, 0) << c.shown;
+    EXPECT_NE(terminal.out.find("Scenery file: " + c.shown + "\n"), std::string::npos) << c.shown;
+    EXPECT_NE(terminal.out.find("Scenery file '" + c.shown + "' loaded"), std::string::npos) << c.shown;
+    EXPECT_NE(redirected.out.find("Scenery file: " + c.name + "\n"), std::string::npos) << c.shown;
+    EXPECT_NE(terminal.err.find("scnturn: ignored argument \"" + c.escaped + "\"\n"), std::string::npos)
+        << terminal.err;
+    EXPECT_EQ(terminal.err, redirected.err);
+    for (size_t at = 0; at < terminal.err.size(); at = terminal.err.find('\n', at) + 1)
+      EXPECT_EQ(terminal.err.substr(at, 9), "scnturn: ") << terminal.err;
+  }
+}
+
 TEST(Streams, WarningsOnStandardErrorOnceWithStandardOutputUnchanged) {
   const std::string dy1_line =
       "scnturn: AIRPORTN.SC1: /D turns AIRPORT.DY1 into AIRPORT@.DY1 (names are cut to 7+3 characters)\n";
@@ -144,7 +175,9 @@ TEST(Streams, WarningsOnStandardErrorOnceWithStandardOutputUnchanged) {
        "scnturn: /R \" 2.5\" read as 2.5 FS units\n"},
       {{"A.SC1", "30", "/N12abc/E5", "/N1x", "/T"},
        {"A.SC1", "30", "/N1", "/E5", "/T"},
-       "scnturn: /N \"12abc\" read as 12 internal units\n"},
+       "scnturn: /N \"12abc\" read as 12 internal units\n"
+       "scnturn: /N1 is 0.000 FS units; 1 FS units is /N65536\n"
+       "scnturn: /E5 is 0.000 FS units; 5 FS units is /E327680\n"},
       {{"A.SC1", "30", "/X", "RVD", "/T"},
        {"A.SC1", "30", "/T"},
        "scnturn: /X \"\" excludes nothing\nscnturn: ignored argument \"RVD\"\n"},
@@ -163,6 +196,34 @@ TEST(Streams, WarningsOnStandardErrorOnceWithStandardOutputUnchanged) {
       {{"AIRPORTN.SC1", "30", "/D"},
        {"A.SC1", "30", "/D"},
        "scnturn: AIRPORTN.SC1: written to AIRPORT@.SC1 (names are cut to 7+3 characters)\n" + dy1_line},
+      // FS units typed where internal units are read.
+      {{"A.SC1", "30", "/N15000", "/E-21000", "/T"},
+       {"A.SC1", "30", "/N15000", "/E-21000", "/T"},
+       "scnturn: /N15000 is 0.229 FS units; 15000 FS units is /N983040000\n"
+       "scnturn: /E-21000 is -0.320 FS units; -21000 FS units is /E-1376256000\n"},
+      {{"A.SC1", "30", "/N983040000", "/E0", "/R0.5"}, {"A.SC1", "30", "/N983040000", "/E0", "/R0.5"}, ""},
+      // Letters that are no switch, and text a switch passes over.
+      {{"A.SC1", "30", "/Q", "/q/5/Q"},
+       {"A.SC1", "30"},
+       "scnturn: \"/Q\": /Q is no switch\nscnturn: \"/q/5/Q\": /5 is no switch\n"},
+      {{"A.SC1", "30/"}, {"A.SC1", "30"}, "scnturn: \"30/\": a \"/\" at its end is no switch\n"},
+      {{"A.SC1", "30", "/DT"}, {"A.SC1", "30", "/D"}, "scnturn: \"/DT\": /D passes over \"T\"\n"},
+      {{"A.SC1", "30", "/XRVDT", "/t?"},
+       {"A.SC1", "30", "/XRVD", "/T"},
+       "scnturn: \"/XRVDT\": /X passes over \"T\"\nscnturn: \"/t?\": /t passes over \"?\"\n"},
+      {{"A.SC1", "30", "//T", "/XRV/N5"},
+       {"A.SC1", "30", "/T", "/XRVN", "/N5"},
+       "scnturn: /N5 is 0.000 FS units; 5 FS units is /N327680\n"},
+      // The file and the angle the wrong way round; an earlier output.
+      {{"30", "A.SC1"},
+       {"30", "A.SC1"},
+       "scnturn: the file comes first: scnturn A.SC1 30\nscnturn: angle \"A.SC1\" read as 0 degrees\n"
+       "scnturn: 30: No such file or directory\n"},
+      {{"A@.SC1", "30"}, {"A.SC1", "30"}, "scnturn: A@.SC1: an earlier output, turned again into A@@.SC1\n"},
+      // Control bytes of an argument are escaped: each warning is one line.
+      {{"A.SC1", "3\n0\x1b", "x\ty\x7f"},
+       {"A.SC1", "3"},
+       "scnturn: angle \"3\\n0\\x1b\" read as 3 degrees\nscnturn: ignored argument \"x\\ty\\x7f\"\n"},
   };
   // The listing repeats the angle as typed; all else must be the same.
   auto typed_angle = [](const std::string& listing, const std::string& typed) {
@@ -174,7 +235,7 @@ TEST(Streams, WarningsOnStandardErrorOnceWithStandardOutputUnchanged) {
   };
   for (const auto& c : cases) {
     ScratchDir dir;
-    for (const char* name : {"A.SC1", "B.SC1", "C.SC1", "AIRPORTN.SC1", "A.SCNX"})
+    for (const char* name : {"A.SC1", "B.SC1", "C.SC1", "AIRPORTN.SC1", "A.SCNX", "A@.SC1"})
       dir.write(name, every_code_scene(0));
     for (const char* name : {"A.DY1", "AIRPORT.DY1"}) dir.write(name, every_path_code_scene(0));
     ProgramResult warned = dir.run(c.args);
@@ -217,6 +278,7 @@ TEST(Streams, EachFailureNamesItsFileAndReason) {
       // A path's "/x" is a switch, and says so.
       {{"sub.d/x.sc1", "0"},
        5,
+       "scnturn: sub.d/x.sc1: run scnturn in the file's folder with its plain name\n"
        "scnturn: /X \".sc1\" excludes nothing\nscnturn: sub@.d/x: No such file or directory\n"},
       {{"ABCDEFG@.SC1", "0"}, 4, ""},  // the message says all
   };

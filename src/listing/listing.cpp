@@ -12,14 +12,107 @@
 
 namespace scnturn {
 
+namespace {
+
+// The length of the valid UTF-8 sequence at `p` of at least two bytes, or 0.
+size_t utf8_length(const unsigned char* p) {
+  unsigned c = p[0];
+  size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  if (n == 0) return 0;
+  for (size_t i = 1; i < n; ++i)
+    if ((p[i] & 0xC0) != 0x80) return 0;
+  // Overlong forms, surrogates and code points past U+10FFFF are no letters.
+  if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0) || (c == 0xF0 && p[1] < 0x90) ||
+      (c == 0xF4 && p[1] >= 0x90))
+    return 0;
+  return n;
+}
+
+bool is_control_byte(unsigned c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F); }
+
+// A C1 control character encoded in UTF-8: U+0080 to U+009F.
+bool is_encoded_c1(const unsigned char* p, size_t n) { return n == 2 && p[0] == 0xC2 && p[1] <= 0x9F; }
+
+}  // namespace
+
+void make_terminal_safe(const char* text, char* out, size_t room) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  size_t used = 0;
+  while (*p != 0) {
+    size_t n = utf8_length(p);
+    if (n == 0) {
+      if (used + 1 >= room) break;
+      out[used++] = is_control_byte(*p) ? '?' : static_cast<char>(*p);
+      ++p;
+    } else if (is_encoded_c1(p, n)) {
+      if (used + 1 >= room) break;
+      out[used++] = '?';
+      p += n;
+    } else {
+      if (used + n >= room) break;
+      std::memcpy(out + used, p, n);
+      used += n;
+      p += n;
+    }
+  }
+  out[used] = '\0';
+}
+
+const char* shown_name(const RunContext& ctx, const char* name, ShownName& room) {
+  // Refusals that go to standard error are escaped there instead.
+  if (!ctx.terminal_safe || ctx.messages_to_err) return name;
+  make_terminal_safe(name, room.text, sizeof room.text);
+  return room.text;
+}
+
+void put_escaped(std::FILE* stream, const char* text, size_t length) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* end = p + length;
+  const unsigned char* plain = p;  // the start of bytes that go out as they are
+  auto escape = [&](const unsigned char* at, size_t n) {
+    std::fwrite(plain, 1, static_cast<size_t>(at - plain), stream);
+    for (size_t i = 0; i < n; ++i) {
+      unsigned c = at[i];
+      if (c == '\n') {
+        std::fputs("\\n", stream);
+      } else if (c == '\t') {
+        std::fputs("\\t", stream);
+      } else if (c == '\r') {
+        std::fputs("\\r", stream);
+      } else {
+        std::fprintf(stream, "\\x%02x", c);
+      }
+    }
+    plain = at + n;
+  };
+  while (p < end) {
+    size_t n = static_cast<size_t>(end - p) >= 2 ? utf8_length(p) : 0;
+    if (n > static_cast<size_t>(end - p)) n = 0;
+    if (n != 0) {
+      if (is_encoded_c1(p, n)) escape(p, n);
+      p += n;
+    } else {
+      if (is_control_byte(*p)) escape(p, 1);
+      ++p;
+    }
+  }
+  std::fwrite(plain, 1, static_cast<size_t>(end - plain), stream);
+}
+
 void explain(RunContext& ctx, const char* format, ...) {
   flush_output(ctx);
+  // Room for the longest line the program gives: two names of a path's
+  // length and words around them.
+  char text[3 * 4096];
   va_list args;
   va_start(args, format);
-  std::fprintf(ctx.err, "%s: ", ctx.program);
-  std::vfprintf(ctx.err, format, args);
-  std::fputc('\n', ctx.err);
+  int length = std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
+  if (length < 0) return;
+  size_t shown = static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1;
+  std::fprintf(ctx.err, "%s: ", ctx.program);
+  put_escaped(ctx.err, text, shown);
+  std::fputc('\n', ctx.err);
 }
 
 void output_failed(RunContext& ctx, int error) {

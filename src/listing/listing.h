@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "records/run_context.h"
 
@@ -21,7 +22,9 @@ void flush_output(RunContext& ctx);
 void output_failed(RunContext& ctx, int error);
 
 // Standard error, the program's own channel: one line, "<program>: " and the
-// text, after everything written to standard output so far.
+// text, after everything written to standard output so far. Control bytes of
+// the text (names and arguments as typed) are written escaped, "\n", "\x1b", so
+// that every warning is one line.
 void explain(RunContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Always printed: messages of the run.
@@ -69,6 +72,21 @@ inline char file_char(const RunContext& ctx, uint8_t c) {
   bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
   return ctx.terminal_safe && control ? '?' : static_cast<char>(c);
 }
+
+// A file name or an argument as standard output shows it. On a terminal a
+// name's control characters (C0, DEL, and C1 whether a raw byte or encoded in
+// UTF-8) are shown as '?' and valid UTF-8 letters stay themselves; elsewhere,
+// and for a name that needs nothing, the text itself.
+struct ShownName {
+  char text[4096];
+};
+const char* shown_name(const RunContext& ctx, const char* name, ShownName& room);
+// The same rule on any text: `out` (room for `room` bytes, at least 1) gets
+// the shown form of `text`, cut where it would not fit.
+void make_terminal_safe(const char* text, char* out, size_t room);
+// The escaped form of standard error: control bytes as "\n", "\t", "\r" or
+// "\xhh", and C1 characters, raw or encoded in UTF-8, as "\xhh" for each byte.
+void put_escaped(std::FILE* stream, const char* text, size_t length);
 
 // The 9-character name of a colour; only the low 4 bits count.
 const char* colour_name(unsigned value);

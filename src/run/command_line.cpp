@@ -6,6 +6,7 @@
 
 #include "listing/listing.h"
 #include "records/run_context.h"
+#include "run/platform.h"
 #include "run/version.h"
 
 namespace scnturn {
@@ -227,27 +228,97 @@ static bool whole_number(const char* text, const char* end) {
   return text != end && number_end == end && !is_space(*text);
 }
 
+// The switch letters parse_switches reads; any other character after a '/'
+// (but a second '/', which starts a switch itself) does nothing.
+static bool is_switch_letter(char c) { return c != '\0' && std::strchr("NERXDT?", upper(c)) != nullptr; }
+
+// What a switch passes over up to the next '/': all of it after /D, /T and
+// /?; after /X each character that names no object type. At most `room` - 1
+// characters go into `out`; false when there are none.
+static bool passed_over(char letter, const char* value, char* out, size_t room) {
+  const char* end = value_end(value);
+  size_t n = 0;
+  for (const char* p = value; p < end && n + 1 < room; ++p)
+    if (letter != 'X' || !is_exclusion_letter(*p)) out[n++] = *p;
+  out[n] = '\0';
+  return n > 0;
+}
+
+// The switches of one argument that do nothing or leave text unread.
+static void warn_about_switch_letters(RunContext& ctx, const char* argument, bool* no_switch_warned,
+                                      bool* passed_over_warned, bool exclusion_warned) {
+  for (const char* p = argument; *p != '\0'; ++p) {
+    if (*p != '/' || p[1] == '/') continue;
+    auto index = static_cast<unsigned char>(upper(p[1]));
+    if (!is_switch_letter(p[1])) {
+      if (no_switch_warned[index]) continue;
+      no_switch_warned[index] = true;
+      if (p[1] == '\0') {
+        explain(ctx, "\"%s\": a \"/\" at its end is no switch", argument);
+      } else {
+        explain(ctx, "\"%s\": /%c is no switch", argument, p[1]);
+      }
+      continue;
+    }
+    char letter = upper(p[1]);
+    if (std::strchr("XDT?", letter) == nullptr || passed_over_warned[index]) continue;
+    // A /X that names nothing has said so already.
+    if (letter == 'X' && exclusion_warned) continue;
+    char unread[64];
+    if (!passed_over(letter, p + 2, unread, sizeof unread)) continue;
+    passed_over_warned[index] = true;
+    explain(ctx, "\"%s\": /%c passes over \"%s\"", argument, p[1], unread);
+  }
+}
+
+// /N and /E take internal units; a number below one FS unit was most likely
+// meant in FS units.
+static void warn_about_internal_units(RunContext& ctx, char letter, bool given, double value) {
+  if (!given || value == 0.0 || !(value > -65536.0 && value < 65536.0)) return;
+  char typed[32];
+  char internal[32];
+  put_shortest(typed, sizeof typed, value);
+  put_shortest(internal, sizeof internal, value * 65536.0);
+  explain(ctx, "/%c%s is %.3f FS units; %s FS units is /%c%s", letter, typed, value / 65536.0, typed, letter,
+          internal);
+}
+
 void warn_about_command_line(RunContext& ctx, int argc, const char* const* argv) {
+  const RunSettings& s = ctx.settings;
   char number[32];
+  const char* name = argv[1];
   const char* angle = argv[2];
   const char* angle_end = value_end(angle);
+  if (whole_number(name, name + std::strlen(name)) && platform::is_existing_file(angle))
+    explain(ctx, "the file comes first: %s %s %s", ctx.program, angle, name);
+  // A folder in the name is read for switches, and its dots cut the name.
+  bool name_has_folder = platform::has_folder(name);
+  if (name_has_folder) explain(ctx, "%s: run %s in the file's folder with its plain name", name, ctx.program);
+  const char* dot = std::strchr(name, '.');
+  size_t stem_length = dot == nullptr ? std::strlen(name) : static_cast<size_t>(dot - name);
+  if (!name_has_folder && stem_length > 0 && name[stem_length - 1] == '@')
+    explain(ctx, "%s: an earlier output, turned again into %s", name, s.output_name.c_str());
   if (!whole_number(angle, angle_end)) {
     put_shortest(number, sizeof number, ctx.rotation.degrees);
     explain(ctx, "angle \"%.*s\" read as %s degrees", static_cast<int>(angle_end - angle), angle, number);
   }
   bool value_warned[3] = {false, false, false};
   bool exclusion_warned = false;
+  bool no_switch_warned[256] = {};
+  bool passed_over_warned[256] = {};
   for (int i = 1; i < argc; ++i) {
     const char* last_letter = nullptr;  // the argument's last exclusion letter
     for (const char* p = argv[i]; *p != '\0'; ++p)
       if (is_exclusion_letter(*p)) last_letter = p;
+    bool exclusion_warned_here = false;
     for (const char* p = argv[i]; *p != '\0'; ++p) {
       if (*p != '/' || p[1] == '\0') continue;
       char letter = upper(p[1]);
       const char* value = p + 2;
-      if (letter == 'X' && !exclusion_warned && (last_letter == nullptr || last_letter < value)) {
-        explain(ctx, "/X \"%s\" excludes nothing", value);
+      if (letter == 'X' && (last_letter == nullptr || last_letter < value)) {
+        if (!exclusion_warned) explain(ctx, "/X \"%s\" excludes nothing", value);
         exclusion_warned = true;
+        exclusion_warned_here = true;
       }
       const char* kinds = "NER";
       const char* kind = std::strchr(kinds, letter);
@@ -260,7 +331,13 @@ void warn_about_command_line(RunContext& ctx, int argc, const char* const* argv)
       explain(ctx, "/%c \"%.*s\" read as %s %s", letter, static_cast<int>(end - value), value, number,
               letter == 'R' ? "FS units" : "internal units");
     }
+    // A path's folders hold letters that were never meant as switches: the
+    // line about the path says what to do.
+    if (i == 1 && name_has_folder) continue;
+    warn_about_switch_letters(ctx, argv[i], no_switch_warned, passed_over_warned, exclusion_warned_here);
   }
+  warn_about_internal_units(ctx, 'N', s.north_given, s.north_value);
+  warn_about_internal_units(ctx, 'E', s.east_given, s.east_value);
   for (int i = 3; i < argc; ++i)
     if (std::strchr(argv[i], '/') == nullptr) explain(ctx, "ignored argument \"%s\"", argv[i]);
 }

@@ -17,10 +17,14 @@ namespace scnturn {
 void print_pass_header(RunContext& ctx) {
   const RunSettings& s = ctx.settings;
   const RotationSetup& r = ctx.rotation;
+  if (!s.trace) return;
+  ShownName input, degrees, output;
+  const char* input_name = shown_name(ctx, s.input_name.c_str(), input);
   trace_line(ctx, "\nSCNTURN  by %s\n\nVersion: %s\n\n", kAuthor, kVersion);
-  trace_line(ctx, "Scenery file: %s\nDegrees to rotate: %s\n", s.input_name.c_str(), s.degrees_text.c_str());
-  trace_line(ctx, "Input from file: %s\n", s.input_name.c_str());
-  trace_line(ctx, "Output to file : %s\n", s.output_name.c_str());
+  trace_line(ctx, "Scenery file: %s\nDegrees to rotate: %s\n", input_name,
+             shown_name(ctx, s.degrees_text.c_str(), degrees));
+  trace_line(ctx, "Input from file: %s\n", input_name);
+  trace_line(ctx, "Output to file : %s\n", shown_name(ctx, s.output_name.c_str(), output));
   trace_line(ctx, "Rotate by %.4f degrees (%.4f radians)\n", r.degrees, r.radians);
   trace_line(ctx, "sin() = %.5f, cos() = %.5f\n", r.sin_a, r.cos_a);
 }
@@ -39,17 +43,20 @@ int load_scenery_file(RunContext& ctx) {
   platform::InputRead read =
       platform::read_input(s.input_name.c_str(), s.output_name.c_str(), buffer, wanted);
   if (read.same_file) {
-    refuse(ctx, "Output file would overwrite the input: %s\n", s.output_name.c_str());
+    ShownName output;
+    refuse(ctx, "Output file would overwrite the input: %s\n",
+           shown_name(ctx, s.output_name.c_str(), output));
     return kExitRefused;
   }
+  ShownName input;
   if (read.error != 0) {
-    refuse(ctx, "Can't open scenery file: %s\n", s.input_name.c_str());
+    refuse(ctx, "Can't open scenery file: %s\n", shown_name(ctx, s.input_name.c_str(), input));
     explain_failure(ctx, s.input_name.c_str(), read.error);
     return kExitCantRead;
   }
   if (read.length > kCapacity) {
-    refuse(ctx, "Scenery file too large: %s (more than %u bytes)\n", s.input_name.c_str(),
-           unsigned{kCapacity});
+    refuse(ctx, "Scenery file too large: %s (more than %u bytes)\n",
+           shown_name(ctx, s.input_name.c_str(), input), unsigned{kCapacity});
     return kExitBadSize;
   }
   // Beyond the file the image reads as zeros, whatever an earlier pass left.
@@ -59,8 +66,9 @@ int load_scenery_file(RunContext& ctx) {
 }
 
 static int refuse_short(RunContext& ctx) {
-  refuse(ctx, "Scenery file too short: %s (%u bytes)\n", ctx.settings.input_name.c_str(),
-         unsigned{ctx.image.loaded_length});
+  ShownName input;
+  refuse(ctx, "Scenery file too short: %s (%u bytes)\n",
+         shown_name(ctx, ctx.settings.input_name.c_str(), input), unsigned{ctx.image.loaded_length});
   return kExitBadSize;
 }
 
@@ -70,8 +78,9 @@ int rotate_loaded_image(RunContext& ctx) {
   SceneryImage& image = ctx.image;
   trace_line(ctx, "Scenery buffer allocated at %08lX\n",
              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(image.buffer.data())));
-  trace_line(ctx, "Scenery file '%s' loaded into memory (%u bytes)\n", s.input_name.c_str(),
-             unsigned{image.loaded_length});
+  ShownName input;
+  trace_line(ctx, "Scenery file '%s' loaded into memory (%u bytes)\n",
+             shown_name(ctx, s.input_name.c_str(), input), unsigned{image.loaded_length});
   trace_bytes(ctx, 0, 16);
 
   // The header fields must lie inside the file: the rest of the image is not it.
@@ -131,8 +140,9 @@ static int save_scenery_file(RunContext& ctx) {
   const char* name = ctx.settings.output_name.c_str();
   platform::TemporaryFile file;
   int error = platform::create_temporary(name, file);
+  ShownName shown;
   if (error != 0) {
-    refuse(ctx, "\nCan't open %s", name);
+    refuse(ctx, "\nCan't open %s", shown_name(ctx, name, shown));
     explain_failure(ctx, name, error);
     return kExitUnwritable;
   }
@@ -143,7 +153,7 @@ static int save_scenery_file(RunContext& ctx) {
     error = platform::commit_temporary(file, name);
   }
   if (error != 0) {
-    refuse(ctx, "\nCan't write %s", name);
+    refuse(ctx, "\nCan't write %s", shown_name(ctx, name, shown));
     explain_failure(ctx, name, error);
     return kExitUnwritable;
   }

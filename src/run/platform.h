@@ -51,6 +51,12 @@ int commit_temporary(TemporaryFile& file, const char* output);
 // Closes and removes the file (after a failed write).
 void discard_temporary(TemporaryFile& file);
 
+// Whether `name` names a file that exists and is no folder.
+bool is_existing_file(const char* name);
+
+// Whether `name` holds a folder: a '/' (on Windows also a '\\' or a drive).
+bool has_folder(const char* name);
+
 // When `path` does not exist but a file in its folder has the same name in
 // another letter case, copies that file's name (folder included) into `found`.
 bool find_other_case(const char* path, char* found, size_t room);

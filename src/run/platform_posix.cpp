@@ -165,6 +165,13 @@ void discard_temporary(TemporaryFile& file) {
   forget_temporary();
 }
 
+bool is_existing_file(const char* name) {
+  struct stat st {};
+  return stat(name, &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool has_folder(const char* name) { return std::strchr(name, '/') != nullptr; }
+
 bool find_other_case(const char* path, char* found, size_t room) {
   struct stat st {};
   if (lstat(path, &st) == 0) return false;

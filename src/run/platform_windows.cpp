@@ -195,6 +195,13 @@ void discard_temporary(TemporaryFile& file) {
   InterlockedExchange(&temporary_active, 0);
 }
 
+bool is_existing_file(const char* name) {
+  DWORD attributes = GetFileAttributesA(name);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool has_folder(const char* name) { return folder_length(name) != 0; }
+
 bool find_other_case(const char*, char*, size_t) {
   // Names on Windows do not depend on letter case: a name that does not
   // exist has no other spelling that does.

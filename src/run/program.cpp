@@ -37,7 +37,8 @@ int prepare_run(RunContext& ctx, int argc, const char* const* argv) {
   // A name cut to fit would open another file.
   for (int i = 1; i <= 2; ++i) {
     if (std::strlen(argv[i]) > kNameLimit) {
-      refuse(ctx, "Argument too long: %s\n", argv[i]);
+      ShownName shown;
+      refuse(ctx, "Argument too long: %s\n", shown_name(ctx, argv[i], shown));
       return kExitRefused;
     }
   }
@@ -57,11 +58,13 @@ int prepare_run(RunContext& ctx, int argc, const char* const* argv) {
     }
   }
   if (!std::isfinite(r.degrees)) {
-    refuse(ctx, "Angle out of range: %s\n", s.degrees_text.c_str());
+    ShownName shown;
+    refuse(ctx, "Angle out of range: %s\n", shown_name(ctx, s.degrees_text.c_str(), shown));
     return kExitRefused;
   }
   if (s.output_name == s.input_name) {
-    refuse(ctx, "Output file would overwrite the input: %s\n", s.output_name.c_str());
+    ShownName shown;
+    refuse(ctx, "Output file would overwrite the input: %s\n", shown_name(ctx, s.output_name.c_str(), shown));
     return kExitRefused;
   }
   warn_about_command_line(ctx, argc, argv);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -118,6 +119,19 @@ std::string take_file(const std::string& path) {
   return text;
 }
 
+// Whether the user nobody can work in `folder` and start `program`: the
+// folders above them may be closed to it.
+bool reachable_unprivileged(const std::string& folder, const std::string& program) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+    _exit(access(folder.c_str(), W_OK | X_OK) == 0 && access(program.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 static std::string err_path_of(const std::string& folder) { return folder + ".stderr"; }
@@ -170,11 +184,30 @@ ProgramResult ScratchDir::run_to(Output output, const std::vector<std::string>& 
   return result;
 }
 
+// As root, the program runs as "nobody" from a copy in a folder of its own
+// that every user may enter: the build tree may lie in a folder that only
+// root can enter (root's home folder, a mktemp -d folder).
 ProgramResult ScratchDir::run_unprivileged(const std::vector<std::string>& args) const {
-  if (geteuid() == 0) chmod(path_.c_str(), 0777);
   Launch l{SCNTURN_PATH, &args, "", path_, err_path_of(path_), -1};
   l.unprivileged = true;
-  return run_into_pipe(l);
+  if (geteuid() != 0) return run_into_pipe(l);
+  chmod(path_.c_str(), 0777);
+  std::string program_folder = path_ + ".program";
+  std::string program = program_folder + "/scnturn";
+  std::error_code error;
+  std::filesystem::create_directory(program_folder, error);
+  chmod(program_folder.c_str(), 0755);
+  std::filesystem::copy_file(SCNTURN_PATH, program, std::filesystem::copy_options::overwrite_existing, error);
+  chmod(program.c_str(), 0755);
+  l.program = program.c_str();
+  ProgramResult result;
+  if (!reachable_unprivileged(path_, program)) {
+    result.skipped = "the user nobody cannot reach " + path_ + " or " + program;
+  } else {
+    result = run_into_pipe(l);
+  }
+  std::filesystem::remove_all(program_folder, error);
+  return result;
 }
 
 }  // namespace testing_support

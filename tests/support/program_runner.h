@@ -10,8 +10,9 @@ namespace testing_support {
 
 struct ProgramResult {
   int exit_code = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error: the program's explanations and warnings
+  std::string out;      // standard output
+  std::string err;      // standard error: the program's explanations and warnings
+  std::string skipped;  // why the run could not be made as asked (the test skips), or empty
 };
 
 // How a run's standard output is connected.
@@ -43,7 +44,8 @@ class ScratchDir {
   // scnturn with its standard output connected as `output`.
   ProgramResult run_to(Output output, const std::vector<std::string>& args) const;
   // scnturn as a user other than root: as itself when that is not root, else as
-  // the user "nobody" (uid 65534), after the folder is opened to every user.
+  // the user "nobody" (uid 65534), from a copy that user can start, after the
+  // folder is opened to every user; `skipped` says why when it cannot be.
   ProgramResult run_unprivileged(const std::vector<std::string>& args) const;
 
  private:
