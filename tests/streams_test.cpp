@@ -38,6 +38,21 @@ TEST(Streams, AReaderThatStopsEarlyLosesNoOutputFile) {
   EXPECT_EQ(listed.files(), plain.files());
 }
 
+// Under nohup a hangup must not end a run, even one whose listing waits for
+// a slow reader.
+TEST(Streams, AHangupIgnoredAtStartDoesNotEndTheRun) {
+  ScratchDir dir;
+  dir.write("BIG.SC1", long_listing_file());
+  const std::string prefix =
+      "trap '' HUP; mkfifo listing; (exec 3<listing; sleep 0.3; kill -HUP $$; sleep 0.2; cat <&3 >/dev/null) "
+      "& "
+      "exec >listing;";
+  ProgramResult r = dir.run({"BIG.SC1", "30", "/T"}, prefix);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(dir.exists("BIG@.SC1"));
+}
+
 TEST(Streams, AFailedStandardOutputIsExplainedOnceAndEndsWithSeven) {
   const struct {
     const char* what;
@@ -131,8 +146,12 @@ TEST(Streams, NamesAreMadeHarmlessOnATerminalAndEscapedOnStandardError) {
     std::string name, shown, escaped;
   } cases[] = {
       {"A\x1b]0;pwn\x07.SC1", "A?]0;pwn?.SC1", "A\\x1b]0;pwn\\x07.SC1"},
-      {"\xc5\x81\xc3\xb3d\xc5\xba.SC1", "\xc5\x81\xc3\xb3d\xc5\xba.SC1",
-       "\xc5\x81\xc3\xb3d\xc5\xba.SC1"},  // Łódź
+      {"\xc5\x81\xc3\xb3"
+       "d\xc5\xba.SC1",
+       "\xc5\x81\xc3\xb3"
+       "d\xc5\xba.SC1",
+       "\xc5\x81\xc3\xb3"
+       "d\xc5\xba.SC1"},  // Łódź
       {"B\x9b\xc2\x9b"
        "C\n.SC1",
        "B??C?.SC1", "B\\x9b\\xc2\\x9bC\\n.SC1"},

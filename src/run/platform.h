@@ -13,9 +13,10 @@ namespace scnturn::platform {
 inline constexpr size_t kPathRoom = 4096;  // longest path the file pass builds, terminator included
 
 // Once, before anything is written: a closed pipe or a file-size limit makes
-// a write fail instead of ending the process; SIGINT, SIGTERM and SIGHUP
-// remove a temporary output before they end it (unless the process was started
-// with them ignored); a standard stream that was closed is held by a stand-in
+// a write fail instead of ending the process; every signal from outside whose
+// default ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM
+// and the rest) removes a temporary output before it ends it, unless the
+// process was started with it ignored; a standard stream that was closed is held by a stand-in
 // on which every write fails, so no file the run opens can take its place.
 void prepare_process();
 
@@ -40,7 +41,9 @@ InputRead read_input(const char* name, const char* output, uint8_t* buffer, size
 // output stays as it was until the rename, which replaces it in one step.
 struct TemporaryFile {
   int fd = -1;
-  char path[kPathRoom] = {};
+  char path[kPathRoom] = {};  // its name, or for an unnamed file the name it takes at the commit
+  size_t folder_length = 0;   // of the output's folder, which begins `path`
+  bool unnamed = false;       // made without a name (Linux): a signal, even SIGKILL, leaves nothing
 };
 // Fails with the output's own reason when the output could not be replaced:
 // a directory, or an existing file that may not be written.

@@ -16,11 +16,33 @@ namespace scnturn::platform {
 namespace {
 
 // The temporary output a signal must remove. A handler can reach nothing but
-// process-wide state; it is written only while the three signals are blocked.
+// process-wide state; it is written only while the signals are blocked.
 volatile sig_atomic_t temporary_active = 0;
 char temporary_path[kPathRoom];
 
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal that comes from outside and ends the process by default. Not
+// the faults (a crash is reported as it is, by the sanitizers too), and not
+// SIGPIPE and SIGXFSZ, which the run ignores so that a write fails instead.
+constexpr int kCleanupSignals[] = {
+    SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+void fill_cleanup_set(sigset_t* set) {
+  sigemptyset(set);
+  for (int s : kCleanupSignals) sigaddset(set, s);
+#ifdef SIGRTMIN
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(set, s);
+#endif
+}
 
 extern "C" void remove_temporary_and_end(int signal_number) {
   // unlink and raise are async-signal-safe; SA_RESETHAND has restored the
@@ -31,14 +53,19 @@ extern "C" void remove_temporary_and_end(int signal_number) {
 
 void block_cleanup_signals(bool block) {
   sigset_t set;
-  sigemptyset(&set);
-  for (int s : kCleanupSignals) sigaddset(&set, s);
+  fill_cleanup_set(&set);
   sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
 // Clearing the flag is one atomic store: a handler that still saw it set
 // removes a name that is gone or was never ours to keep.
 void forget_temporary() { temporary_active = 0; }
+
+// Names `path` for the signal handlers while the signals are blocked.
+void remember_temporary(const char* path) {
+  std::memcpy(temporary_path, path, std::strlen(path) + 1);
+  temporary_active = 1;
+}
 
 // A closed standard stream is reopened on /dev/null with the other direction,
 // so that its writes (or reads) fail as they would have, and the run's own
@@ -63,14 +90,17 @@ void prepare_process() {
   for (int fd = 0; fd <= 2; ++fd) hold_closed_stream(fd);
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  for (int s : kCleanupSignals) {
+  sigset_t all;
+  fill_cleanup_set(&all);
+  for (int s = 1; s < NSIG; ++s) {
+    if (sigismember(&all, s) != 1) continue;
+    // A signal ignored at start (nohup) stays ignored.
     struct sigaction old {};
-    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    if (sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = remove_temporary_and_end;
     action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (int other : kCleanupSignals) sigaddset(&action.sa_mask, other);
+    action.sa_mask = all;
     sigaction(s, &action, nullptr);
   }
 }
@@ -108,6 +138,76 @@ InputRead read_input(const char* name, const char* output, uint8_t* buffer, size
   return result;
 }
 
+namespace {
+
+#if defined(__linux__) && defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
+// Linux makes a file without a name, which nothing can leave behind, and
+// gives it one at the commit through its entry in /proc.
+constexpr bool kUnnamedFiles = true;
+#else
+constexpr bool kUnnamedFiles = false;
+constexpr int O_TMPFILE = 0;
+#endif
+
+// The file's temporary name beside the output for `attempt`.
+void name_temporary(TemporaryFile& file, int attempt) {
+  char* name = file.path + file.folder_length;
+  std::snprintf(name, kPathRoom - file.folder_length, ".scnturn-%ld-%d.tmp", static_cast<long>(getpid()),
+                attempt);
+}
+
+// Gives the unnamed file its temporary name.
+int link_unnamed(TemporaryFile& file) {
+  char proc_path[64];
+  std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", file.fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name_temporary(file, attempt);
+    block_cleanup_signals(true);
+    int linked = linkat(AT_FDCWD, proc_path, AT_FDCWD, file.path, AT_SYMLINK_FOLLOW);
+    int error = errno;
+    if (linked == 0) remember_temporary(file.path);
+    block_cleanup_signals(false);
+    if (linked == 0) return 0;
+    if (error != EEXIST) return error;
+  }
+  return EEXIST;
+}
+
+// Makes the named temporary file beside the output.
+int create_named(TemporaryFile& file) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name_temporary(file, attempt);
+    block_cleanup_signals(true);
+    file.fd = open(file.path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int error = errno;
+    if (file.fd >= 0) remember_temporary(file.path);
+    block_cleanup_signals(false);
+    if (file.fd >= 0) return 0;
+    if (error != EEXIST) return error;
+  }
+  return EEXIST;
+}
+
+// Where the system makes the unnamed file but will not link it in (a /proc
+// that refuses it), its bytes move to a named temporary file.
+int copy_to_named(TemporaryFile& file) {
+  int unnamed = file.fd;
+  int error = create_named(file);
+  uint8_t block[4096];
+  for (off_t at = 0; error == 0;) {
+    ssize_t n = pread(unnamed, block, sizeof block, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    error = write_temporary(file, block, static_cast<size_t>(n));
+    at += n;
+  }
+  close(unnamed);
+  return error;
+}
+
+}  // namespace
+
 int create_temporary(const char* output, TemporaryFile& file) {
   struct stat existing {};
   if (stat(output, &existing) == 0) {
@@ -119,22 +219,18 @@ int create_temporary(const char* output, TemporaryFile& file) {
   // ".scnturn-", the process number and the attempt fit in 40 characters.
   if (folder + 40 > kPathRoom) return ENAMETOOLONG;
   std::memcpy(file.path, output, folder);
-  char* name = file.path + folder;
-  const size_t name_room = kPathRoom - folder;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::snprintf(name, name_room, ".scnturn-%ld-%d.tmp", static_cast<long>(getpid()), attempt);
-    block_cleanup_signals(true);
-    file.fd = open(file.path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    int error = errno;
+  file.folder_length = folder;
+  file.unnamed = false;
+  if (kUnnamedFiles && access("/proc/self/fd", X_OK) == 0) {
+    std::memcpy(file.path + folder, ".", 2);
+    file.fd = open(file.path, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (file.fd >= 0) {
-      std::memcpy(temporary_path, file.path, std::strlen(file.path) + 1);
-      temporary_active = 1;
+      file.unnamed = true;
+      return 0;
     }
-    block_cleanup_signals(false);
-    if (file.fd >= 0) return 0;
-    if (error != EEXIST) return error;
+    // A file system without unnamed files: the named form below.
   }
-  return EEXIST;
+  return create_named(file);
 }
 
 int write_temporary(TemporaryFile& file, const uint8_t* data, size_t length) {
@@ -150,7 +246,16 @@ int write_temporary(TemporaryFile& file, const uint8_t* data, size_t length) {
 }
 
 int commit_temporary(TemporaryFile& file, const char* output) {
-  int error = close(file.fd) == 0 ? 0 : errno;
+  int error = 0;
+  if (file.unnamed && link_unnamed(file) != 0) {
+    file.unnamed = false;
+    error = copy_to_named(file);
+    if (file.fd < 0) {  // no named file was made either: nothing is left to remove
+      forget_temporary();
+      return error;
+    }
+  }
+  if (file.fd >= 0 && close(file.fd) != 0 && error == 0) error = errno;
   file.fd = -1;
   if (error == 0 && rename(file.path, output) != 0) error = errno;
   if (error != 0) unlink(file.path);
@@ -161,7 +266,7 @@ int commit_temporary(TemporaryFile& file, const char* output) {
 void discard_temporary(TemporaryFile& file) {
   if (file.fd >= 0) close(file.fd);
   file.fd = -1;
-  unlink(file.path);
+  if (!file.unnamed) unlink(file.path);
   forget_temporary();
 }
 

@@ -1,6 +1,8 @@
 #include "run/platform.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,26 +31,71 @@ bool holds_only(const std::string& folder, const char* name) {
 }
 
 TEST(TemporaryOutput, ASignalInsideTheSaveRemovesItAndEndsTheProcessAsTheSignalWould) {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  // SIGKILL cannot be caught: only a file without a name leaves nothing.
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGRTMIN + 2, SIGKILL}) {
     std::string folder = scratch_folder();
     ASSERT_FALSE(folder.empty());
     std::string output = folder + "/A@.SC1";
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
     pid_t pid = fork();
     if (pid == 0) {
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       prepare_process();
       TemporaryFile file;
       static const uint8_t kBytes[] = {1, 2, 3};
       if (create_temporary(output.c_str(), file) != 0 || write_temporary(file, kBytes, 3) != 0) _exit(1);
+      char unnamed = file.unnamed ? 'u' : 'n';
+      if (write(pipe_ends[1], &unnamed, 1) != 1) _exit(1);
       raise(signal_number);  // between the write and the rename
       _exit(2);
     }
+    close(pipe_ends[1]);
+    char unnamed = '?';
+    ASSERT_EQ(read(pipe_ends[0], &unnamed, 1), 1);
+    close(pipe_ends[0]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << signal_number;
     EXPECT_EQ(WTERMSIG(status), signal_number);
-    EXPECT_TRUE(holds_only(folder, nullptr)) << signal_number;
-    rmdir(folder.c_str());
+    if (signal_number != SIGKILL || unnamed == 'u') {
+      EXPECT_TRUE(holds_only(folder, nullptr)) << signal_number;
+    }
+#ifdef __linux__
+    EXPECT_EQ(unnamed, 'u');
+#endif
+    std::system(("rm -rf '" + folder + "'").c_str());
   }
+}
+
+TEST(TemporaryOutput, ASignalIgnoredAtStartStaysIgnored) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGHUP, SIG_IGN);
+    prepare_process();
+    raise(SIGHUP);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(TemporaryOutput, AFailedRenameLeavesNoFile) {
+  std::string folder = scratch_folder();
+  ASSERT_FALSE(folder.empty());
+  std::string output = folder + "/A@.SC1";
+  TemporaryFile file;
+  ASSERT_EQ(create_temporary(output.c_str(), file), 0);
+  static const uint8_t kBytes[] = {1, 2, 3};
+  ASSERT_EQ(write_temporary(file, kBytes, 3), 0);
+  // A folder, not empty, takes the output's name before the rename.
+  ASSERT_EQ(mkdir(output.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((output + "/x").c_str(), 0755), 0);
+  EXPECT_NE(commit_temporary(file, output.c_str()), 0);
+  EXPECT_TRUE(holds_only(folder, "A@.SC1"));
+  std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 TEST(TemporaryOutput, CommittedInPlaceOfTheOutputOrDiscarded) {
