@@ -75,4 +75,99 @@ TEST(Windows, WildcardsAreNotExpanded) {
   EXPECT_EQ(dir.files(), (std::vector<std::string>{"ONE.SC1"}));
 }
 
+// Names in any script reach the program as typed and open the file they
+// name, in the current folder: no look-alike of a '\\', a '/' or a drive.
+TEST(Windows, NamesInAnyScriptOpenTheFileTheyName) {
+  const struct {
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {"sc\xc3\xa9ne.sc1", "sc\xc3\xa9ne@.sc1"},                               // scéne
+      {"evil\xef\xbc\xbcx.SC1", "evil\xef\xbc\xbc@.SC1"},                      // evil＼x, cut to 7 bytes
+      {"A\xef\xbc\x8fT.SC1", "A\xef\xbc\x8fT@.SC1"},                           // A／T
+      {"\xef\xbc\xa1.SC1", "\xef\xbc\xa1@.SC1"},                               // Ａ
+      {"Z\xef\xbc\x9a\xef\xbc\xbctmp.SC1", "Z\xef\xbc\x9a\xef\xbc\xbc@.SC1"},  // Z：＼tmp
+      {"\xc5\x81\xc3\xb3"
+       "d\xc5\xba.SC1",
+       "\xc5\x81\xc3\xb3"
+       "d\xc5\xba@.SC1"},  // Łódź
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write(c.input, every_code_scene(0));
+    dir.write("A.SC1", every_code_scene(0));
+    auto r = dir.run({c.input, "90"});
+    EXPECT_EQ(r.exit_code, 0) << c.input << r.out << r.err;
+    EXPECT_EQ(r.out, "ASD Static Scenery File\n") << c.input;  // no /T from the look-alike '/'
+    EXPECT_EQ(dir.read(c.output), every_code_scene(1)) << c.input;
+    EXPECT_EQ(dir.files().size(), 3u) << c.input;  // nothing written elsewhere
+    EXPECT_FALSE(dir.exists("A@.SC1")) << c.input;
+  }
+  // The listing holds the name's bytes, as on every other system.
+  ScratchDir dir;
+  dir.write("sc\xc3\xa9ne.sc1", every_code_scene(0));
+  auto r = dir.run({"sc\xc3\xa9ne.sc1", "0", "/T"});
+  EXPECT_NE(r.out.find("Scenery file: sc\xc3\xa9ne.sc1\nDegrees"), std::string::npos);
+}
+
+// A cut that falls inside a character leaves a name Windows cannot hold: the
+// output is refused rather than written under another name.
+TEST(Windows, ANameCutInsideACharacterIsRefused) {
+  ScratchDir dir;
+  const char* input = "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.SC1";  // éééé: the cut keeps 3.5 letters
+  dir.write(input, every_code_scene(0));
+  auto r = dir.run({input, "90"});
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_EQ(
+      r.err.substr(r.err.rfind("scnturn: ")),
+      "scnturn: \xc3\xa9\xc3\xa9\xc3\xa9\xc3@.SC1: the cut to 7+3 characters falls inside a character\n");
+  EXPECT_EQ(dir.files().size(), 1u);
+}
+
+TEST(Windows, DeviceNamesAreRefused) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string out, err;
+  } cases[] = {
+      {{"AUX.SC1", "30"},
+       1,
+       "Can't open scenery file: AUX.SC1\n",
+       "scnturn: AUX.SC1: Windows reserves the name for a device\n"},
+      {{"con.sc1", "30"},
+       1,
+       "Can't open scenery file: con.sc1\n",
+       "scnturn: con.sc1: Windows reserves the name for a device\n"},
+      {{"NUL", "30"},
+       1,
+       "Can't open scenery file: NUL\n",
+       "scnturn: NUL: Windows reserves the name for a device\n"},
+      {{"COM1.SC1", "30"},
+       1,
+       "Can't open scenery file: COM1.SC1\n",
+       "scnturn: COM1.SC1: Windows reserves the name for a device\n"},
+      // With /D the related names are checked too.
+      {{"LPT1.SC1", "30"},
+       1,
+       "Can't open scenery file: LPT1.SC1\n",
+       "scnturn: LPT1.SC1: Windows reserves the name for a device\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    auto r = dir.run(c.args);
+    EXPECT_EQ(r.exit_code, c.code) << c.args[0];
+    EXPECT_EQ(r.out, c.out) << c.args[0];
+    EXPECT_EQ(r.err, c.err) << c.args[0];
+    EXPECT_TRUE(dir.files().empty()) << c.args[0];
+  }
+}
+
+TEST(Windows, AFolderNamedAsInputIsAFolder) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() + "/DIR.SC1");
+  auto r = dir.run({"DIR.SC1", "30"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "scnturn: DIR.SC1: Is a directory\n");
+}
+
 }  // namespace

@@ -20,10 +20,22 @@ inline constexpr size_t kPathRoom = 4096;  // longest path the file pass builds,
 // on which every write fails, so no file the run opens can take its place.
 void prepare_process();
 
+// The first of arguments 1 to argc - 1 that the system changed on its way to
+// the program (on Windows, a character the code page lacks, turned into a
+// look-alike or a '?'), or 0 when every argument arrived as typed.
+int changed_argument(int argc, const char* const* argv);
+
+// An error value of the platform's own, beside the errno values: the name is
+// one that Windows reads as a device (CON, NUL, AUX, COM1, ...).
+inline constexpr int kDeviceName = 0x5C4E;
+// And on Windows: the name's 7-character cut fell inside a character, so the
+// name is no UTF-8 and names no file as it stands.
+inline constexpr int kCutCharacter = 0x5C4F;
+
 // Whether the stream is a terminal.
 bool is_terminal(FILE* stream);
 
-// The system's text for an errno value.
+// The system's text for an errno value (or kDeviceName, kCutCharacter).
 const char* error_text(int error);
 
 struct InputRead {

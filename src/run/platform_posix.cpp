@@ -105,6 +105,9 @@ void prepare_process() {
   }
 }
 
+// Arguments are bytes, passed as they are.
+int changed_argument(int, const char* const*) { return 0; }
+
 bool is_terminal(FILE* stream) { return isatty(fileno(stream)) == 1; }
 
 const char* error_text(int error) { return std::strerror(error); }

@@ -2,6 +2,14 @@
 // standard output, the same-file test by volume serial number and file index,
 // the output replaced in one step with MoveFileEx, and Ctrl-C or a closed
 // console removing a temporary output, as the signals do elsewhere.
+//
+// Names travel as UTF-8: the programs' manifest sets the process's code page
+// to UTF-8 (Windows 10 1903 and later), so argv holds the UTF-8 bytes of the
+// command line and every ...A call of the system reads its names as UTF-8.
+// On an older system the code page stays the system's own; an argument that
+// it could not hold is refused instead of being read as a look-alike.
+#include "run/platform_windows.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -10,6 +18,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "run/platform.h"
@@ -30,6 +39,7 @@ BOOL WINAPI remove_temporary_and_end(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
+      // The file is open with delete sharing, so it can go while it is written.
       if (InterlockedCompareExchange(&temporary_active, 0, 0) != 0) DeleteFileA(temporary_path);
       return FALSE;  // the next handler, the default one, ends the process
     default:
@@ -58,6 +68,8 @@ int errno_of(DWORD error) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
       return EEXIST;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return ENOSPC;
@@ -68,6 +80,13 @@ int errno_of(DWORD error) {
     default:
       return EIO;
   }
+}
+
+// The console's output code page when the run started, restored at its end.
+UINT console_code_page = 0;
+
+void restore_console_code_page() {
+  if (console_code_page != 0) SetConsoleOutputCP(console_code_page);
 }
 
 // Which file a name leads to: its volume and its index there.
@@ -92,14 +111,87 @@ void prepare_process() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   SetConsoleCtrlHandler(remove_temporary_and_end, TRUE);
+  // Names in the listing are UTF-8, as the program reads them.
+  UINT code_page = GetConsoleOutputCP();
+  if (code_page != 0 && code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+    console_code_page = code_page;
+    std::atexit(restore_console_code_page);
+  }
+}
+
+int first_changed_argument(unsigned code_page, int argc, const char* const* argv, int wide_count,
+                           const wchar_t* const* wide) {
+  if (code_page == CP_UTF8 || wide_count != argc) return 0;
+  for (int i = 1; i < argc; ++i) {
+    char back[4 * kPathRoom];
+    BOOL lossy = FALSE;
+    // UTF-7 and UTF-8 take no default character; every other code page says
+    // whether it had to use one.
+    int n =
+        WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide[i], -1, back, sizeof back, nullptr, &lossy);
+    if (n == 0 || lossy || std::strcmp(back, argv[i]) != 0) return i;
+  }
+  return 0;
+}
+
+int changed_argument(int argc, const char* const* argv) {
+  UINT code_page = GetACP();
+  if (code_page == CP_UTF8) return 0;
+  int wide_count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &wide_count);
+  if (wide == nullptr) return 0;
+  int changed = first_changed_argument(code_page, argc, argv, wide_count, wide);
+  LocalFree(wide);
+  return changed;
+}
+
+// Whether a name is whole UTF-8, as every name is under the UTF-8 code page
+// but one whose 7-character cut fell inside a character.
+static bool is_whole_utf8(const char* name) {
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0) != 0;
+}
+
+// Why a name cannot be opened as the file it says, or 0.
+static int name_fault(const char* name) {
+  if (is_device_name(name)) return kDeviceName;
+  if (GetACP() == CP_UTF8 && !is_whole_utf8(name)) return kCutCharacter;
+  return 0;
+}
+
+bool is_device_name(const char* path) {
+  const char* name = path + folder_length(path);
+  size_t length = std::strcspn(name, ".:");
+  // Windows drops blanks before the extension: "NUL .txt" is the device too.
+  while (length > 0 && name[length - 1] == ' ') --length;
+  char base[5] = {};
+  if (length < 3 || length > 4) return false;
+  for (size_t i = 0; i < length; ++i) {
+    char c = name[i];
+    base[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  static constexpr const char* kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+  for (const char* device : kDevices)
+    if (std::strcmp(base, device) == 0) return true;
+  return length == 4 && (std::strncmp(base, "COM", 3) == 0 || std::strncmp(base, "LPT", 3) == 0) &&
+         base[3] >= '1' && base[3] <= '9';
 }
 
 bool is_terminal(FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
-const char* error_text(int error) { return std::strerror(error); }
+const char* error_text(int error) {
+  if (error == kDeviceName) return "Windows reserves the name for a device";
+  if (error == kCutCharacter) return "the cut to 7+3 characters falls inside a character";
+  return std::strerror(error);
+}
 
 InputRead read_input(const char* name, const char* output, uint8_t* buffer, size_t room) {
   InputRead result;
+  // A device would be read as a file (CON, NUL) or never answer (AUX); a
+  // name cut inside a character would open another file.
+  if (int fault = name_fault(name)) {
+    result.error = fault;
+    return result;
+  }
   HANDLE in = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (in == INVALID_HANDLE_VALUE) {
@@ -139,6 +231,7 @@ InputRead read_input(const char* name, const char* output, uint8_t* buffer, size
 }
 
 int create_temporary(const char* output, TemporaryFile& file) {
+  if (int fault = name_fault(output)) return fault;
   DWORD attributes = GetFileAttributesA(output);
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
@@ -148,19 +241,29 @@ int create_temporary(const char* output, TemporaryFile& file) {
   size_t folder = folder_length(output);
   if (folder + 40 > kPathRoom) return ENAMETOOLONG;
   std::memcpy(file.path, output, folder);
+  file.folder_length = folder;
   char* name = file.path + folder;
   const size_t name_room = kPathRoom - folder;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::snprintf(name, name_room, ".scnturn-%ld-%d.tmp", static_cast<long>(_getpid()), attempt);
-    file.fd =
-        _open(file.path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-    int error = errno;
-    if (file.fd >= 0) {
-      std::memcpy(temporary_path, file.path, std::strlen(file.path) + 1);
-      InterlockedExchange(&temporary_active, 1);
-      return 0;
+    // Delete sharing lets the console handler remove the file while it is
+    // open; it goes when the process ends.
+    HANDLE h = CreateFileA(file.path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      int error = errno_of(GetLastError());
+      if (error != EEXIST) return error;
+      continue;
     }
-    if (error != EEXIST) return error;
+    file.fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (file.fd < 0) {
+      CloseHandle(h);
+      DeleteFileA(file.path);
+      return EMFILE;
+    }
+    std::memcpy(temporary_path, file.path, std::strlen(file.path) + 1);
+    InterlockedExchange(&temporary_active, 1);
+    return 0;
   }
   return EEXIST;
 }

@@ -25,6 +25,17 @@ void set_up_angle(RotationSetup& r, double degrees) {
 int prepare_run(RunContext& ctx, int argc, const char* const* argv) {
   RunSettings& s = ctx.settings;
   RotationSetup& r = ctx.rotation;
+  // An argument the system turned into other characters would name another
+  // file or turn on other switches.
+  if (int changed = platform::changed_argument(argc, argv)) {
+    ShownName shown;
+    refuse(ctx, "Argument not as typed: %s\n", shown_name(ctx, argv[changed], shown));
+    explain(ctx,
+            "argument %d holds characters that the system's code page lacks (Windows 10 1903 or later reads "
+            "them as typed)",
+            changed);
+    return kExitRefused;
+  }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     emit(ctx, "%s %s\n", ctx.program, kPackageVersion);
     return kExitDone;
