@@ -65,7 +65,7 @@ TEST(TemporaryOutput, ASignalInsideTheSaveRemovesItAndEndsTheProcessAsTheSignalW
 #ifdef __linux__
     EXPECT_EQ(unnamed, 'u');
 #endif
-    std::system(("rm -rf '" + folder + "'").c_str());
+    EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
   }
 }
 
@@ -95,7 +95,7 @@ TEST(TemporaryOutput, AFailedRenameLeavesNoFile) {
   ASSERT_EQ(mkdir((output + "/x").c_str(), 0755), 0);
   EXPECT_NE(commit_temporary(file, output.c_str()), 0);
   EXPECT_TRUE(holds_only(folder, "A@.SC1"));
-  std::system(("rm -rf '" + folder + "'").c_str());
+  EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
 }
 
 TEST(TemporaryOutput, CommittedInPlaceOfTheOutputOrDiscarded) {
