@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "airport_scene.h"
 #include "builder/scenes.h"
 #include "support/core_run.h"
 #include "support/program_runner.h"
@@ -27,7 +28,55 @@ void expect_listing(const std::string& name, const std::string& listing) {
   EXPECT_EQ(listing, expected) << "listing differs from " << path;
 }
 
+// The bytes of outputs, as a dump of 16 a line, kept in tests/expected/ like
+// the listings.
+void expect_bytes(const std::string& name, const std::vector<Bytes>& outputs) {
+  std::string dump;
+  char cell[8];
+  for (const Bytes& bytes : outputs) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (i % 16 == 0) {
+        std::snprintf(cell, sizeof cell, "%04zx:", i);
+        dump += cell;
+      }
+      std::snprintf(cell, sizeof cell, " %02x", bytes[i]);
+      dump += cell;
+      if (i % 16 == 15 || i + 1 == bytes.size()) dump += '\n';
+    }
+    dump += "--\n";
+  }
+  expect_listing(name, dump);
+}
+
 const std::string kCenterArgs[] = {"/N1073741824", "/E1073741824"};
+
+// A reference point with a fan of delta points, some
+// of which turn to within a rounding of a half step from the new reference:
+// their steps depend on the reference being the one a reader decodes.
+Bytes rich_scene() {
+  std::vector<Bytes> fan{area(16384, 16384), center_point(kSceneCenter + 0.3, kSceneCenter - 0.7),
+                         east_range(), north_range()};
+  for (int i = 0; i < 120; ++i) fan.push_back(delta(0.37 * i - 20.0, 11.0 - 0.23 * i, i % 2 ? 0x40 : 0xC0));
+  return static_file(center(kSceneCenter, kSceneCenter), {section(kPolygon, {object(fan)})});
+}
+
+// Turns at general angles, and about centers so far off that positions pass
+// 2^52 internal units, against the bytes they have always given.
+TEST(Scenes, GeneralAnglesKeepTheirBytes) {
+  ScratchDir dir;
+  dir.write("EVERY.SC1", every_code_scene(0));
+  dir.write("FAN.SC1", rich_scene());
+  dir.write("FIELD.SC1", sample::airport_static());
+  dir.write("FIELD.DY1", sample::airport_dynamic());
+  auto r = dir.run({"EVERY.SC1", "30"});
+  EXPECT_EQ(r.exit_code, 0);
+  r = dir.run({"FAN.SC1", "30"});
+  EXPECT_EQ(r.exit_code, 0);
+  expect_bytes("general_30.hex", {dir.read("EVERY@.SC1"), dir.read("FAN@.SC1")});
+  r = dir.run({"FIELD.SC1", "179", "/D", "/N3000000000000001", "/E3000000000000001"});
+  EXPECT_EQ(r.exit_code, 0);
+  expect_bytes("far_center_179.hex", {dir.read("FIELD@.SC1"), dir.read("FIELD@.DY1")});
+}
 
 TEST(Scenes, EveryRecordCodeTurnedAQuarter) {
   ScratchDir dir;

@@ -54,6 +54,27 @@ TEST(SoftExtended, ArithmeticBasics) {
   EXPECT_EQ(soft_truncate_low32(SoftExtended(0x1p100)), 0u);
 }
 
+// Sums whose rounding turns on the bits shifted out below the last place:
+// the x87 unit keeps them as a sticky bit, so a sum just above a tie rounds up.
+TEST(SoftExtended, SumsRoundOnTheBitsShiftedOut) {
+  const SoftExtended one_and_ulp = SoftExtended::from_bits(0x3FFF, 0x8000000000000001u);  // 1 + 2^-63
+  const struct {
+    const char* what;
+    SoftExtended sum;
+    uint64_t significand;
+  } cases[] = {
+      {"1 + (1 + 2^-63) x 2^-64: above the tie", SoftExtended(1.0) + one_and_ulp * SoftExtended(0x1p-64),
+       0x8000000000000001u},
+      {"1 + 2^-64: a tie, to even", SoftExtended(1.0) + SoftExtended(0x1p-64), 0x8000000000000000u},
+      {"(1 + 2^-63) + 2^-64: a tie, to even", one_and_ulp + SoftExtended(0x1p-64), 0x8000000000000002u},
+      {"1 + 2^-64 + 2^-116: above the tie far below", SoftExtended(1.0) + SoftExtended(0x1p-64 + 0x1p-116),
+       0x8000000000000001u},
+      {"2 - (2^-64 + 2^-127): below the tie", SoftExtended(2.0) - one_and_ulp * SoftExtended(0x1p-64),
+       0xFFFFFFFFFFFFFFFFu},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.sum.significand, c.significand) << c.what;
+}
+
 #if SCNTURN_X87_LONG_DOUBLE
 
 long double to_native(SoftExtended x) {
