@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark: scnturn side by side with cp (rotation) and xxd (listing) on
 # the largest scenery files the format holds (one of them dense in delta
-# points), instructions per record at three sizes, scnplot beside scnturn on a
+# points, and ../shared/bench/DENSE.SC1, full to the format's limit with every
+# kind of object), instructions per record at three sizes, scnplot beside scnturn on a
 # file whose table entries share one path, the build with the software
 # extended type against the native one, the WebAssembly build in Node against
 # the native one, and the time to read one switch argument of 131,070
@@ -28,6 +29,17 @@ cmake --build --preset soft --target scnturn >/dev/null
 work=build/bench
 mkdir -p "$work"
 (cd "$work" && ../release/make_bench_files .)
+# The shared file full to the format's limit (3,460 delta points, 728 mountain
+# points, 546 triangles), where it is: ../shared/bench/ beside the clone, or
+# SCNTURN_BENCH_FILES.
+files=(FULL.SC1 DELTAS.SC1 FULL.DY1)
+dense=${SCNTURN_BENCH_FILES:-../shared/bench}/DENSE.SC1
+if [ -f "$dense" ]; then
+  cp "$dense" "$work/DENSE.SC1"
+  files+=(DENSE.SC1)
+else
+  echo "bench: no $dense; its rows are left out"
+fi
 cd "$work"
 scnturn=../release/scnturn
 scnplot=../release/scnplot
@@ -90,7 +102,7 @@ wall_row() {  # measure file target ours... -- theirs...
 }
 
 printf '%-28s %-10s %12s %12s %7s\n' measure file scnturn other ratio
-for f in FULL.SC1 DELTAS.SC1 FULL.DY1; do
+for f in "${files[@]}"; do
   args=("$f" 33.3)
   [ "$f" = FULL.DY1 ] && args+=("${center[@]}")
   wall_row "wall us vs cp" "$f" "<= 1.2" "$scnturn" "${args[@]}" -- cp "$f" copy
@@ -131,7 +143,7 @@ row "scnplot SVG bytes" OVERLAP.DY1 "$(stat -c %s overlap.svg)" 20971520 "< 20 M
 
 # The software extended type, which every platform without the x87 format
 # runs, against the native one.
-for f in FULL.SC1 DELTAS.SC1 FULL.DY1; do
+for f in "${files[@]}"; do
   args=("$f" 33.3)
   [ "$f" = FULL.DY1 ] && args+=("${center[@]}")
   row "soft instructions vs native" "$f" "$(instructions "$soft" "${args[@]}")" \

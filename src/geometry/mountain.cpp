@@ -4,6 +4,7 @@
 
 #include "image/scenery_image.h"
 #include "listing/listing.h"
+#include "numeric/bit_cast.h"
 #include "records/run_context.h"
 
 namespace scnturn {
@@ -32,7 +33,49 @@ double cross_term(double p, double q, double r, double s) { return extended_prod
 // come from a fault and would halve forever, so it ends the loop too.
 bool out_of_range(double x) { return (x > 16383.0 || x < -16383.0) && std::isfinite(x); }
 
+// The largest finite magnitude of the three, or 0.
+double largest_finite(const Triple& t) {
+  double largest = 0;
+  for (double x : {t.e, t.a, t.n}) {
+    double m = std::fabs(x);
+    if (std::isfinite(m) && m > largest) largest = m;
+  }
+  return largest;
+}
+
+// Halves the three together until no finite one is out of range. Halving a
+// normal double is exact, so k halvings are one product by 2^-k, found from
+// the largest one's exponent; only where a halving would reach the
+// subnormals, and round, is it done step by step.
 }  // namespace
+
+void halve_to_fit(double& east, double& altitude, double& north) {
+  Triple normal{east, altitude, north};
+  double largest = largest_finite(normal);
+  if (!out_of_range(largest)) return;
+  int exponent = static_cast<int>(bit_cast<uint64_t>(largest) >> 52 & 0x7FF) - 1023;  // largest >= 2^exponent
+  int halvings = exponent - 13;  // largest / 2^halvings lies in [2^13, 2^14)
+  double scale = bit_cast<double>(static_cast<uint64_t>(1023 - halvings) << 52);
+  if (out_of_range(largest * scale)) {
+    ++halvings;
+    scale /= 2.0;
+  }
+  double smallest_kept = bit_cast<double>(static_cast<uint64_t>(1 + halvings) << 52);  // 2^(halvings - 1022)
+  bool exact = true;
+  for (double x : {normal.e, normal.a, normal.n})
+    exact = exact && (x == 0 || !(std::fabs(x) < smallest_kept));
+  if (exact) {
+    east *= scale;
+    altitude *= scale;
+    north *= scale;
+    return;
+  }
+  while (out_of_range(east) || out_of_range(altitude) || out_of_range(north)) {
+    east /= 2.0;
+    altitude /= 2.0;
+    north /= 2.0;
+  }
+}
 
 // A vertex line; the second and third carry their offset from the first vertex,
 // except when the first is point 0.
@@ -62,11 +105,7 @@ void rotate_mountain_triangle(RunContext& ctx, uint16_t record) {
                 cross_term(e1.e, e2.a, e1.a, e2.e)};
   // Halve all three together, so the direction is kept, until the normal fits a
   // signed word with room to spare.
-  while (out_of_range(normal.e) || out_of_range(normal.a) || out_of_range(normal.n)) {
-    normal.e /= 2.0;
-    normal.a /= 2.0;
-    normal.n /= 2.0;
-  }
+  halve_to_fit(normal.e, normal.a, normal.n);
   if (ctx.settings.trace) {
     trace_record(ctx, "    Mountain Triangle: ", record, 10);
     for (int i = 0; i < 3; ++i) print_vertex(ctx, k[i], i > 0 && k[0] != 0, k[0]);

@@ -16,4 +16,9 @@ void store_mountain_point(RunContext& ctx, uint16_t point_number, uint16_t first
 // vertex numbers at +7, +8, +9. Rewrites the normal from the stored vertices.
 void rotate_mountain_triangle(RunContext& ctx, uint16_t record);
 
+// Halves East, altitude and North of a normal together until none that is
+// finite lies beyond 16383 either way, as one step by the power of two where
+// every halving would be exact.
+void halve_to_fit(double& east, double& altitude, double& north);
+
 }  // namespace scnturn

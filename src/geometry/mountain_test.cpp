@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cmath>
+#include <random>
+#include <vector>
+
 #include "builder/scenery_builder.h"
 #include "image/scenery_image.h"
 #include "support/core_run.h"
@@ -103,4 +109,45 @@ TEST_F(MountainTest, TopBitOfAPointNumberIsIgnoredAndPointZeroPrintsNoDeltas) {
 }
 
 }  // namespace
+// One step by a power of two gives what halving one step at a time gives,
+// bit for bit, for normals of every size, the subnormal edge and infinities
+// among them.
+TEST(MountainNormal, HalvingAtOnceMatchesHalvingStepByStep) {
+  auto stepwise = [](double& e, double& a, double& n) {
+    auto out = [](double x) { return (x > 16383.0 || x < -16383.0) && std::isfinite(x); };
+    while (out(e) || out(a) || out(n)) {
+      e /= 2.0;
+      a /= 2.0;
+      n /= 2.0;
+    }
+  };
+  std::mt19937_64 random(11);
+  std::vector<std::array<double, 3>> cases = {
+      {16383.0, -16383.0, 0.0},
+      {16383.5, 1.0, -0.0},
+      {16384.0, 3.0, 5.0},
+      {-0x1p1023, 0x1p-1074, 1.0},
+      {0x1.fffffffffffffp1023, 0x1p-1000, 3.0},
+      {INFINITY, 20000.0, 1.0},
+      {NAN, -1e300, 7.0},
+      {1e300, 3e-15, 0x1p-1022},
+  };
+  for (int i = 0; i < 100000; ++i) {
+    std::array<double, 3> t;
+    for (double& x : t) {
+      int exponent = static_cast<int>(random() % 2100) - 1075;
+      x = std::ldexp(static_cast<double>(random() >> 11) / 0x1p53, exponent) * (random() & 1 ? -1 : 1);
+    }
+    cases.push_back(t);
+  }
+  for (const auto& c : cases) {
+    double e1 = c[0], a1 = c[1], n1 = c[2], e2 = c[0], a2 = c[1], n2 = c[2];
+    halve_to_fit(e1, a1, n1);
+    stepwise(e2, a2, n2);
+    ASSERT_EQ(std::bit_cast<uint64_t>(e1), std::bit_cast<uint64_t>(e2)) << c[0] << " " << c[1] << " " << c[2];
+    ASSERT_EQ(std::bit_cast<uint64_t>(a1), std::bit_cast<uint64_t>(a2)) << c[0] << " " << c[1] << " " << c[2];
+    ASSERT_EQ(std::bit_cast<uint64_t>(n1), std::bit_cast<uint64_t>(n2)) << c[0] << " " << c[1] << " " << c[2];
+  }
+}
+
 }  // namespace scnturn

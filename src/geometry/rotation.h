@@ -32,6 +32,21 @@ void rotate_center_record(RunContext& ctx, uint16_t east_offset, uint16_t north_
 // written. In GATE objects only pairs whose `record` byte is 0x15 turn.
 void rotate_delta_pair(RunContext& ctx, uint16_t first_word, uint16_t distance, uint16_t record);
 
+// Whether a record code is a plain delta point (0x40, 0x41, 0xC0: the code
+// and the East and North words, 5 bytes).
+inline bool is_plain_delta(uint8_t code) { return code == 0x40 || code == 0x41 || code == 0xC0; }
+
+// Whether a run of plain delta points may take turn_delta_run: no listing, no
+// observer, and no timing gate, whose SEE points stay.
+bool delta_runs_allowed(const RunContext& ctx);
+
+// The plain delta points from `offset` on, one after the other while they
+// start below `end` (which lies at most 65,500 bytes in, so no field wraps),
+// turned as rotate_delta_pair turns them and counted in the statistics, in one
+// loop that keeps the center and the references at hand. Returns the offset
+// after the last.
+uint32_t turn_delta_run(RunContext& ctx, uint32_t offset, uint32_t end);
+
 struct PointEvent;
 // Hands an event to the run's observer (which must be set), with the object it
 // belongs to.

@@ -91,10 +91,13 @@ inline uint32_t truncated_sum(double x, double addend) {
 inline double coord_from_long(const SceneryImage& image, uint16_t offset) {
   return static_cast<double>(get_long(image, offset) + kCoordinateBias);
 }
-inline void coord_to_long(SceneryImage& image, uint16_t offset, double x) {
+// Returns the position as coord_from_long reads it back.
+inline double coord_to_long(SceneryImage& image, uint16_t offset, double x) {
   // Truncating x + 0.5 is the format's rounding (halves up, and toward zero
   // below -0.5), not a mistaken round-to-nearest.
-  put_long(image, offset, truncated_sum(x, 0.5) - kCoordinateBias);
+  uint32_t units = truncated_sum(x, 0.5);
+  put_long(image, offset, units - kCoordinateBias);
+  return static_cast<double>(units);
 }
 
 // Coarse coordinate: the high word of a 32-bit coordinate, whole FS units.

@@ -319,8 +319,15 @@ void walk_records(RunContext& ctx, uint16_t start) {
   // length that would carry it past the top of the image, back to records
   // already walked, ends it too: the file always ends below the top.
   const uint32_t end = std::min<uint32_t>(ctx.image.loaded_length, ctx.walk.object_end);
+  // Most records of a large file are plain delta points, most of them in runs.
+  const bool delta_runs = delta_runs_allowed(ctx);
   for (uint32_t offset = start; offset < end;) {
-    ++ctx.stats.counts[get_byte(ctx.image, static_cast<uint16_t>(offset))];
+    uint8_t code = get_byte(ctx.image, static_cast<uint16_t>(offset));
+    if (delta_runs && is_plain_delta(code)) {
+      offset = turn_delta_run(ctx, offset, end);
+      continue;
+    }
+    ++ctx.stats.counts[code];
     uint16_t length = walk_one_record(ctx, static_cast<uint16_t>(offset));
     if (length == 0) break;
     offset += length;
