@@ -202,29 +202,26 @@ template <bool kQuiet>
 
 bool delta_runs_allowed(const RunContext& ctx) { return quiet(ctx) && ctx.walk.object_type != kGateType; }
 
-uint32_t turn_delta_run(RunContext& ctx, uint32_t offset, uint32_t end) {
-  const RotationSetup r = ctx.rotation;
+uint16_t turn_delta_run(RunContext& ctx, uint32_t offset, uint32_t end) {
+  const RotationSetup& r = ctx.rotation;
   WalkState& w = ctx.walk;
-  const double old_east = w.old_ref_east, old_north = w.old_ref_north;
-  const double new_east = w.new_ref_east, new_north = w.new_ref_north;
-  int16_t east_min = w.east_min, east_max = w.east_max, north_min = w.north_min, north_max = w.north_max;
   SceneryImage& image = ctx.image;
-  for (; offset < end; offset += 5) {
-    uint8_t code = image.buffer[offset];
+  uint32_t at = offset;
+  for (;;) {
+    auto east_word = static_cast<uint16_t>(at + 1), north_word = static_cast<uint16_t>(at + 3);
+    double east = coord_from_delta(image, east_word, w.old_ref_east);
+    double north = coord_from_delta(image, north_word, w.old_ref_north);
+    turn_point(r, north, east);
+    widen(w.east_min, w.east_max, static_cast<int16_t>(coord_to_delta(image, east_word, w.new_ref_east, east)));
+    widen(w.north_min, w.north_max,
+          static_cast<int16_t>(coord_to_delta(image, north_word, w.new_ref_north, north)));
+    at += 5;
+    if (at >= end) break;
+    uint8_t code = image.buffer[at];
     if (!is_plain_delta(code)) break;
     ++ctx.stats.counts[code];
-    auto east_word = static_cast<uint16_t>(offset + 1), north_word = static_cast<uint16_t>(offset + 3);
-    double east = coord_from_delta(image, east_word, old_east);
-    double north = coord_from_delta(image, north_word, old_north);
-    turn_point(r, north, east);
-    widen(east_min, east_max, static_cast<int16_t>(coord_to_delta(image, east_word, new_east, east)));
-    widen(north_min, north_max, static_cast<int16_t>(coord_to_delta(image, north_word, new_north, north)));
   }
-  w.east_min = east_min;
-  w.east_max = east_max;
-  w.north_min = north_min;
-  w.north_max = north_max;
-  return offset;
+  return static_cast<uint16_t>(at - offset);
 }
 
 void rotate_delta_pair(RunContext& ctx, uint16_t first_word, uint16_t distance, uint16_t record) {

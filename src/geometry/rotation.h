@@ -40,12 +40,13 @@ inline bool is_plain_delta(uint8_t code) { return code == 0x40 || code == 0x41 |
 // observer, and no timing gate, whose SEE points stay.
 bool delta_runs_allowed(const RunContext& ctx);
 
-// The plain delta points from `offset` on, one after the other while they
-// start below `end` (which lies at most 65,500 bytes in, so no field wraps),
-// turned as rotate_delta_pair turns them and counted in the statistics, in one
-// loop that keeps the center and the references at hand. Returns the offset
-// after the last.
-uint32_t turn_delta_run(RunContext& ctx, uint32_t offset, uint32_t end);
+// The plain delta point at `offset` and those that follow it one after the
+// other while they start below `end` (which lies at most 65,500 bytes in, so
+// no field wraps), turned as rotate_delta_pair turns them, in one loop that
+// keeps the center and the references at hand; each after the first is
+// counted in the statistics (the walker has counted the first). Returns the
+// bytes taken.
+uint16_t turn_delta_run(RunContext& ctx, uint32_t offset, uint32_t end);
 
 struct PointEvent;
 // Hands an event to the run's observer (which must be set), with the object it

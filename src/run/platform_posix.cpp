@@ -36,12 +36,24 @@ constexpr int kCleanupSignals[] = {
 #endif
 };
 
+// The signals whose handlers remove the temporary output, once they are set.
+sigset_t cleanup_set;
+
 void fill_cleanup_set(sigset_t* set) {
   sigemptyset(set);
   for (int s : kCleanupSignals) sigaddset(set, s);
 #ifdef SIGRTMIN
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(set, s);
 #endif
+}
+
+// Sets the handler for one signal, unless the process was started with it
+// ignored (nohup): one call that swaps the action, and a second only to put
+// an ignored one back.
+void handle_signal(int signal_number, const struct sigaction& action) {
+  struct sigaction old {};
+  if (sigaction(signal_number, &action, &old) == 0 && old.sa_handler == SIG_IGN)
+    sigaction(signal_number, &old, nullptr);
 }
 
 extern "C" void remove_temporary_and_end(int signal_number) {
@@ -51,11 +63,7 @@ extern "C" void remove_temporary_and_end(int signal_number) {
   raise(signal_number);
 }
 
-void block_cleanup_signals(bool block) {
-  sigset_t set;
-  fill_cleanup_set(&set);
-  sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
-}
+void block_cleanup_signals(bool block) { sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &cleanup_set, nullptr); }
 
 // Clearing the flag is one atomic store: a handler that still saw it set
 // removes a name that is gone or was never ours to keep.
@@ -90,19 +98,19 @@ void prepare_process() {
   for (int fd = 0; fd <= 2; ++fd) hold_closed_stream(fd);
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  sigset_t all;
-  fill_cleanup_set(&all);
-  for (int s = 1; s < NSIG; ++s) {
-    if (sigismember(&all, s) != 1) continue;
-    // A signal ignored at start (nohup) stays ignored.
-    struct sigaction old {};
-    if (sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = remove_temporary_and_end;
-    action.sa_flags = SA_RESETHAND;
-    action.sa_mask = all;
-    sigaction(s, &action, nullptr);
-  }
+  fill_cleanup_set(&cleanup_set);
+  struct sigaction action {};
+  action.sa_handler = remove_temporary_and_end;
+  action.sa_flags = SA_RESETHAND;
+  action.sa_mask = cleanup_set;
+  // Blocked meanwhile: an ignored signal that comes while its handler is
+  // briefly set waits, and is dropped once it is ignored again.
+  block_cleanup_signals(true);
+  for (int s : kCleanupSignals) handle_signal(s, action);
+#ifdef SIGRTMIN
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) handle_signal(s, action);
+#endif
+  block_cleanup_signals(false);
 }
 
 // Arguments are bytes, passed as they are.
@@ -147,9 +155,10 @@ namespace {
 // Linux makes a file without a name, which nothing can leave behind, and
 // gives it one at the commit through its entry in /proc.
 constexpr bool kUnnamedFiles = true;
+constexpr int kUnnamedFlag = O_TMPFILE;
 #else
 constexpr bool kUnnamedFiles = false;
-constexpr int O_TMPFILE = 0;
+constexpr int kUnnamedFlag = 0;
 #endif
 
 // The file's temporary name beside the output for `attempt`.
@@ -226,7 +235,7 @@ int create_temporary(const char* output, TemporaryFile& file) {
   file.unnamed = false;
   if (kUnnamedFiles && access("/proc/self/fd", X_OK) == 0) {
     std::memcpy(file.path + folder, ".", 2);
-    file.fd = open(file.path, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    file.fd = open(file.path, kUnnamedFlag | O_RDWR | O_CLOEXEC, 0666);
     if (file.fd >= 0) {
       file.unnamed = true;
       return 0;

@@ -145,10 +145,11 @@ void rewrite_range(RunContext& ctx, const Label& label, uint16_t offset, int16_t
 
 }  // namespace
 
-// Treats the record at `offset` and returns its length; 0 ends the object's walk
+// Treats the record at `offset` (of an object whose walk ends at `end`) and
+// returns its length, or that of the run it starts; 0 ends the object's walk
 // (the end code, an unknown code, an area outside the radius, or a variable
 // record whose length word is 0).
-static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
+static uint16_t walk_one_record(RunContext& ctx, uint16_t offset, uint32_t end) {
   SceneryImage& image = ctx.image;
   auto at = [offset](int delta) { return static_cast<uint16_t>(offset + delta); };
   uint8_t code = get_byte(image, offset);
@@ -256,6 +257,8 @@ static uint16_t walk_one_record(RunContext& ctx, uint16_t offset) {
     case 0x40:
     case 0x41:
     case 0xC0:
+      // Most records of a large file are plain delta points, many in runs.
+      if (delta_runs_allowed(ctx)) return turn_delta_run(ctx, offset, end);
       rotate_delta_pair(ctx, at(1), 2, offset);
       return 5;
     case 0x44:
@@ -319,16 +322,9 @@ void walk_records(RunContext& ctx, uint16_t start) {
   // length that would carry it past the top of the image, back to records
   // already walked, ends it too: the file always ends below the top.
   const uint32_t end = std::min<uint32_t>(ctx.image.loaded_length, ctx.walk.object_end);
-  // Most records of a large file are plain delta points, most of them in runs.
-  const bool delta_runs = delta_runs_allowed(ctx);
   for (uint32_t offset = start; offset < end;) {
-    uint8_t code = get_byte(ctx.image, static_cast<uint16_t>(offset));
-    if (delta_runs && is_plain_delta(code)) {
-      offset = turn_delta_run(ctx, offset, end);
-      continue;
-    }
-    ++ctx.stats.counts[code];
-    uint16_t length = walk_one_record(ctx, static_cast<uint16_t>(offset));
+    ++ctx.stats.counts[get_byte(ctx.image, static_cast<uint16_t>(offset))];
+    uint16_t length = walk_one_record(ctx, static_cast<uint16_t>(offset), end);
     if (length == 0) break;
     offset += length;
   }
