@@ -212,7 +212,8 @@ uint16_t turn_delta_run(RunContext& ctx, uint32_t offset, uint32_t end) {
     double east = coord_from_delta(image, east_word, w.old_ref_east);
     double north = coord_from_delta(image, north_word, w.old_ref_north);
     turn_point(r, north, east);
-    widen(w.east_min, w.east_max, static_cast<int16_t>(coord_to_delta(image, east_word, w.new_ref_east, east)));
+    widen(w.east_min, w.east_max,
+          static_cast<int16_t>(coord_to_delta(image, east_word, w.new_ref_east, east)));
     widen(w.north_min, w.north_max,
           static_cast<int16_t>(coord_to_delta(image, north_word, w.new_ref_north, north)));
     at += 5;

@@ -63,7 +63,9 @@ extern "C" void remove_temporary_and_end(int signal_number) {
   raise(signal_number);
 }
 
-void block_cleanup_signals(bool block) { sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &cleanup_set, nullptr); }
+void block_cleanup_signals(bool block) {
+  sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &cleanup_set, nullptr);
+}
 
 // Clearing the flag is one atomic store: a handler that still saw it set
 // removes a name that is gone or was never ours to keep.
