@@ -22,9 +22,9 @@
 
 #include "listing/listing.h"
 #include "plot/svg_map.h"
-#include "records/run_context.h"
 #include "run/plot_run.h"
 #include "run/program.h"
+#include "state/run_context.h"
 
 namespace {
 

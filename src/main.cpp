@@ -1,9 +1,9 @@
 // scnturn: rotates the objects of a flight-simulator scenery file.
 #include <cstdio>
 
-#include "records/run_context.h"
 #include "run/platform.h"
 #include "run/program.h"
+#include "state/run_context.h"
 
 int main(int argc, char** argv) {
   scnturn::platform::prepare_process();

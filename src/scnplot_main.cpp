@@ -7,12 +7,12 @@
 
 #include "listing/listing.h"
 #include "plot/svg_map.h"
-#include "records/run_context.h"
 #include "run/command_line.h"
 #include "run/platform.h"
 #include "run/plot_run.h"
 #include "run/program.h"
 #include "run/version.h"
+#include "state/run_context.h"
 
 int main(int argc, char** argv) {
   using namespace scnturn;

@@ -1,13 +1,14 @@
 #!/bin/sh
-# Each folder of src/ includes only folders below it (and itself): the records
-# and the arithmetic at the bottom, the programs on top. Tests beside their
+# Each folder of src/ includes only folders below it (and itself): the
+# arithmetic, the image and the format's facts, and the run's state at the
+# bottom, the programs on top. Tests beside their
 # subject are left out; they may reach up to build a run.
 #   tools/check_layers.sh <src folder>
 set -eu
 src=${1:-src}
 rank() {
   case $1 in
-    numeric) echo 0 ;; records) echo 1 ;; image) echo 2 ;; listing) echo 3 ;; geometry) echo 4 ;;
+    numeric) echo 0 ;; image) echo 1 ;; state) echo 2 ;; listing) echo 3 ;; geometry) echo 4 ;;
     walkers) echo 5 ;; plot) echo 6 ;; run) echo 7 ;; *) echo 8 ;;
   esac
 }

@@ -5,7 +5,7 @@
 #include "image/scenery_image.h"
 #include "listing/listing.h"
 #include "numeric/bit_cast.h"
-#include "records/run_context.h"
+#include "state/run_context.h"
 
 namespace scnturn {
 

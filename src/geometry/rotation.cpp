@@ -1,8 +1,9 @@
 #include "geometry/rotation.h"
 
+#include "image/format.h"
 #include "image/scenery_image.h"
 #include "listing/listing.h"
-#include "records/run_context.h"
+#include "state/run_context.h"
 
 namespace scnturn {
 
@@ -31,7 +32,6 @@ void report_text(RunContext& ctx, PointKind kind, uint16_t offset, unsigned room
   report_point(ctx, e);
 }
 
-static constexpr uint16_t kGateType = 22;
 static constexpr uint8_t kHeadingWithDelta = 0x15;
 
 // The two listing lines of a rotated point, kept apart from the arithmetic so
@@ -165,7 +165,7 @@ template <bool kQuiet>
   uint16_t dump_length = static_cast<uint16_t>(distance + 4);
   // Timing gates carry SEE delta points that must stay where they are; only the
   // delta point of a heading record moves with the gate.
-  if (ctx.walk.object_type == kGateType && get_byte(ctx.image, record) != kHeadingWithDelta) {
+  if (ctx.walk.object_type == kGate && get_byte(ctx.image, record) != kHeadingWithDelta) {
     if constexpr (!kQuiet) {
       trace_record(ctx, "       Skip SEE Delta: ", record, dump_length);
       if (ctx.observer) {
@@ -200,7 +200,7 @@ template <bool kQuiet>
   widen(w.north_min, w.north_max, north_step);
 }
 
-bool delta_runs_allowed(const RunContext& ctx) { return quiet(ctx) && ctx.walk.object_type != kGateType; }
+bool delta_runs_allowed(const RunContext& ctx) { return quiet(ctx) && ctx.walk.object_type != kGate; }
 
 uint16_t turn_delta_run(RunContext& ctx, uint32_t offset, uint32_t end) {
   const RotationSetup& r = ctx.rotation;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "records/observer.h"
+#include "state/observer.h"
 
 namespace scnturn {
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "image/image_store.h"
 #include "numeric/extended.h"
-#include "records/image_store.h"
 
 namespace scnturn {
 

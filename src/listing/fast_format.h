@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "records/format_cache.h"
+#include "state/format_cache.h"
 
 namespace scnturn {
 

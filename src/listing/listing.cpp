@@ -7,8 +7,8 @@
 
 #include "image/scenery_image.h"
 #include "listing/fast_format.h"
-#include "records/record_stats.h"
-#include "records/run_context.h"
+#include "state/record_stats.h"
+#include "state/run_context.h"
 
 namespace scnturn {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "records/run_context.h"
+#include "state/run_context.h"
 
 namespace scnturn {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "records/record_stats.h"
+#include "state/record_stats.h"
 #include "support/core_run.h"
 
 namespace scnturn {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "image/format.h"
 #include "listing/fast_format.h"
 #include "numeric/trig.h"
 
@@ -109,7 +110,7 @@ constexpr size_t kDrawnFlags = 2000;  // flagged points drawn beyond the thinnin
 constexpr size_t kDrawnLabels = 400;
 constexpr size_t kDrawnHeadings = 4000;  // runway bars and heading ticks
 
-enum class Shape { kLine, kMarker, kBars };
+using Shape = MapShape;
 struct Style {
   const char* name;  // also the class of its drawings and its legend item
   const char* colour;
@@ -126,32 +127,13 @@ Number num(double v, int decimals) {
   return n;
 }
 
-// One style for each static object type and for moving objects.
+// One style for each static object type, as the format's table gives it, and
+// for moving objects.
 Style style_of(uint16_t type) {
-  switch (type) {
-    case 0:
-      return {"moving", "#ff7f0e", Shape::kLine};
-    case 8:
-      return {"navaid", "#1f77b4", Shape::kMarker};
-    case 10:
-      return {"polygon", "#2ca02c", Shape::kLine};
-    case 12:
-      return {"river", "#17becf", Shape::kLine};
-    case 14:
-      return {"road", "#7f7f7f", Shape::kLine};
-    case 16:
-      return {"line", "#9467bd", Shape::kLine};
-    case 18:
-      return {"runway", "#444444", Shape::kBars};
-    case 20:
-      return {"mountain", "#8c564b", Shape::kLine};
-    case 22:
-      return {"gate", "#e377c2", Shape::kMarker};
-    case 24:
-      return {"building", "#d62728", Shape::kMarker};
-    default:
-      return {"other", "#000000", Shape::kMarker};
-  }
+  if (type == 0) return {"moving", "#ff7f0e", Shape::kLine};
+  const ObjectType* t = object_type(type);
+  if (t == nullptr) return {"other", "#000000", Shape::kMarker};
+  return {t->map_class, t->map_colour, t->map_shape};
 }
 
 const char* kind_name(PointKind k) {

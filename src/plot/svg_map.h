@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "records/observer.h"
+#include "state/observer.h"
 
 namespace scnturn {
 

@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image/format.h"
 #include "listing/listing.h"
-#include "records/run_context.h"
 #include "run/platform.h"
 #include "run/version.h"
+#include "state/run_context.h"
 
 namespace scnturn {
 
@@ -56,48 +57,8 @@ double decimal_value(const char* text) { return decimal_prefix(text, nullptr); }
 void clear_exclusions(RunSettings& settings) { settings.excluded.fill(false); }
 
 void set_exclusions(RunSettings& settings, const char* text) {
-  for (const char* p = text; *p != '\0'; ++p) {
-    switch (*p) {
-      case 'N':
-      case 'n':
-        settings.excluded[8] = true;
-        break;
-      case 'P':
-      case 'p':
-        settings.excluded[10] = true;
-        break;
-      case 'V':
-      case 'v':
-        settings.excluded[12] = true;
-        break;
-      case 'D':
-      case 'd':
-        settings.excluded[14] = true;
-        break;
-      case 'L':
-      case 'l':
-        settings.excluded[16] = true;
-        break;
-      case 'R':
-      case 'r':
-        settings.excluded[18] = true;
-        break;
-      case 'M':
-      case 'm':
-        settings.excluded[20] = true;
-        break;
-      case 'G':
-      case 'g':
-        settings.excluded[22] = true;
-        break;
-      case 'B':
-      case 'b':
-        settings.excluded[24] = true;
-        break;
-      default:
-        break;
-    }
-  }
+  for (const char* p = text; *p != '\0'; ++p)
+    if (const ObjectType* t = object_type_of_letter(*p)) settings.excluded[t->code] = true;
 }
 
 void parse_switches(RunSettings& settings, RotationSetup& rotation, int argc, const char* const* argv) {
@@ -213,7 +174,7 @@ static void put_shortest(char* out, size_t room, double value) {
   std::snprintf(out, room, "%.*g", digits, value);
 }
 
-static bool is_exclusion_letter(char c) { return c != '\0' && std::strchr("NPVDLRMGB", upper(c)) != nullptr; }
+static bool is_exclusion_letter(char c) { return object_type_of_letter(c) != nullptr; }
 
 // The text of a switch value: to the next '/' or the end of its argument.
 static const char* value_end(const char* value) {

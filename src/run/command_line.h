@@ -5,7 +5,7 @@
 // '/', so the text after /N, /E, /R and /X is read again for further switches.
 #pragma once
 
-#include "records/settings.h"
+#include "state/settings.h"
 
 namespace scnturn {
 

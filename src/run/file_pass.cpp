@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "image/format.h"
 #include "image/scenery_image.h"
 #include "listing/listing.h"
-#include "records/run_context.h"
 #include "run/platform.h"
 #include "run/program.h"
 #include "run/version.h"
+#include "state/run_context.h"
 #include "walkers/dynamic_walker.h"
 #include "walkers/static_walker.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "builder/scenery_builder.h"
+#include "image/format.h"
 #include "run/program.h"
 #include "support/core_run.h"
 

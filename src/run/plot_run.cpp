@@ -6,11 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "image/format.h"
 #include "listing/listing.h"
-#include "records/run_context.h"
 #include "run/command_line.h"
 #include "run/file_pass.h"
 #include "run/program.h"
+#include "state/run_context.h"
 
 namespace scnturn {
 

@@ -3,13 +3,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "image/format.h"
 #include "listing/listing.h"
 #include "numeric/trig.h"
-#include "records/run_context.h"
 #include "run/command_line.h"
 #include "run/file_pass.h"
 #include "run/platform.h"
 #include "run/version.h"
+#include "state/run_context.h"
 
 namespace scnturn {
 

@@ -4,7 +4,7 @@
 #include "geometry/rotation.h"
 #include "image/scenery_image.h"
 #include "listing/listing.h"
-#include "records/run_context.h"
+#include "state/run_context.h"
 
 namespace scnturn {
 

@@ -5,9 +5,10 @@
 #include "geometry/heading.h"
 #include "geometry/mountain.h"
 #include "geometry/rotation.h"
+#include "image/format.h"
 #include "image/scenery_image.h"
 #include "listing/listing.h"
-#include "records/run_context.h"
+#include "state/run_context.h"
 
 namespace scnturn {
 
@@ -15,28 +16,8 @@ static constexpr uint8_t kEndCode = 0x79;
 static constexpr char kRule[] = "\n---------------------------------------------\n";
 
 const char* type_name(uint16_t type) {
-  switch (type) {
-    case 8:
-      return "NAVAID";
-    case 10:
-      return "POLYGON";
-    case 12:
-      return "RIVER";
-    case 14:
-      return "ROAD";
-    case 16:
-      return "LINE";
-    case 18:
-      return "RUNWAY";
-    case 20:
-      return "MOUNTAIN";
-    case 22:
-      return "GATE";
-    case 24:
-      return "BUILDING";
-    default:
-      return "?";
-  }
+  const ObjectType* t = object_type(type);
+  return t != nullptr ? t->name : "?";
 }
 
 void scan_section(RunContext& ctx, uint16_t type, uint16_t start) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "image/format.h"
+
 namespace build {
 
 using Bytes = std::vector<uint8_t>;
@@ -27,9 +29,9 @@ uint32_t stored_long(double fs_units);  // 32-bit coordinate, rounded to the int
 uint16_t stored_high(int fs_units);     // coarse coordinate
 uint16_t delta_steps(double fs_units);  // delta word: fs_units x 256 steps, rounded
 
-// Object type codes.
-inline constexpr uint16_t kNavaid = 8, kPolygon = 10, kRiver = 12, kRoad = 14, kLine = 16, kRunway = 18,
-                          kMountain = 20, kGate = 22, kBuilding = 24;
+// Object type codes, as the format defines them.
+using scnturn::kBuilding, scnturn::kGate, scnturn::kLine, scnturn::kMountain, scnturn::kNavaid,
+    scnturn::kPolygon, scnturn::kRiver, scnturn::kRoad, scnturn::kRunway;
 
 // ---- Static records -------------------------------------------------------
 Bytes raw(std::initializer_list<unsigned> bytes);  // any bytes, e.g. an unknown code

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "builder/scenery_builder.h"
-#include "records/run_context.h"
+#include "state/run_context.h"
 
 namespace testing_support {
 

@@ -8,11 +8,6 @@
 
 namespace scnturn {
 
-// Object type codes of a static file; each is also the header offset of the
-// word that locates its section.
-inline constexpr uint16_t kFirstObjectType = 8;
-inline constexpr uint16_t kLastObjectType = 24;
-
 inline constexpr size_t kNameLimit = 79;  // longest file name or angle text accepted
 
 // A text of at most Room characters, held in place: a run's names live in its

@@ -6,18 +6,14 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "records/format_cache.h"
-#include "records/image_store.h"
-#include "records/observer.h"
-#include "records/record_stats.h"
-#include "records/settings.h"
-#include "records/walk_state.h"
+#include "image/image_store.h"
+#include "state/format_cache.h"
+#include "state/observer.h"
+#include "state/record_stats.h"
+#include "state/settings.h"
+#include "state/walk_state.h"
 
 namespace scnturn {
-
-// The kind word at file offset 2.
-inline constexpr uint16_t kStaticKind = 3;
-inline constexpr uint16_t kDynamicKind = 2;
 
 // Listing text not yet handed to the stream: the listing of a full-size file
 // is a megabyte of short pieces, too many for stdio to take one by one.
