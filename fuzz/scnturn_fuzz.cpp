@@ -95,8 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_file("F.S.C", file, file_size);
 
   auto ctx = std::make_unique<scnturn::RunContext>();
-  ctx->out = null_out;
-  ctx->err = null_out;
+  auto writer = std::make_unique<scnturn::Writer>();
+  writer->out = scnturn::stream_sink(null_out);
+  writer->err = scnturn::stream_sink(null_out);
+  ctx->writer = writer.get();
   const bool plot = (data[2] & 0x80) != 0;
   int code;
   if (plot) {

@@ -1,6 +1,7 @@
 // scnturn: rotates the objects of a flight-simulator scenery file.
 #include <cstdio>
 
+#include "listing/writer.h"
 #include "run/platform.h"
 #include "run/program.h"
 #include "state/run_context.h"
@@ -14,9 +15,11 @@ int main(int argc, char** argv) {
   // memory that could be refused. Initialised here, once; the 64 KiB image is
   // cleared by each load.
   static scnturn::RunContext ctx;
-  ctx.out = stdout;
-  ctx.err = stderr;
-  ctx.program = "scnturn";
-  ctx.terminal_safe = scnturn::platform::is_terminal(stdout);
+  static scnturn::Writer writer;
+  writer.out = scnturn::stream_sink(stdout);
+  writer.err = scnturn::stream_sink(stderr);
+  writer.program = "scnturn";
+  writer.terminal_safe = scnturn::platform::is_terminal(stdout);
+  ctx.writer = &writer;
   return scnturn::run_program(ctx, argc, argv);
 }

@@ -18,10 +18,12 @@ int main(int argc, char** argv) {
   using namespace scnturn;
   platform::prepare_process();
   auto ctx = std::make_unique<RunContext>();
-  ctx->out = stdout;
-  ctx->err = stderr;
-  ctx->program = "scnplot";
-  ctx->terminal_safe = platform::is_terminal(stdout);
+  auto writer = std::make_unique<Writer>();
+  writer->out = stream_sink(stdout);
+  writer->err = stream_sink(stderr);
+  writer->program = "scnplot";
+  writer->terminal_safe = platform::is_terminal(stdout);
+  ctx->writer = writer.get();
   PlotOptions options;
   int code = kExitDone;
   MapData map;
@@ -34,7 +36,7 @@ int main(int argc, char** argv) {
     emit(*ctx, "\n");
     print_plot_options(*ctx);
   } else if (options.version) {
-    emit(*ctx, "%s %s\n", ctx->program, kPackageVersion);
+    emit(*ctx, "%s %s\n", writer->program, kPackageVersion);
   } else {
     map.frame = options.frame;
     map.arcs = options.arcs;
@@ -42,9 +44,9 @@ int main(int argc, char** argv) {
   }
   flush_output(*ctx);
   errno = 0;
-  if (drawn && !ctx->out_failed) write_svg_map(stdout, map);
+  if (drawn && !writer->out_failed) write_svg_map(stdout, map);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    if (!ctx->out_failed) output_failed(*ctx, errno != 0 ? errno : EIO);
+    if (!writer->out_failed) output_failed(*ctx, errno != 0 ? errno : EIO);
   }
-  return code == kExitDone && ctx->out_failed ? kExitOutputFailed : code;
+  return code == kExitDone && writer->out_failed ? kExitOutputFailed : code;
 }

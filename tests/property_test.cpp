@@ -28,7 +28,7 @@ struct Rotated {
 
 Rotated rotate(const Bytes& file, const std::string& angle, bool trace, bool plain = false) {
   CoreRun run;
-  run.ctx().plain_listing = plain;
+  run.ctx().writer->plain_listing = plain;
   std::vector<std::string> args{"G.SC1", angle};
   if (trace) args.push_back("/T");
   EXPECT_EQ(run.prepare(args), scnturn::kContinue);

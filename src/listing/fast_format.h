@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "state/format_cache.h"
+#include "listing/format_cache.h"
 
 namespace scnturn {
 

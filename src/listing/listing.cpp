@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "image/scenery_image.h"
 #include "listing/fast_format.h"
@@ -60,27 +61,61 @@ void make_terminal_safe(const char* text, char* out, size_t room) {
 
 const char* shown_name(const RunContext& ctx, const char* name, ShownName& room) {
   // Refusals that go to standard error are escaped there instead.
-  if (!ctx.terminal_safe || ctx.messages_to_err) return name;
+  if (!ctx.writer->terminal_safe || ctx.writer->messages_to_err) return name;
   make_terminal_safe(name, room.text, sizeof room.text);
   return room.text;
 }
 
-void put_escaped(std::FILE* stream, const char* text, size_t length) {
+Sink stream_sink(std::FILE* stream) {
+  auto write = [](void* user, const char* data, size_t length) -> int {
+    errno = 0;
+    if (std::fwrite(data, 1, length, static_cast<std::FILE*>(user)) == length) return 0;
+    return errno != 0 ? errno : EIO;
+  };
+  return {write, stream};
+}
+
+namespace {
+
+// A line for standard error, gathered and handed to the sink in pieces.
+struct ErrorLine {
+  Sink sink;
+  char text[1024];
+  size_t length = 0;
+  void put(const char* data, size_t n) {
+    while (n > 0) {
+      if (length == sizeof text) flush();
+      size_t part = n < sizeof text - length ? n : sizeof text - length;
+      std::memcpy(text + length, data, part);
+      length += part;
+      data += part;
+      n -= part;
+    }
+  }
+  void flush() {
+    if (length > 0 && sink.write != nullptr) sink.write(sink.user, text, length);
+    length = 0;
+  }
+};
+
+// The text with its control bytes escaped: C0 and DEL as "\n", "\t", "\r" or
+// "\xhh", C1 characters, raw or encoded in UTF-8, as "\xhh" for each byte.
+void put_escaped(ErrorLine& line, const char* text, size_t length) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* end = p + length;
   const unsigned char* plain = p;  // the start of bytes that go out as they are
   auto escape = [&](const unsigned char* at, size_t n) {
-    std::fwrite(plain, 1, static_cast<size_t>(at - plain), stream);
+    line.put(reinterpret_cast<const char*>(plain), static_cast<size_t>(at - plain));
     for (size_t i = 0; i < n; ++i) {
       unsigned c = at[i];
-      if (c == '\n') {
-        std::fputs("\\n", stream);
-      } else if (c == '\t') {
-        std::fputs("\\t", stream);
-      } else if (c == '\r') {
-        std::fputs("\\r", stream);
+      char escaped[5];
+      if (c == '\n' || c == '\t' || c == '\r') {
+        escaped[0] = '\\';
+        escaped[1] = c == '\n' ? 'n' : c == '\t' ? 't' : 'r';
+        line.put(escaped, 2);
       } else {
-        std::fprintf(stream, "\\x%02x", c);
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+        line.put(escaped, 4);
       }
     }
     plain = at + n;
@@ -96,11 +131,14 @@ void put_escaped(std::FILE* stream, const char* text, size_t length) {
       ++p;
     }
   }
-  std::fwrite(plain, 1, static_cast<size_t>(end - plain), stream);
+  line.put(reinterpret_cast<const char*>(plain), static_cast<size_t>(end - plain));
 }
+
+}  // namespace
 
 void explain(RunContext& ctx, const char* format, ...) {
   flush_output(ctx);
+  Writer& w = *ctx.writer;
   // Room for the longest line the program gives: two names of a path's
   // length and words around them.
   char text[3 * 4096];
@@ -110,48 +148,81 @@ void explain(RunContext& ctx, const char* format, ...) {
   va_end(args);
   if (length < 0) return;
   size_t shown = static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1;
-  std::fprintf(ctx.err, "%s: ", ctx.program);
-  put_escaped(ctx.err, text, shown);
-  std::fputc('\n', ctx.err);
+  ErrorLine line;
+  line.sink = w.err;
+  line.put(w.program, std::strlen(w.program));
+  line.put(": ", 2);
+  put_escaped(line, text, shown);
+  line.put("\n", 1);
+  line.flush();
 }
 
 void output_failed(RunContext& ctx, int error) {
-  ctx.out_failed = true;
-  ctx.pending.length = 0;
+  ctx.writer->out_failed = true;
+  ctx.writer->pending.length = 0;
   if (error != EPIPE) explain(ctx, "standard output: %s", std::strerror(error));
 }
 
+// Hands `length` bytes to standard output's sink.
+static void write_out(RunContext& ctx, const char* data, size_t length) {
+  Writer& w = *ctx.writer;
+  if (length == 0 || w.out_failed || w.discard_output) return;
+  if (int error = w.out.write(w.out.user, data, length)) output_failed(ctx, error);
+}
+
 void flush_output(RunContext& ctx) {
-  OutputBuffer& b = ctx.pending;
+  OutputBuffer& b = ctx.writer->pending;
   size_t length = b.length;
   b.length = 0;
-  if (length == 0 || ctx.out_failed || ctx.discard_output) return;
-  errno = 0;
-  if (std::fwrite(b.text.data(), 1, length, ctx.out) != length) output_failed(ctx, errno != 0 ? errno : EIO);
+  write_out(ctx, b.text.data(), length);
 }
 
 // Room for n more characters in the pending text.
 static char* reserve(RunContext& ctx, size_t n) {
-  if (ctx.pending.length + n > ctx.pending.text.size()) flush_output(ctx);
-  return ctx.pending.text.data() + ctx.pending.length;
+  OutputBuffer& b = ctx.writer->pending;
+  if (b.length + n > b.text.size()) flush_output(ctx);
+  return b.text.data() + b.length;
 }
 
 __attribute__((format(printf, 2, 0))) static void print(RunContext& ctx, const char* format, va_list args) {
-  if (ctx.discard_output) return;
-  if (!ctx.plain_listing) {
+  Writer& w = *ctx.writer;
+  if (w.discard_output) return;
+  OutputBuffer& b = w.pending;
+  if (!w.plain_listing) {
     va_list attempt;
     va_copy(attempt, args);
-    size_t n = print_fast(ctx.formats, reserve(ctx, kFastLineRoom), format, attempt);
+    size_t n = print_fast(w.formats, reserve(ctx, kFastLineRoom), format, attempt);
     va_end(attempt);
     if (n != kNotRendered) {
-      ctx.pending.length += n;
+      b.length += n;
       return;
     }
   }
+  if (w.out_failed) return;
+  va_list attempt;
+  va_copy(attempt, args);
+  int n = std::vsnprintf(b.text.data() + b.length, b.text.size() - b.length, format, attempt);
+  va_end(attempt);
+  if (n < 0) {
+    output_failed(ctx, EILSEQ);
+    return;
+  }
+  auto length = static_cast<size_t>(n);
+  if (length < b.text.size() - b.length) {
+    b.length += length;
+    return;
+  }
   flush_output(ctx);
-  if (ctx.out_failed) return;
-  errno = 0;
-  if (std::vfprintf(ctx.out, format, args) < 0) output_failed(ctx, errno != 0 ? errno : EIO);
+  if (length < b.text.size()) {
+    std::vsnprintf(b.text.data(), b.text.size(), format, args);
+    b.length = length;
+    return;
+  }
+  // Longer than the whole buffer (an argument as long as the system takes, in
+  // a refusal): rendered once on its own.
+  std::vector<char> whole(length + 1);
+  std::vsnprintf(whole.data(), whole.size(), format, args);
+  write_out(ctx, whole.data(), length);
 }
 
 void emit(RunContext& ctx, const char* format, ...) {
@@ -164,7 +235,7 @@ void emit(RunContext& ctx, const char* format, ...) {
 void refuse(RunContext& ctx, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  if (!ctx.messages_to_err) {
+  if (!ctx.writer->messages_to_err) {
     print(ctx, format, args);
     va_end(args);
     return;
@@ -222,7 +293,7 @@ static void put_dump(RunContext& ctx, const char* label, uint16_t offset, uint16
   }
   if (count == 0) {
     row[length++] = '\n';
-    ctx.pending.length += length;
+    ctx.writer->pending.length += length;
     return;
   }
   unsigned remaining = count;
@@ -241,10 +312,10 @@ static void put_dump(RunContext& ctx, const char* label, uint16_t offset, uint16
     remaining -= in_row;
     if (remaining == 0) {
       row[length++] = '\n';
-      ctx.pending.length += length;
+      ctx.writer->pending.length += length;
       return;
     }
-    ctx.pending.length += length;
+    ctx.writer->pending.length += length;
     row = reserve(ctx, kRowRoom);
     std::memcpy(row, kContinuation, sizeof kContinuation - 1);
     length = sizeof kContinuation - 1;
@@ -270,7 +341,7 @@ void print_file_text(RunContext& ctx, uint16_t offset) {
       uint8_t c = get_byte(ctx.image, offset);
       if (c == 0) return;
       out[n] = file_char(ctx, c);
-      ctx.pending.length += 1;
+      ctx.writer->pending.length += 1;
     }
   }
 }

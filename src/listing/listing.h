@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "listing/writer.h"
 #include "state/run_context.h"
 
 namespace scnturn {
@@ -70,7 +71,7 @@ void print_file_text(RunContext& ctx, uint16_t offset);
 // terminal escape sequences; elsewhere every byte goes out as it stands.
 inline char file_char(const RunContext& ctx, uint8_t c) {
   bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
-  return ctx.terminal_safe && control ? '?' : static_cast<char>(c);
+  return ctx.writer->terminal_safe && control ? '?' : static_cast<char>(c);
 }
 
 // A file name or an argument as standard output shows it. On a terminal a
@@ -84,10 +85,6 @@ const char* shown_name(const RunContext& ctx, const char* name, ShownName& room)
 // The same rule on any text: `out` (room for `room` bytes, at least 1) gets
 // the shown form of `text`, cut where it would not fit.
 void make_terminal_safe(const char* text, char* out, size_t room);
-// The escaped form of standard error: control bytes as "\n", "\t", "\r" or
-// "\xhh", and C1 characters, raw or encoded in UTF-8, as "\xhh" for each byte.
-void put_escaped(std::FILE* stream, const char* text, size_t length);
-
 // The 9-character name of a colour; only the low 4 bits count.
 const char* colour_name(unsigned value);
 

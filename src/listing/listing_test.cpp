@@ -106,7 +106,7 @@ TEST(FileText, ControlBytesShownAsQuestionMarksOnlyOnATerminal) {
   for (bool terminal : {false, true}) {
     CoreRun run;
     std::copy(std::begin(bytes), std::end(bytes), run.image().buffer.begin());
-    run.ctx().terminal_safe = terminal;
+    run.ctx().writer->terminal_safe = terminal;
     print_file_text(run.ctx(), 0);
     EXPECT_EQ(run.take_text(), terminal ? "A?????\xA0\xE9" : "A\x1B\x07\x7F\x80\x9F\xA0\xE9");
   }

@@ -251,10 +251,11 @@ void warn_about_command_line(RunContext& ctx, int argc, const char* const* argv)
   const char* angle = argv[2];
   const char* angle_end = value_end(angle);
   if (whole_number(name, name + std::strlen(name)) && platform::is_existing_file(angle))
-    explain(ctx, "the file comes first: %s %s %s", ctx.program, angle, name);
+    explain(ctx, "the file comes first: %s %s %s", ctx.writer->program, angle, name);
   // A folder in the name is read for switches, and its dots cut the name.
   bool name_has_folder = platform::has_folder(name);
-  if (name_has_folder) explain(ctx, "%s: run %s in the file's folder with its plain name", name, ctx.program);
+  if (name_has_folder)
+    explain(ctx, "%s: run %s in the file's folder with its plain name", name, ctx.writer->program);
   const char* dot = std::strchr(name, '.');
   size_t stem_length = dot == nullptr ? std::strlen(name) : static_cast<size_t>(dot - name);
   if (!name_has_folder && stem_length > 0 && name[stem_length - 1] == '@')

@@ -104,9 +104,12 @@ void survey_skipped(const RunContext& ctx, const std::vector<uint8_t>& original,
   std::copy(original.begin(), original.end(), copy->image.buffer.begin());
   copy->image.loaded_length = ctx.image.loaded_length;
   copy->file_kind = ctx.file_kind;
-  copy->discard_output = true;
-  copy->err = ctx.err;
-  copy->program = ctx.program;
+  // Its walk writes nothing; warnings would go where the run's go.
+  auto quiet = std::make_unique<Writer>();
+  quiet->discard_output = true;
+  quiet->err = ctx.writer->err;
+  quiet->program = ctx.writer->program;
+  copy->writer = quiet.get();
   Observer observer = survey_observer(survey);
   copy->observer = &observer;
   survey.slot = &copy->observer;
@@ -131,7 +134,7 @@ int plot_pass(RunContext& ctx, MapData& map) {
 
 int run_plot(RunContext& ctx, int argc, const char* const* argv, MapData& map, bool& drawn) {
   drawn = false;
-  ctx.messages_to_err = true;
+  ctx.writer->messages_to_err = true;
   ctx.rotation.center_known = false;
   reset_record_stats(ctx.stats);
   clear_exclusions(ctx.settings);
@@ -139,7 +142,7 @@ int run_plot(RunContext& ctx, int argc, const char* const* argv, MapData& map, b
   if (code != kContinue) return code;
 
   // The passes print nothing: standard output is the map's.
-  ctx.discard_output = true;
+  ctx.writer->discard_output = true;
   auto collector = std::make_unique<MapCollector>();
   collector->data = &map;
   Observer observer = collector_observer(*collector);
@@ -162,7 +165,7 @@ int run_plot(RunContext& ctx, int argc, const char* const* argv, MapData& map, b
     code = plot_pass(ctx, map);
   }
   ctx.observer = nullptr;
-  ctx.discard_output = false;
+  ctx.writer->discard_output = false;
   // A related dynamic file that fails still leaves the static file's map.
   drawn = first_drawn;
   return code == kContinue ? kExitDone : code;

@@ -38,7 +38,7 @@ int prepare_run(RunContext& ctx, int argc, const char* const* argv) {
     return kExitRefused;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    emit(ctx, "%s %s\n", ctx.program, kPackageVersion);
+    emit(ctx, "%s %s\n", ctx.writer->program, kPackageVersion);
     return kExitDone;
   }
   parse_switches(s, r, argc, argv);
@@ -127,7 +127,7 @@ int run_program(RunContext& ctx, int argc, const char* const* argv) {
   int code = run(ctx, argc, argv);
   flush_output(ctx);
   // A run that did all else but lost some of its standard output says so.
-  if (code == kExitDone && ctx.out_failed) code = kExitOutputFailed;
+  if (code == kExitDone && ctx.writer->out_failed) code = kExitOutputFailed;
   return code;
 }
 

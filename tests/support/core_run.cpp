@@ -1,11 +1,7 @@
 #include "support/core_run.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <random>
+#include <utility>
 
 #include "listing/listing.h"
 #include "run/file_pass.h"
@@ -13,48 +9,27 @@
 
 namespace testing_support {
 
-// The run's streams are temporary files of the test's own, read back from
-// where the last reading stopped. (Some C libraries' tmpfile names clash
-// between processes running at once.)
-static FILE* scratch_stream(std::string& path) {
-  static std::mt19937_64 random(std::random_device{}());
-  std::error_code error;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    path =
-        (std::filesystem::temp_directory_path(error) / ("scnturn-run-" + std::to_string(random()))).string();
-    if (FILE* f = std::fopen(path.c_str(), "wxb+")) return f;
-  }
-  std::abort();
+// A sink that appends to a string.
+static scnturn::Sink string_sink(std::string& text) {
+  auto write = [](void* user, const char* data, size_t length) {
+    static_cast<std::string*>(user)->append(data, length);
+    return 0;
+  };
+  return {write, &text};
 }
 
-CoreRun::CoreRun() : ctx_(std::make_unique<scnturn::RunContext>()) {
-  ctx_->out = scratch_stream(out_path_);
-  ctx_->err = scratch_stream(err_path_);
+CoreRun::CoreRun()
+    : ctx_(std::make_unique<scnturn::RunContext>()), writer_(std::make_unique<scnturn::Writer>()) {
+  writer_->out = string_sink(out_);
+  writer_->err = string_sink(err_);
+  ctx_->writer = writer_.get();
 }
 
-CoreRun::~CoreRun() {
-  std::fclose(ctx_->out);
-  std::fclose(ctx_->err);
-  std::remove(out_path_.c_str());
-  std::remove(err_path_.c_str());
-}
-
-static std::string read_on(FILE* f, size_t& taken) {
-  std::fflush(f);
-  std::fseek(f, static_cast<long>(taken), SEEK_SET);
-  std::string text;
-  char buffer[65536];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-  taken += text.size();
-  std::fseek(f, 0, SEEK_END);
-  return text;
-}
-
-std::string CoreRun::take_errors() { return read_on(ctx_->err, errors_taken_); }
+std::string CoreRun::take_errors() { return std::exchange(err_, std::string()); }
 
 std::string CoreRun::take_text() {
   scnturn::flush_output(*ctx_);
-  return read_on(ctx_->out, taken_);
+  return std::exchange(out_, std::string());
 }
 
 int CoreRun::prepare(const std::vector<std::string>& args) {

@@ -1,5 +1,6 @@
-// A fresh run on memory: the listing goes to a memory stream and the image is
-// loaded from bytes, so the core is driven without touching the disk.
+// A fresh run on memory: the listing and the warnings are gathered in strings
+// and the image is loaded from bytes, so the core is driven without touching
+// the disk.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "builder/scenery_builder.h"
+#include "listing/writer.h"
 #include "state/run_context.h"
 
 namespace testing_support {
@@ -15,7 +17,6 @@ namespace testing_support {
 class CoreRun {
  public:
   CoreRun();
-  ~CoreRun();
   CoreRun(const CoreRun&) = delete;
   CoreRun& operator=(const CoreRun&) = delete;
 
@@ -43,9 +44,8 @@ class CoreRun {
 
  private:
   std::unique_ptr<scnturn::RunContext> ctx_;
-  std::string out_path_, err_path_;  // the files behind the run's streams
-  size_t taken_ = 0;                 // of what the run wrote to them, the part already taken
-  size_t errors_taken_ = 0;
+  std::unique_ptr<scnturn::Writer> writer_;
+  std::string out_, err_;  // what the run wrote and was not taken yet
 };
 
 }  // namespace testing_support

@@ -1,5 +1,5 @@
-// The listing's formats, each taken apart once: the record the run context
-// holds. The listing writer (listing/fast_format.h) fills and reads it.
+// The listing's formats, each taken apart once, held by the writer
+// (listing/writer.h). The fast formatter (listing/fast_format.h) fills and reads it.
 #pragma once
 
 #include <array>
