@@ -34,20 +34,16 @@ static HeadingTurn turn_heading_word(RunContext& ctx, uint16_t field, double uni
 // The heading of a runway or moving object, at the reference point it has just
 // become.
 static void report_heading(RunContext& ctx, uint16_t record, HeadingTurn t, int designation, int before) {
-  PointEvent e{PointKind::kHeading,
-               Skip::kNone,
-               get_byte(ctx.image, record),
-               0,
-               0,
-               ctx.walk.old_ref_north,
-               ctx.walk.old_ref_east,
-               ctx.walk.new_ref_north,
-               ctx.walk.new_ref_east};
-  e.heading_before = t.old_degrees;
-  e.heading_after = t.new_degrees;
-  e.designation = designation;
-  e.designation_before = before;
-  report_point(ctx, e);
+  report_point(ctx, {.kind = PointKind::kHeading,
+                     .code = get_byte(ctx.image, record),
+                     .east_before = ctx.walk.old_ref_east,
+                     .north_before = ctx.walk.old_ref_north,
+                     .east_after = ctx.walk.new_ref_east,
+                     .north_after = ctx.walk.new_ref_north,
+                     .heading_before = t.old_degrees,
+                     .heading_after = t.new_degrees,
+                     .designation = designation,
+                     .designation_before = before});
 }
 
 void rotate_heading_field(RunContext& ctx, uint16_t record) {

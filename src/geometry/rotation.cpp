@@ -15,15 +15,11 @@ void report_point(RunContext& ctx, PointEvent event) {
 }
 
 void report_text(RunContext& ctx, PointKind kind, uint16_t offset, unsigned room) {
-  PointEvent e{kind,
-               Skip::kNone,
-               0,
-               0,
-               0,
-               ctx.walk.old_ref_north,
-               ctx.walk.old_ref_east,
-               ctx.walk.new_ref_north,
-               ctx.walk.new_ref_east};
+  PointEvent e{.kind = kind,
+               .east_before = ctx.walk.old_ref_east,
+               .north_before = ctx.walk.old_ref_north,
+               .east_after = ctx.walk.new_ref_east,
+               .north_after = ctx.walk.new_ref_north};
   for (unsigned i = 0; i < room && i + 1 < sizeof e.text; ++i) {
     uint8_t c = get_byte(ctx.image, static_cast<uint16_t>(offset + i));
     if (c == 0) break;
@@ -102,7 +98,13 @@ static bool turn_area_record(RunContext& ctx, uint16_t record) {
     if constexpr (!kQuiet) {
       trace_line(ctx, "      Object skipped, outside radius of rotation\n");
       if (ctx.observer)
-        report_point(ctx, {PointKind::kArea, Skip::kRadius, 0x3E, 0, 0, north, east, north, east});
+        report_point(ctx, {.kind = PointKind::kArea,
+                           .skip = Skip::kRadius,
+                           .code = 0x3E,
+                           .east_before = east,
+                           .north_before = north,
+                           .east_after = east,
+                           .north_after = north});
     }
     return false;
   }
@@ -112,8 +114,12 @@ static bool turn_area_record(RunContext& ctx, uint16_t record) {
   coord_to_high(ctx.image, east_field, east);
   if constexpr (!kQuiet) {
     if (ctx.observer) {
-      report_point(ctx, {PointKind::kArea, Skip::kNone, 0x3E, 0, 0, north_before, east_before,
-                         coord_from_high(ctx.image, north_field), coord_from_high(ctx.image, east_field)});
+      report_point(ctx, {.kind = PointKind::kArea,
+                         .code = 0x3E,
+                         .east_before = east_before,
+                         .north_before = north_before,
+                         .east_after = coord_from_high(ctx.image, east_field),
+                         .north_after = coord_from_high(ctx.image, north_field)});
     }
   }
   return true;
@@ -140,8 +146,12 @@ template <bool kQuiet>
   if constexpr (!kQuiet) {
     if (ctx.observer) {
       PointKind kind = ctx.file_kind == kDynamicKind ? PointKind::kDynamicLocation : PointKind::kReference;
-      report_point(ctx, {kind, Skip::kNone, get_byte(ctx.image, record), 0, 0, w.old_ref_north,
-                         w.old_ref_east, w.new_ref_north, w.new_ref_east});
+      report_point(ctx, {.kind = kind,
+                         .code = get_byte(ctx.image, record),
+                         .east_before = w.old_ref_east,
+                         .north_before = w.old_ref_north,
+                         .east_after = w.new_ref_east,
+                         .north_after = w.new_ref_north});
     }
   }
 }
@@ -172,8 +182,13 @@ template <bool kQuiet>
         double east = coord_from_delta(ctx.image, first_word, ctx.walk.old_ref_east);
         double north =
             coord_from_delta(ctx.image, static_cast<uint16_t>(first_word + distance), ctx.walk.old_ref_north);
-        report_point(ctx, {PointKind::kDelta, Skip::kGate, get_byte(ctx.image, record), 0, 0, north, east,
-                           north, east});
+        report_point(ctx, {.kind = PointKind::kDelta,
+                           .skip = Skip::kGate,
+                           .code = get_byte(ctx.image, record),
+                           .east_before = east,
+                           .north_before = north,
+                           .east_after = east,
+                           .north_after = north});
       }
     }
     return;
@@ -190,10 +205,12 @@ template <bool kQuiet>
   if constexpr (!kQuiet) {
     if (ctx.observer) {
       uint8_t code = get_byte(ctx.image, record);
-      report_point(ctx,
-                   {code == 0x31 ? PointKind::kMountainVertex : PointKind::kDelta, Skip::kNone, code, 0, 0,
-                    north_before, east_before, coord_from_delta(ctx.image, north_word, w.new_ref_north),
-                    coord_from_delta(ctx.image, first_word, w.new_ref_east)});
+      report_point(ctx, {.kind = code == 0x31 ? PointKind::kMountainVertex : PointKind::kDelta,
+                         .code = code,
+                         .east_before = east_before,
+                         .north_before = north_before,
+                         .east_after = coord_from_delta(ctx.image, first_word, w.new_ref_east),
+                         .north_after = coord_from_delta(ctx.image, north_word, w.new_ref_north)});
     }
   }
   widen(w.east_min, w.east_max, east_step);

@@ -30,13 +30,13 @@ void print_pass_header(RunContext& ctx) {
   trace_line(ctx, "sin() = %.5f, cos() = %.5f\n", r.sin_a, r.cos_a);
 }
 
-// Reads the whole input into the zero-filled image. A file larger than the
-// format holds is refused rather than cut: its tail would be lost.
 // The system's reason for a failure about a file, on the error stream.
 static void explain_failure(RunContext& ctx, const char* name, int error) {
   explain(ctx, "%s: %s", name, platform::error_text(error));
 }
 
+// Reads the whole input into the zero-filled image. A file larger than the
+// format holds is refused rather than cut: its tail would be lost.
 int load_scenery_file(RunContext& ctx) {
   const RunSettings& s = ctx.settings;
   uint8_t* buffer = ctx.image.buffer.data();

@@ -32,8 +32,8 @@ struct PointEvent {
   uint8_t code = 0;                          // the record's code byte
   uint16_t object_type = 0;                  // static object type, 0 in a dynamic file
   uint16_t object_end = 0;                   // with object_start, tells objects and paths apart
-  double north_before = 0, east_before = 0;  // internal units
-  double north_after = 0, east_after = 0;
+  double east_before = 0, north_before = 0;  // internal units
+  double east_after = 0, north_after = 0;
   double heading_before = 0, heading_after = 0;  // degrees, for kHeading
   int designation = -1;                          // a runway's new number (BCD byte), for kHeading
   int designation_before = -1;                   // the number the file held
