@@ -91,21 +91,16 @@ U128 shift_right_sticky(U128 m, int n) {
 }
 
 // Rounds significand x 2^(exponent - 127), the significand normalized to bit
-// 127, to the format: 64 bits, or fewer below the smallest normal exponent.
-SoftExtended round_and_pack(unsigned sign, int exponent, U128 m) {
+// 127, to the extended format: 64 bits, or fewer below the smallest normal
+// exponent. Every operation of the type ends here.
+SoftExtended round_pack_to_extended(unsigned sign, int exponent, U128 m) {
   if (exponent < kMinExponent) {
     m = shift_right_sticky(m, kMinExponent - exponent);
     exponent = kMinExponent;
   }
-  auto high = static_cast<uint64_t>(m >> 64);
-  auto low = static_cast<uint64_t>(m);
-  if (low > kTopBit || (low == kTopBit && (high & 1) != 0)) {
-    ++high;
-    if (high == 0) {  // carried out of the significand
-      high = kTopBit;
-      ++exponent;
-    }
-  }
+  int shift = 64;
+  uint64_t high = round_right_to_64(m, shift);
+  exponent += shift - 64;  // a carry out of the significand
   if (exponent + kBias >= static_cast<int>(kMaxField)) return infinity(sign);
   // Still a denormal (or zero) unless the rounding reached bit 63.
   int field = (high & kTopBit) != 0 ? exponent + kBias : 0;
@@ -138,10 +133,38 @@ SoftExtended add_signed(SoftExtended a, SoftExtended b, unsigned b_sign) {
   // m's bit 125 stands for 2^x.exponent.
   int exponent = x.exponent + (lead - 125);
   m = lead == 127 ? m : m << (127 - lead);
-  return round_and_pack(x.sign, exponent, m);
+  return round_pack_to_extended(x.sign, exponent, m);
 }
 
 }  // namespace
+
+double round_pack_to_double(unsigned sign, int exponent, uint64_t m, bool sticky) {
+  uint64_t sign_bit = static_cast<uint64_t>(sign) << 63;
+  if (m == 0) return bit_cast<double>(sign_bit);
+  // Kept bits: 53 for a normal double, fewer below 2^-1022.
+  int kept = exponent >= -1022 ? 53 : 53 - (-1022 - exponent);
+  if (kept < 0) return bit_cast<double>(sign_bit);  // below half the smallest denormal
+  uint64_t r;
+  bool round_up;
+  if (kept == 0) {
+    r = 0;
+    round_up = m > kTopBit || (m == kTopBit && sticky);  // above half of 2^-1074 (a tie goes to even, 0)
+  } else {
+    r = m >> (64 - kept);
+    uint64_t rest = m << kept;  // the dropped bits, at the top
+    round_up = rest > kTopBit || (rest == kTopBit && (sticky || (r & 1) != 0));
+  }
+  if (round_up) {
+    ++r;
+    if (kept == 53 && r == (1ull << 53)) {
+      r >>= 1;
+      ++exponent;
+    }
+  }
+  if (exponent > 1023) return bit_cast<double>(sign_bit | 0x7FF0000000000000u);
+  if (exponent < -1022) return bit_cast<double>(sign_bit | r);  // denormal, or 2^-1022 after a carry
+  return bit_cast<double>(sign_bit | static_cast<uint64_t>(exponent + 1023) << 52 | (r & 0xFFFFFFFFFFFFFu));
+}
 
 SoftExtended::SoftExtended(double x) {
   uint64_t bits = bit_cast<uint64_t>(x);
@@ -174,31 +197,7 @@ SoftExtended::operator double() const {
   }
   if (significand == 0) return bit_cast<double>(sign);
   Unpacked u = unpack(*this);
-  // Kept bits: 53 for a normal double, fewer below 2^-1022.
-  int kept = u.exponent >= -1022 ? 53 : 53 - (-1022 - u.exponent);
-  if (kept < 0) return bit_cast<double>(sign);  // below half the smallest denormal
-  uint64_t m;
-  bool round_up;
-  if (kept == 0) {
-    m = 0;
-    round_up = u.significand > kTopBit;  // above half of 2^-1074 (a tie goes to even, 0)
-  } else {
-    int dropped = 64 - kept;
-    m = u.significand >> dropped;
-    uint64_t rest = u.significand << kept;  // the dropped bits, at the top
-    round_up = rest > kTopBit || (rest == kTopBit && (m & 1) != 0);
-  }
-  int exponent = u.exponent;
-  if (round_up) {
-    ++m;
-    if (kept == 53 && m == (1ull << 53)) {
-      m >>= 1;
-      ++exponent;
-    }
-  }
-  if (exponent > 1023) return bit_cast<double>(sign | 0x7FF0000000000000u);
-  if (u.exponent < -1022) return bit_cast<double>(sign | m);  // denormal, or 2^-1022 after a carry
-  return bit_cast<double>(sign | static_cast<uint64_t>(exponent + 1023) << 52 | (m & 0xFFFFFFFFFFFFFu));
+  return round_pack_to_double(u.sign, u.exponent, u.significand, false);
 }
 
 SoftExtended soft_add(SoftExtended a, SoftExtended b) { return add_signed(a, b, sign_of(b)); }
@@ -217,7 +216,7 @@ SoftExtended soft_multiply(SoftExtended a, SoftExtended b) {
   } else {
     m <<= 1;
   }
-  return round_and_pack(sign, exponent, m);
+  return round_pack_to_extended(sign, exponent, m);
 }
 
 SoftExtended soft_divide(SoftExtended a, SoftExtended b) {
@@ -243,7 +242,7 @@ SoftExtended soft_divide(SoftExtended a, SoftExtended b) {
   auto q2 = static_cast<uint64_t>(next / y.significand);
   bool sticky = next % y.significand != 0;
   U128 m = static_cast<U128>(q1) << 64 | q2 | static_cast<U128>(sticky);
-  return round_and_pack(sign, exponent, m);
+  return round_pack_to_extended(sign, exponent, m);
 }
 
 bool soft_less(SoftExtended a, SoftExtended b) {
@@ -297,9 +296,9 @@ inline uint64_t product_to_64_bits(uint64_t x, uint64_t y, int& e) {
   return kept;
 }
 
-// A nonzero sum of up to 127 bits rounded to 64 bits, as the unit holds it,
-// and then to the 53 of a double: the significand with its leading bit at 52.
-inline uint64_t sum_to_53_bits(U128 sum, int& e) {
+// A nonzero sum x 2^e of up to 127 bits rounded to 64 bits, as the unit holds
+// it, and then to a double.
+inline double sum_to_double(unsigned sign, U128 sum, int e) {
   uint64_t k;
   int length = bit_length(sum);
   if (length > 64) {
@@ -310,22 +309,7 @@ inline uint64_t sum_to_53_bits(U128 sum, int& e) {
     k = static_cast<uint64_t>(sum);
   }
   int bits = 64 - std::countl_zero(k);
-  if (bits <= 53) {
-    e -= 53 - bits;
-    return k << (53 - bits);
-  }
-  int shift = bits - 53;
-  uint64_t kept = k >> shift;
-  uint64_t rest = k & ((uint64_t{1} << shift) - 1);
-  uint64_t half = uint64_t{1} << (shift - 1);
-  if (rest > half || (rest == half && (kept & 1) != 0)) {
-    if ((++kept >> 53) != 0) {
-      kept >>= 1;
-      ++shift;
-    }
-  }
-  e += shift;
-  return kept;
+  return round_pack_to_double(sign, e + bits - 1, k << (64 - bits), false);
 }
 
 }  // namespace
@@ -358,15 +342,7 @@ double soft_products_sum_exactly(double a, double b, double c, double d) {
         sum = q - big;
         sign = sq;
       }
-      if (sum != 0 && bit_length(sum) <= 127) {
-        int e = eq;
-        uint64_t m = sum_to_53_bits(sum, e);
-        int field = e + 1075;
-        if (field > 0 && field < 0x7FF) {
-          return bit_cast<double>(static_cast<uint64_t>(sign) << 63 | static_cast<uint64_t>(field) << 52 |
-                                  (m & 0xFFFFFFFFFFFFFu));
-        }
-      }
+      if (sum != 0 && bit_length(sum) <= 127) return sum_to_double(sign, sum, eq);
     }
   }
   return static_cast<double>(SoftExtended(a) * SoftExtended(b) + SoftExtended(c) * SoftExtended(d));

@@ -40,6 +40,12 @@ bool soft_equal(SoftExtended a, SoftExtended b);
 // NaN and the infinities.
 uint32_t soft_truncate_low32(SoftExtended x);
 
+// Rounds m x 2^(exponent - 63), m normalized to bit 63 (or 0), with `sticky`
+// telling of nonzero bits below m, to the nearest double, ties to even:
+// denormals, overflow to infinity and underflow to zero included. Every
+// result of the type and of the sine and cosine that becomes a double ends here.
+double round_pack_to_double(unsigned sign, int exponent, uint64_t m, bool sticky);
+
 // The two expressions every point of a rotation goes through, as the x87 unit
 // evaluates them and rounds the result to a double, without building the
 // extended values where the operands allow (they nearly always do):

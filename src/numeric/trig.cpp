@@ -7,6 +7,7 @@
 
 #include "numeric/bit_cast.h"
 #include "numeric/pi_tables.h"
+#include "numeric/soft_extended.h"
 
 namespace scnturn {
 
@@ -202,22 +203,14 @@ double nearest(const Fixed& a, int f) {
   int top = 32 * top_word + 31 - std::countl_zero(a.word[top_word]);  // bit number of the leading 1
   auto bit = [&](int n) -> uint64_t { return n < 0 ? 0 : a.word[n / 32] >> (n % 32) & 1u; };
   uint64_t m = 0;
-  for (int n = top; n > top - 53; --n) m = m << 1 | bit(n);
-  bool round = bit(top - 53) != 0, sticky = false;
-  int below = top - 54;  // the bits from here down make the sticky bit
+  for (int n = top; n > top - 64; --n) m = m << 1 | bit(n);
+  bool sticky = false;
+  int below = top - 64;  // the bits from here down make the sticky bit
   if (below >= 0) {
     sticky = (a.word[below / 32] & (below % 32 == 31 ? 0xFFFFFFFFu : (2u << (below % 32)) - 1)) != 0;
     for (int w = below / 32 - 1; w >= 0 && !sticky; --w) sticky = a.word[w] != 0;
   }
-  int exponent = top - 32 * f;  // of the leading 1
-  if (round && (sticky || (m & 1) != 0)) {
-    ++m;
-    if (m == 1ull << 53) {
-      m >>= 1;
-      ++exponent;
-    }
-  }
-  return bit_cast<double>(static_cast<uint64_t>(exponent + 1023) << 52 | (m & 0xFFFFFFFFFFFFFu));
+  return round_pack_to_double(0, top - 32 * f, m, sticky);
 }
 
 // The value rounded, if every number within `error` units of its last place
