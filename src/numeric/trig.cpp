@@ -229,7 +229,16 @@ double evaluate(double x, bool cosine) {
   double magnitude = negative_x ? -x : x;
   // Ziv's way: 128 bits decide all but results within about 2^-60 units of a
   // midpoint, and those far below 1 (arguments near a multiple of pi/2); more
-  // words for those.
+  // words for those. At f fraction words the reduction errs by less than
+  // 2^-(32f + 11) and the series by a few hundred units of 2^-32f, so the
+  // computed value lies within 2^14 units of 2^-32f of the exact one, and a
+  // step answers only when every number that near rounds to one double:
+  //   f = 4:  within 2^-114 of the exact value;
+  //   f = 8:  within 2^-242;
+  //   f = 16: within 2^-498;
+  //   f = 32: within 2^-1010, where what is left is rounded as it stands.
+  // The hardest cases the search of tools/hard_trig_cases.cpp found are kept
+  // in the test against MPFR.
   for (int f = 4;; f = f * 2 < 32 ? f * 2 : 32) {
     Reduced r = reduce(magnitude, f);
     // sin x: sin r, cos r, -sin r, -cos r by quadrant; cos x: cos r, -sin r, ...
