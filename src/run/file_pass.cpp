@@ -137,7 +137,7 @@ int rotate_loaded_image(RunContext& ctx) {
 // Nothing reserves the file's blocks first: a rename over an old file then
 // makes the file system write the new data before the name, so a crash leaves
 // the old file or the new one, never one of the right length full of zeros.
-static int save_scenery_file(RunContext& ctx) {
+int save_scenery_file(RunContext& ctx) {
   const char* name = ctx.settings.output_name.c_str();
   platform::TemporaryFile file;
   int error = platform::create_temporary(name, file);
@@ -161,13 +161,14 @@ static int save_scenery_file(RunContext& ctx) {
   return kExitDone;
 }
 
-int run_file_pass(RunContext& ctx) {
+int run_file_pass(RunContext& ctx, const PassSteps& steps) {
   print_pass_header(ctx);
   int code = load_scenery_file(ctx);
   if (code != kContinue) return code;
+  if (steps.before_turn != nullptr) steps.before_turn(steps.user, ctx);
   code = rotate_loaded_image(ctx);
   if (code != kContinue) return code;
-  return save_scenery_file(ctx);
+  return steps.after_turn(steps.user, ctx);
 }
 
 }  // namespace scnturn

@@ -9,11 +9,17 @@
 namespace scnturn {
 
 struct RunContext;
+struct PassSteps;
 
-// The whole pass over settings.input_name, writing settings.output_name.
-// Returns kExitDone, kExitUnwritable when the output could not be written (the
-// run goes on), or the exit code of a fatal condition.
-int run_file_pass(RunContext& ctx);
+// The whole pass over settings.input_name: the header, the load, the turn,
+// and what `steps` does around it. Returns kExitDone, kExitUnwritable when the
+// output could not be written (the run goes on), or the exit code of a fatal
+// condition.
+int run_file_pass(RunContext& ctx, const PassSteps& steps);
+
+// Writes the image to settings.output_name through a temporary file: scnturn's
+// step after the turn. Returns kExitDone or kExitUnwritable.
+int save_scenery_file(RunContext& ctx);
 
 // Reads settings.input_name into the image, or prints why it cannot and
 // returns the exit code. Returns kContinue when loaded.

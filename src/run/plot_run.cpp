@@ -116,18 +116,28 @@ void survey_skipped(const RunContext& ctx, const std::vector<uint8_t>& original,
   rotate_loaded_image(*copy);
 }
 
-int plot_pass(RunContext& ctx, MapData& map) {
-  print_pass_header(ctx);
-  int code = load_scenery_file(ctx);
-  if (code != kContinue) return code;
-  std::vector<uint8_t> original(ctx.image.buffer.begin(), ctx.image.buffer.end());
-  code = rotate_loaded_image(ctx);
-  if (code != kContinue) return code;
-  if (ctx.file_kind == kStaticKind) survey_skipped(ctx, original, map);
+// What scnplot does around each pass's turn: keeps the image as loaded, and
+// after the turn surveys what stayed in place and takes the center.
+struct PlotPass {
+  MapData* map;
+  std::vector<uint8_t> original;
+  uint16_t first_kind = 0;  // the kind word of the first file, once turned
+};
+
+void keep_loaded(void* user, RunContext& ctx) {
+  auto& p = *static_cast<PlotPass*>(user);
+  p.original.assign(ctx.image.buffer.begin(), ctx.image.buffer.end());
+}
+
+int survey_turned(void* user, RunContext& ctx) {
+  auto& p = *static_cast<PlotPass*>(user);
+  MapData& map = *p.map;
+  if (p.first_kind == 0) p.first_kind = ctx.file_kind;
+  if (ctx.file_kind == kStaticKind) survey_skipped(ctx, p.original, map);
   map.center_known = true;
   map.center_north = ctx.rotation.center_north;
   map.center_east = ctx.rotation.center_east;
-  return kContinue;
+  return kExitDone;
 }
 
 }  // namespace
@@ -135,9 +145,7 @@ int plot_pass(RunContext& ctx, MapData& map) {
 int run_plot(RunContext& ctx, int argc, const char* const* argv, MapData& map, bool& drawn) {
   drawn = false;
   ctx.writer->messages_to_err = true;
-  ctx.rotation.center_known = false;
-  reset_record_stats(ctx.stats);
-  clear_exclusions(ctx.settings);
+  begin_run(ctx);
   int code = prepare_run(ctx, argc, argv);
   if (code != kContinue) return code;
 
@@ -157,18 +165,20 @@ int run_plot(RunContext& ctx, int argc, const char* const* argv, MapData& map, b
   map.title = std::string(ctx.settings.input_name.c_str()) + " turned by " + angle + " degrees";
   map.radius_limited = r.radius_limited;
   map.radius = r.radius;
-  code = plot_pass(ctx, map);
-  bool first_drawn = code == kContinue;
-  if (code == kContinue && ctx.settings.related_dynamic && ctx.file_kind == kStaticKind) {
-    name_related_dynamic(ctx.settings);
+  PlotPass pass{&map, {}};
+  PassSteps steps;
+  steps.before_turn = keep_loaded;
+  steps.after_turn = survey_turned;
+  steps.user = &pass;
+  steps.writes_files = false;
+  // A related dynamic file that fails still leaves the static file's map.
+  code = run_passes(ctx, steps, drawn);
+  // The title names the related dynamic file whenever its pass was tried.
+  if (drawn && ctx.settings.related_dynamic && pass.first_kind == kStaticKind)
     map.title += std::string(" with ") + ctx.settings.input_name.c_str();
-    code = plot_pass(ctx, map);
-  }
   ctx.observer = nullptr;
   ctx.writer->discard_output = false;
-  // A related dynamic file that fails still leaves the static file's map.
-  drawn = first_drawn;
-  return code == kContinue ? kExitDone : code;
+  return code;
 }
 
 }  // namespace scnturn

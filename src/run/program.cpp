@@ -83,24 +83,25 @@ int prepare_run(RunContext& ctx, int argc, const char* const* argv) {
   return kContinue;
 }
 
+void begin_run(RunContext& ctx) {
+  ctx.settings = RunSettings{};
+  ctx.rotation = RotationSetup{};
+  ctx.stats = RecordStats{};
+}
+
 // A pass that could not write its output lets the run go on, but the run then
 // ends with kExitUnwritable.
 static bool is_fatal(int code) { return code != kExitDone && code != kExitUnwritable; }
 
-static int run(RunContext& ctx, int argc, const char* const* argv) {
-  ctx.rotation.center_known = false;
-  reset_record_stats(ctx.stats);
-  clear_exclusions(ctx.settings);
-  int code = prepare_run(ctx, argc, argv);
-  if (code != kContinue) return code;
-
+int run_passes(RunContext& ctx, const PassSteps& steps, bool& first_done) {
   RunSettings& s = ctx.settings;
   int result = kExitDone;
-  code = run_file_pass(ctx);
+  int code = run_file_pass(ctx, steps);
+  first_done = !is_fatal(code);
   if (is_fatal(code)) return code;
   if (code == kExitUnwritable) result = code;
   // Two inputs whose names differ only past the cut share this output.
-  if (code == kExitDone && (s.stem_cut || s.extension_cut))
+  if (steps.writes_files && code == kExitDone && (s.stem_cut || s.extension_cut))
     explain(ctx, "%s: written to %s (names are cut to 7+3 characters)", s.input_name.c_str(),
             s.output_name.c_str());
 
@@ -108,19 +109,32 @@ static int run(RunContext& ctx, int argc, const char* const* argv) {
     trace_line(ctx, "\n\n--------- Checking for Dynamic Scenery File ------------\n");
     FixedText<kNameLimit> first_name = s.input_name;
     name_related_dynamic(s);
-    if (s.stem_cut)
+    if (steps.writes_files && s.stem_cut)
       explain(ctx, "%s: /D turns %s into %s (names are cut to 7+3 characters)", first_name.c_str(),
               s.input_name.c_str(), s.output_name.c_str());
-    code = run_file_pass(ctx);
+    code = run_file_pass(ctx, steps);
     char other[platform::kPathRoom];
-    if (code == kExitCantRead && platform::find_other_case(s.input_name.c_str(), other, sizeof other))
+    if (steps.writes_files && code == kExitCantRead &&
+        platform::find_other_case(s.input_name.c_str(), other, sizeof other))
       explain(ctx, "%s: not found, but %s is there (names differ in letter case)", s.input_name.c_str(),
               other);
     if (is_fatal(code)) return code;
     if (code == kExitUnwritable) result = code;
   }
-  if (ctx.settings.trace) print_record_stats(ctx);
+  if (s.trace) print_record_stats(ctx);
   return result;
+}
+
+static int save(void*, RunContext& ctx) { return save_scenery_file(ctx); }
+
+static int run(RunContext& ctx, int argc, const char* const* argv) {
+  begin_run(ctx);
+  int code = prepare_run(ctx, argc, argv);
+  if (code != kContinue) return code;
+  PassSteps steps;
+  steps.after_turn = save;
+  bool first_done = false;
+  return run_passes(ctx, steps, first_done);
 }
 
 int run_program(RunContext& ctx, int argc, const char* const* argv) {

@@ -28,6 +28,28 @@ void set_up_angle(RotationSetup& rotation, double degrees);
 // kContinue, or the exit code of a run that ends here (usage, refusals).
 int prepare_run(RunContext& ctx, int argc, const char* const* argv);
 
+// A run's settings, rotation and record statistics made fresh from their
+// in-class defaults, as a new context has them: every run starts here.
+void begin_run(RunContext& ctx);
+
+// What a pass does around the turn of its image, the one place where scnturn
+// and scnplot differ: scnturn saves the image; scnplot keeps the image as
+// loaded and surveys it for the map.
+struct PassSteps {
+  // Before the turn; may be null.
+  void (*before_turn)(void* user, RunContext& ctx) = nullptr;
+  // After it: returns kExitDone, kExitUnwritable (the run goes on) or a
+  // fatal exit code.
+  int (*after_turn)(void* user, RunContext& ctx) = nullptr;
+  void* user = nullptr;
+  bool writes_files = true;  // the run explains the names of the files it writes
+};
+
+// The passes of a prepared run: the named file and, with /D after a static
+// file, its related dynamic file; then the record statistics (with /T).
+// Returns the exit code; `first_done` tells whether the first pass ended well.
+int run_passes(RunContext& ctx, const PassSteps& steps, bool& first_done);
+
 // The whole run on a fresh context; returns the exit code.
 int run_program(RunContext& ctx, int argc, const char* const* argv);
 
