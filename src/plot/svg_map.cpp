@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "image/format.h"
 #include "listing/fast_format.h"
@@ -331,285 +335,333 @@ struct ObjectEvents {
   std::vector<const PointEvent*> events;
 };
 
-}  // namespace
+// Screen directions of headings, North up.
+struct Direction {
+  double dx, dy;
+};
 
-void write_svg_map(FILE* out, const MapData& data) {
-  // Objects, the points to draw (1 in `stride`) and the check of every point.
+// What the drawing steps share: the output, the data taken apart, the view,
+// and where labels may still go.
+struct Drawing {
+  Drawing(FILE* stream, const MapData& map) : out(stream), data(map) {}
+  FILE* out;
+  const MapData& data;
+  // The objects, the points to draw (1 in `stride`) and the check of each
+  // point, by its place in data.events.
   std::vector<ObjectEvents> objects;
-  std::unordered_map<uint32_t, size_t> object_of;
-  size_t points = 0;
-  for (const PointEvent& e : data.events) {
-    auto [at, added] = object_of.try_emplace(key_of(e), objects.size());
-    if (added) {
-      objects.emplace_back();
-      objects.back().type = e.object_type;  // 0 in a dynamic file
-    }
-    objects[at->second].events.push_back(&e);
-    if (is_point(e.kind)) ++points;
-  }
-  size_t stride = points > kDrawnPoints ? (points + kDrawnPoints - 1) / kDrawnPoints : 1;
-
-  // Each point checked once, by its place in data.events.
-  std::vector<Check> checks(data.events.size());
-  auto check_of = [&](const PointEvent* e) -> const Check& {
-    return checks[static_cast<size_t>(e - data.events.data())];
-  };
+  size_t points = 0, stride = 1;
+  std::vector<Check> checks;
   size_t turned = 0, by_exclusion = 0, by_radius = 0, gate_points = 0, flagged = 0;
-  for (size_t i = 0; i < data.events.size(); ++i) {
-    const PointEvent& e = data.events[i];
-    if (!is_point(e.kind)) continue;
-    switch (e.skip) {
-      case Skip::kNone:
-        ++turned;
-        checks[i] = check_point(data, e);
-        flagged += checks[i].flagged;
-        break;
-      case Skip::kExcluded:
-        ++by_exclusion;
-        break;
-      case Skip::kRadius:
-        ++by_radius;
-        break;
-      case Skip::kGate:
-        ++gate_points;
-        break;
-    }
-  }
-
   // The runways and headings for the panel.
   std::vector<const PointEvent*> headings;
-  for (const PointEvent& e : data.events) {
-    if (e.kind == PointKind::kHeading) headings.push_back(&e);
-  }
-  size_t runway_rows = 0;
-  for (const PointEvent* h : headings) runway_rows += h->designation >= 0;
-  size_t panel_rows = 2 + std::min<size_t>(runway_rows, 12) + (runway_rows > 12) + 1 +
-                      std::min<size_t>(headings.size() - runway_rows, 8) +
-                      (headings.size() - runway_rows > 8);
-
-  const double width = kSize + 2 * kMargin;
-  const double map_bottom = kSize + 2 * kMargin;
-  const double height = map_bottom + 70 + 16.0 * static_cast<double>(panel_rows) + 20;
-  std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  std::fprintf(out,
-               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%s\" height=\"%s\" viewBox=\"0 0 %s %s\" "
-               "font-family=\"sans-serif\" font-size=\"12\">\n",
-               num(width, 0).text, num(height, 0).text, num(width, 0).text, num(height, 0).text);
-  std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
-  std::fputs("<text class=\"title\" x=\"10\" y=\"20\" font-size=\"14\">", out);
-  escape(out, data.title.c_str());
-  std::fputs("</text>\n", out);
-  std::fputs("<text x=\"10\" y=\"38\" fill=\"#555555\">North up, East right; faint: before", out);
-  if (stride > 1) std::fprintf(out, "; showing 1 point in %zu of %zu", stride, points);
-  if (data.repeated_walks > 0) std::fprintf(out, "; %zu repeated walks drawn once", data.repeated_walks);
-  if (data.truncated) std::fprintf(out, "; the map stops at its limit of %zu records", kMapEventLimit);
-  std::fputs("</text>\n", out);
-
-  if (points == 0) {
-    std::fputs(
-        "<text class=\"empty\" x=\"50%\" y=\"50%\" text-anchor=\"middle\" font-size=\"20\">"
-        "No objects to draw: the file holds no positions that scnturn would rotate</text>\n</svg>\n",
-        out);
-    return;
-  }
-
-  View v = make_view(data);
-  // Displacement arcs, about the center, for turns of up to a quarter turn
-  // unless asked otherwise.
-  double turn = std::fmod(data.degrees, 360.0);
-  if (turn > 180) turn -= 360;
-  if (turn <= -180) turn += 360;
-  bool arcs = data.center_known && (data.arcs == 1 || (data.arcs == -1 && std::fabs(turn) <= 90));
-  bool have_radius = data.center_known && data.radius_limited && std::isfinite(data.radius);
-
-  std::fprintf(out, "<g id=\"map\" data-x0=\"%s\" data-y0=\"%s\" data-pixels-per-fs=\"%s\">\n",
-               num(v.x(0), 6).text, num(v.y(0), 6).text, num(v.pixels_per_fs, 6).text);
-  if (have_radius) {
-    std::fprintf(out,
-                 "<circle class=\"radius\" cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"#bcbd22\" "
-                 "stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n",
-                 num(v.x(data.center_east), 2).text, num(v.y(data.center_north), 2).text,
-                 num(std::fabs(data.radius) / kFs * v.pixels_per_fs, 2).text);
-  }
-
-  Occupancy occupied;
-  std::vector<Label> labels;
-  std::vector<bool> present_type(32, false);
+  size_t runway_rows = 0, heading_stride = 1;
+  // The canvas and the map on it.
+  double width = kSize + 2 * kMargin, map_bottom = kSize + 2 * kMargin, height = 0;
+  View v{};
+  double turn = 0;  // the angle in (-180, 180]
+  bool arcs = false, have_radius = false;
+  // What the drawing holds, for the legend.
+  std::vector<bool> present_type = std::vector<bool>(32, false);
   bool any_runway = false, any_in_place = false, any_flagged = false, any_arc = false,
        any_heading_tick = false;
   size_t point_index = 0, heading_index = 0, extra_flags = 0;
-  // Screen directions of headings, North up: each heading's sine and cosine
-  // once (the file's headings are few, and repeat).
-  struct Direction {
-    double dx, dy;
-  };
+  Occupancy occupied;
+  std::vector<Label> labels;
+  // Each heading's sine and cosine once: the file's headings are few, and repeat.
   std::unordered_map<double, Direction> directions;
-  auto direction = [&](double degrees) {
+
+  const Check& check_of(const PointEvent* e) const {
+    return checks[static_cast<size_t>(e - data.events.data())];
+  }
+  Direction direction(double degrees) {
     auto [at, added] = directions.try_emplace(degrees);
     if (added) {
       double rad = degrees * 3.14159265358979323846 / 180.0;
       at->second = {rounded_sin(rad), -rounded_cos(rad)};
     }
     return at->second;
-  };
-  size_t heading_stride =
-      headings.size() > kDrawnHeadings ? (headings.size() + kDrawnHeadings - 1) / kDrawnHeadings : 1;
+  }
+};
 
-  for (const ObjectEvents& object : objects) {
-    Style style = style_of(object.type);
-    present_type[std::min<uint16_t>(object.type, 31)] = true;
-    // The points this map draws, in file order.
-    std::vector<const PointEvent*> drawn;
-    for (const PointEvent* e : object.events) {
-      if (!is_point(e->kind)) continue;
-      bool kept = point_index++ % stride == 0;
-      if (!kept && extra_flags < kDrawnFlags && check_of(e).flagged) {
-        kept = true;
-        ++extra_flags;
-      }
-      if (kept) drawn.push_back(e);
+// The check pass: every event to its object, every point checked once, the
+// headings gathered.
+void take_apart(Drawing& d) {
+  const MapData& data = d.data;
+  std::unordered_map<uint32_t, size_t> object_of;
+  for (const PointEvent& e : data.events) {
+    auto [at, added] = object_of.try_emplace(key_of(e), d.objects.size());
+    if (added) {
+      d.objects.emplace_back();
+      d.objects.back().type = e.object_type;  // 0 in a dynamic file
     }
-    std::fprintf(out, "<g class=\"object %s\">\n", style.name);
-    size_t vertices = 0;  // the area is the object's box, not a vertex of its shape
-    for (const PointEvent* e : drawn) vertices += e->kind != PointKind::kArea;
-    if (style.shape == Shape::kLine && vertices >= 2) {
-      for (int after = 0; after < 2; ++after) {
-        std::fprintf(
-            out, "<polyline class=\"shape %s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\"%s points=\"",
-            after ? "after" : "before", style.colour, after ? "1.5" : "1",
-            after ? "" : " stroke-opacity=\"0.3\"");
-        for (const PointEvent* e : drawn) {
-          if (e->kind == PointKind::kArea) continue;
-          std::fprintf(out, "%s,%s ", num(v.x(after ? e->east_after : e->east_before), 2).text,
-                       num(v.y(after ? e->north_after : e->north_before), 2).text);
-        }
-        std::fputs("\"/>\n", out);
-      }
+    d.objects[at->second].events.push_back(&e);
+    if (is_point(e.kind)) ++d.points;
+  }
+  d.stride = d.points > kDrawnPoints ? (d.points + kDrawnPoints - 1) / kDrawnPoints : 1;
+  d.checks.resize(data.events.size());
+  for (size_t i = 0; i < data.events.size(); ++i) {
+    const PointEvent& e = data.events[i];
+    if (!is_point(e.kind)) continue;
+    switch (e.skip) {
+      case Skip::kNone:
+        ++d.turned;
+        d.checks[i] = check_point(data, e);
+        d.flagged += d.checks[i].flagged;
+        break;
+      case Skip::kExcluded:
+        ++d.by_exclusion;
+        break;
+      case Skip::kRadius:
+        ++d.by_radius;
+        break;
+      case Skip::kGate:
+        ++d.gate_points;
+        break;
     }
+  }
+  for (const PointEvent& e : data.events) {
+    if (e.kind == PointKind::kHeading) d.headings.push_back(&e);
+  }
+  for (const PointEvent* h : d.headings) d.runway_rows += h->designation >= 0;
+  d.heading_stride =
+      d.headings.size() > kDrawnHeadings ? (d.headings.size() + kDrawnHeadings - 1) / kDrawnHeadings : 1;
+}
+
+// The picture's frame, its title and what the map shows; false, with the
+// picture ended, when there are no points to draw.
+bool write_header(Drawing& d) {
+  FILE* out = d.out;
+  size_t moving = d.headings.size() - d.runway_rows;
+  size_t panel_rows = 2 + std::min<size_t>(d.runway_rows, 12) + (d.runway_rows > 12) + 1 +
+                      std::min<size_t>(moving, 8) + (moving > 8);
+  d.height = d.map_bottom + 70 + 16.0 * static_cast<double>(panel_rows) + 20;
+  std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  std::fprintf(out,
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%s\" height=\"%s\" viewBox=\"0 0 %s %s\" "
+               "font-family=\"sans-serif\" font-size=\"12\">\n",
+               num(d.width, 0).text, num(d.height, 0).text, num(d.width, 0).text, num(d.height, 0).text);
+  std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
+  std::fputs("<text class=\"title\" x=\"10\" y=\"20\" font-size=\"14\">", out);
+  escape(out, d.data.title.c_str());
+  std::fputs("</text>\n", out);
+  std::fputs("<text x=\"10\" y=\"38\" fill=\"#555555\">North up, East right; faint: before", out);
+  if (d.stride > 1) std::fprintf(out, "; showing 1 point in %zu of %zu", d.stride, d.points);
+  if (d.data.repeated_walks > 0) std::fprintf(out, "; %zu repeated walks drawn once", d.data.repeated_walks);
+  if (d.data.truncated) std::fprintf(out, "; the map stops at its limit of %zu records", kMapEventLimit);
+  std::fputs("</text>\n", out);
+  if (d.points > 0) return true;
+  std::fputs(
+      "<text class=\"empty\" x=\"50%\" y=\"50%\" text-anchor=\"middle\" font-size=\"20\">"
+      "No objects to draw: the file holds no positions that scnturn would rotate</text>\n</svg>\n",
+      out);
+  return false;
+}
+
+// The view, the arcs' and the radius' settings, and the map's group with the
+// radius circle.
+void write_map_start(Drawing& d) {
+  const MapData& data = d.data;
+  d.v = make_view(data);
+  // Displacement arcs, about the center, for turns of up to a quarter turn
+  // unless asked otherwise.
+  d.turn = std::fmod(data.degrees, 360.0);
+  if (d.turn > 180) d.turn -= 360;
+  if (d.turn <= -180) d.turn += 360;
+  d.arcs = data.center_known && (data.arcs == 1 || (data.arcs == -1 && std::fabs(d.turn) <= 90));
+  d.have_radius = data.center_known && data.radius_limited && std::isfinite(data.radius);
+  std::fprintf(d.out, "<g id=\"map\" data-x0=\"%s\" data-y0=\"%s\" data-pixels-per-fs=\"%s\">\n",
+               num(d.v.x(0), 6).text, num(d.v.y(0), 6).text, num(d.v.pixels_per_fs, 6).text);
+  if (d.have_radius) {
+    std::fprintf(d.out,
+                 "<circle class=\"radius\" cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"#bcbd22\" "
+                 "stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n",
+                 num(d.v.x(data.center_east), 2).text, num(d.v.y(data.center_north), 2).text,
+                 num(std::fabs(data.radius) / kFs * d.v.pixels_per_fs, 2).text);
+  }
+}
+
+// The points of an object that this map draws, in file order: 1 in `stride`,
+// and flagged ones beyond it up to their limit.
+std::vector<const PointEvent*> drawn_points(Drawing& d, const ObjectEvents& object) {
+  std::vector<const PointEvent*> drawn;
+  for (const PointEvent* e : object.events) {
+    if (!is_point(e->kind)) continue;
+    bool kept = d.point_index++ % d.stride == 0;
+    if (!kept && d.extra_flags < kDrawnFlags && d.check_of(e).flagged) {
+      kept = true;
+      ++d.extra_flags;
+    }
+    if (kept) drawn.push_back(e);
+  }
+  return drawn;
+}
+
+// A line object's shape through its points, before and after.
+void write_shape(Drawing& d, const Style& style, const std::vector<const PointEvent*>& drawn) {
+  size_t vertices = 0;  // the area is the object's box, not a vertex of its shape
+  for (const PointEvent* e : drawn) vertices += e->kind != PointKind::kArea;
+  if (style.shape != Shape::kLine || vertices < 2) return;
+  for (int after = 0; after < 2; ++after) {
+    std::fprintf(d.out,
+                 "<polyline class=\"shape %s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\"%s points=\"",
+                 after ? "after" : "before", style.colour, after ? "1.5" : "1",
+                 after ? "" : " stroke-opacity=\"0.3\"");
     for (const PointEvent* e : drawn) {
-      const Check& c = check_of(e);
-      double x0 = v.x(e->east_before), y0 = v.y(e->north_before), x1 = v.x(e->east_after),
-             y1 = v.y(e->north_after);
+      if (e->kind == PointKind::kArea) continue;
+      std::fprintf(d.out, "%s,%s ", num(d.v.x(after ? e->east_after : e->east_before), 2).text,
+                   num(d.v.y(after ? e->north_after : e->north_before), 2).text);
+    }
+    std::fputs("\"/>\n", d.out);
+  }
+}
+
+// One point: its arc, its marker before and after, and its rings.
+void write_point(Drawing& d, const Style& style, const PointEvent* e) {
+  FILE* out = d.out;
+  const View& v = d.v;
+  const Check& c = d.check_of(e);
+  double x0 = v.x(e->east_before), y0 = v.y(e->north_before), x1 = v.x(e->east_after),
+         y1 = v.y(e->north_after);
+  std::fprintf(out, "<g class=\"point %s%s%s\" data-code=\"%02X\" data-before=\"%s,%s\" data-after=\"%s,%s\"",
+               kind_name(e->kind), skip_name(e->skip), c.flagged ? " flagged" : "", e->code,
+               num(e->east_before / kFs, 5).text, num(e->north_before / kFs, 5).text,
+               num(e->east_after / kFs, 5).text, num(e->north_after / kFs, 5).text);
+  if (c.flagged) std::fprintf(out, " data-error=\"%s\"", num(c.error, 1).text);
+  std::fputs(">", out);
+  if (d.arcs && e->skip == Skip::kNone && e->kind != PointKind::kArea) {
+    double r = std::hypot(x0 - v.x(d.data.center_east), y0 - v.y(d.data.center_north));
+    if (r > 0.5) {
       std::fprintf(out,
-                   "<g class=\"point %s%s%s\" data-code=\"%02X\" data-before=\"%s,%s\" data-after=\"%s,%s\"",
-                   kind_name(e->kind), skip_name(e->skip), c.flagged ? " flagged" : "", e->code,
-                   num(e->east_before / kFs, 5).text, num(e->north_before / kFs, 5).text,
-                   num(e->east_after / kFs, 5).text, num(e->north_after / kFs, 5).text);
-      if (c.flagged) std::fprintf(out, " data-error=\"%s\"", num(c.error, 1).text);
-      std::fputs(">", out);
-      if (arcs && e->skip == Skip::kNone && e->kind != PointKind::kArea) {
-        double r = std::hypot(x0 - v.x(data.center_east), y0 - v.y(data.center_north));
-        if (r > 0.5) {
-          std::fprintf(out,
-                       "<path class=\"arc\" d=\"M%s,%s A%s,%s 0 0 %d %s,%s\" fill=\"none\" "
-                       "stroke=\"#999999\" stroke-width=\"0.6\" stroke-dasharray=\"2 2\"/>",
-                       num(x0, 2).text, num(y0, 2).text, num(r, 2).text, num(r, 2).text, turn > 0 ? 1 : 0,
-                       num(x1, 2).text, num(y1, 2).text);
-          any_arc = true;
-        }
-      }
-      const char* fill = style.colour;
-      double size = e->kind == PointKind::kArea ? 3 : style.shape == Shape::kMarker ? 4 : 2;
-      if (e->skip == Skip::kNone) {
-        std::fprintf(out,
-                     "<rect class=\"before\" x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"%s\" "
-                     "fill-opacity=\"0.3\"/>",
-                     num(x0 - size / 2, 2).text, num(y0 - size / 2, 2).text, num(size, 2).text,
-                     num(size, 2).text, fill);
-      }
-      if (e->kind == PointKind::kArea) {
-        std::fprintf(out,
-                     "<rect class=\"after\" x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"none\" "
-                     "stroke=\"%s\"/>",
-                     num(x1 - 3, 2).text, num(y1 - 3, 2).text, num(6.0, 2).text, num(6.0, 2).text, fill);
-      } else if (style.shape == Shape::kMarker) {
-        std::fprintf(out, "<path class=\"after\" d=\"M%s,%s l4,4 l-4,4 l-4,-4 z\" fill=\"%s\"/>",
-                     num(x1, 2).text, num(y1 - 4, 2).text, fill);
-      } else {
-        std::fprintf(out, "<circle class=\"after\" cx=\"%s\" cy=\"%s\" r=\"2\" fill=\"%s\"/>",
-                     num(x1, 2).text, num(y1, 2).text, fill);
-      }
-      if (e->skip != Skip::kNone) {
-        std::fprintf(out,
-                     "<circle class=\"in-place\" cx=\"%s\" cy=\"%s\" r=\"4.5\" fill=\"none\" "
-                     "stroke=\"#888888\" stroke-width=\"1.2\"/>",
-                     num(x1, 2).text, num(y1, 2).text);
-        any_in_place = true;
-      }
-      if (c.flagged) {
-        std::fprintf(out,
-                     "<circle class=\"flag\" cx=\"%s\" cy=\"%s\" r=\"7\" fill=\"none\" stroke=\"#ff0000\" "
-                     "stroke-width=\"2\"/>",
-                     num(x1, 2).text, num(y1, 2).text);
-        any_flagged = true;
-      }
-      std::fputs("</g>\n", out);
-      occupied.mark(x1 - 4, y1 - 4, x1 + 4, y1 + 4);
+                   "<path class=\"arc\" d=\"M%s,%s A%s,%s 0 0 %d %s,%s\" fill=\"none\" "
+                   "stroke=\"#999999\" stroke-width=\"0.6\" stroke-dasharray=\"2 2\"/>",
+                   num(x0, 2).text, num(y0, 2).text, num(r, 2).text, num(r, 2).text, d.turn > 0 ? 1 : 0,
+                   num(x1, 2).text, num(y1, 2).text);
+      d.any_arc = true;
     }
-    // Runway bars before and after, moving objects' headings, names and texts.
-    const char* pending_name = nullptr;
-    for (const PointEvent* e : object.events) {
-      if (e->kind == PointKind::kObjectStart && e->text[0] != '\0') pending_name = e->text;
-      if (e->kind == PointKind::kDynamicLocation && pending_name != nullptr && labels.size() < kDrawnLabels) {
-        labels.push_back({v.x(e->east_after), v.y(e->north_after), pending_name, "name"});
-        pending_name = nullptr;
-      }
-      if (e->kind == PointKind::kText && e->text[0] != '\0' && labels.size() < kDrawnLabels) {
-        labels.push_back({v.x(e->east_after), v.y(e->north_after), e->text, "see-text"});
-      }
-      if (e->kind != PointKind::kHeading || heading_index++ % heading_stride != 0) continue;
-      if (e->designation >= 0) {
-        any_runway = true;
-        const double half = 24;
-        for (int after = 0; after < 2; ++after) {
-          Direction d = direction(after ? e->heading_after : e->heading_before);
-          double dx = d.dx, dy = d.dy;
-          double x = v.x(after ? e->east_after : e->east_before),
-                 y = v.y(after ? e->north_after : e->north_before);
-          std::fprintf(out,
-                       "<line class=\"runway-bar %s\" x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"%s\" "
-                       "stroke-width=\"6\"%s stroke-linecap=\"butt\"/>\n",
-                       after ? "after" : "before", num(x - dx * half, 2).text, num(y - dy * half, 2).text,
-                       num(x + dx * half, 2).text, num(y + dy * half, 2).text, style.colour,
-                       after ? "" : " stroke-opacity=\"0.25\"");
-          if (after)
-            occupied.mark(
-                std::min(x - dx * half, x + dx * half) - 3, std::min(y - dy * half, y + dy * half) - 3,
-                std::max(x - dx * half, x + dx * half) + 3, std::max(y - dy * half, y + dy * half) + 3);
-        }
-        std::string text = e->skip == Skip::kNone
-                               ? bcd(e->designation_before) + " \u2192 " + bcd(e->designation)
-                               : bcd(e->designation);
-        if (labels.size() < kDrawnLabels)
-          labels.push_back({v.x(e->east_after), v.y(e->north_after), text, "designation", false});
-      } else {
-        Direction d = direction(e->heading_after);
-        double x = v.x(e->east_after), y = v.y(e->north_after);
-        std::fprintf(out,
-                     "<line class=\"heading\" x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"%s\" "
-                     "stroke-width=\"1.5\"/>\n",
-                     num(x, 2).text, num(y, 2).text, num(x + d.dx * 12, 2).text, num(y + d.dy * 12, 2).text,
-                     style.colour);
-        any_heading_tick = true;
-      }
-    }
-    std::fputs("</g>\n", out);
   }
-
-  if (data.center_known) {
-    double cx = v.x(data.center_east), cy = v.y(data.center_north);
+  const char* fill = style.colour;
+  double size = e->kind == PointKind::kArea ? 3 : style.shape == Shape::kMarker ? 4 : 2;
+  if (e->skip == Skip::kNone) {
     std::fprintf(out,
-                 "<g class=\"center\" data-at=\"%s,%s\"><line x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" "
-                 "stroke=\"black\" stroke-width=\"2\"/><line x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" "
-                 "stroke=\"black\" stroke-width=\"2\"/></g>\n",
-                 num(cx, 2).text, num(cy, 2).text, num(cx - 8, 2).text, num(cy, 2).text, num(cx + 8, 2).text,
-                 num(cy, 2).text, num(cx, 2).text, num(cy - 8, 2).text, num(cx, 2).text, num(cy + 8, 2).text);
-    occupied.mark(cx - 10, cy - 10, cx + 10, cy + 10);
+                 "<rect class=\"before\" x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"%s\" "
+                 "fill-opacity=\"0.3\"/>",
+                 num(x0 - size / 2, 2).text, num(y0 - size / 2, 2).text, num(size, 2).text, num(size, 2).text,
+                 fill);
   }
+  if (e->kind == PointKind::kArea) {
+    std::fprintf(out,
+                 "<rect class=\"after\" x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"none\" "
+                 "stroke=\"%s\"/>",
+                 num(x1 - 3, 2).text, num(y1 - 3, 2).text, num(6.0, 2).text, num(6.0, 2).text, fill);
+  } else if (style.shape == Shape::kMarker) {
+    std::fprintf(out, "<path class=\"after\" d=\"M%s,%s l4,4 l-4,4 l-4,-4 z\" fill=\"%s\"/>", num(x1, 2).text,
+                 num(y1 - 4, 2).text, fill);
+  } else {
+    std::fprintf(out, "<circle class=\"after\" cx=\"%s\" cy=\"%s\" r=\"2\" fill=\"%s\"/>", num(x1, 2).text,
+                 num(y1, 2).text, fill);
+  }
+  if (e->skip != Skip::kNone) {
+    std::fprintf(out,
+                 "<circle class=\"in-place\" cx=\"%s\" cy=\"%s\" r=\"4.5\" fill=\"none\" "
+                 "stroke=\"#888888\" stroke-width=\"1.2\"/>",
+                 num(x1, 2).text, num(y1, 2).text);
+    d.any_in_place = true;
+  }
+  if (c.flagged) {
+    std::fprintf(out,
+                 "<circle class=\"flag\" cx=\"%s\" cy=\"%s\" r=\"7\" fill=\"none\" stroke=\"#ff0000\" "
+                 "stroke-width=\"2\"/>",
+                 num(x1, 2).text, num(y1, 2).text);
+    d.any_flagged = true;
+  }
+  std::fputs("</g>\n", out);
+  d.occupied.mark(x1 - 4, y1 - 4, x1 + 4, y1 + 4);
+}
 
-  // Labels where they cover no marker, the center or another label: the first
-  // free place of three rings about the point.
-  for (const Label& l : labels) {
+// A runway's bars before and after, and its label.
+void write_runway(Drawing& d, const Style& style, const PointEvent* e) {
+  const View& v = d.v;
+  d.any_runway = true;
+  const double half = 24;
+  for (int after = 0; after < 2; ++after) {
+    Direction dir = d.direction(after ? e->heading_after : e->heading_before);
+    double dx = dir.dx, dy = dir.dy;
+    double x = v.x(after ? e->east_after : e->east_before), y = v.y(after ? e->north_after : e->north_before);
+    std::fprintf(d.out,
+                 "<line class=\"runway-bar %s\" x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"%s\" "
+                 "stroke-width=\"6\"%s stroke-linecap=\"butt\"/>\n",
+                 after ? "after" : "before", num(x - dx * half, 2).text, num(y - dy * half, 2).text,
+                 num(x + dx * half, 2).text, num(y + dy * half, 2).text, style.colour,
+                 after ? "" : " stroke-opacity=\"0.25\"");
+    if (after)
+      d.occupied.mark(std::min(x - dx * half, x + dx * half) - 3, std::min(y - dy * half, y + dy * half) - 3,
+                      std::max(x - dx * half, x + dx * half) + 3, std::max(y - dy * half, y + dy * half) + 3);
+  }
+  std::string text = e->skip == Skip::kNone ? bcd(e->designation_before) + " \u2192 " + bcd(e->designation)
+                                            : bcd(e->designation);
+  if (d.labels.size() < kDrawnLabels)
+    d.labels.push_back({v.x(e->east_after), v.y(e->north_after), text, "designation", false});
+}
+
+// A moving object's heading, as a tick from its place.
+void write_heading_tick(Drawing& d, const Style& style, const PointEvent* e) {
+  Direction dir = d.direction(e->heading_after);
+  double x = d.v.x(e->east_after), y = d.v.y(e->north_after);
+  std::fprintf(d.out,
+               "<line class=\"heading\" x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"%s\" "
+               "stroke-width=\"1.5\"/>\n",
+               num(x, 2).text, num(y, 2).text, num(x + dir.dx * 12, 2).text, num(y + dir.dy * 12, 2).text,
+               style.colour);
+  d.any_heading_tick = true;
+}
+
+// An object: its shape and points, then its runway bars, headings, and the
+// names and texts it gives labels.
+void write_object(Drawing& d, const ObjectEvents& object) {
+  Style style = style_of(object.type);
+  d.present_type[std::min<uint16_t>(object.type, 31)] = true;
+  std::vector<const PointEvent*> drawn = drawn_points(d, object);
+  std::fprintf(d.out, "<g class=\"object %s\">\n", style.name);
+  write_shape(d, style, drawn);
+  for (const PointEvent* e : drawn) write_point(d, style, e);
+  const char* pending_name = nullptr;
+  for (const PointEvent* e : object.events) {
+    if (e->kind == PointKind::kObjectStart && e->text[0] != '\0') pending_name = e->text;
+    if (e->kind == PointKind::kDynamicLocation && pending_name != nullptr && d.labels.size() < kDrawnLabels) {
+      d.labels.push_back({d.v.x(e->east_after), d.v.y(e->north_after), pending_name, "name"});
+      pending_name = nullptr;
+    }
+    if (e->kind == PointKind::kText && e->text[0] != '\0' && d.labels.size() < kDrawnLabels) {
+      d.labels.push_back({d.v.x(e->east_after), d.v.y(e->north_after), e->text, "see-text"});
+    }
+    if (e->kind != PointKind::kHeading || d.heading_index++ % d.heading_stride != 0) continue;
+    if (e->designation >= 0) {
+      write_runway(d, style, e);
+    } else {
+      write_heading_tick(d, style, e);
+    }
+  }
+  std::fputs("</g>\n", d.out);
+}
+
+// The center of rotation, as a cross.
+void write_center(Drawing& d) {
+  if (!d.data.center_known) return;
+  double cx = d.v.x(d.data.center_east), cy = d.v.y(d.data.center_north);
+  std::fprintf(d.out,
+               "<g class=\"center\" data-at=\"%s,%s\"><line x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" "
+               "stroke=\"black\" stroke-width=\"2\"/><line x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" "
+               "stroke=\"black\" stroke-width=\"2\"/></g>\n",
+               num(cx, 2).text, num(cy, 2).text, num(cx - 8, 2).text, num(cy, 2).text, num(cx + 8, 2).text,
+               num(cy, 2).text, num(cx, 2).text, num(cy - 8, 2).text, num(cx, 2).text, num(cy + 8, 2).text);
+  d.occupied.mark(cx - 10, cy - 10, cx + 10, cy + 10);
+}
+
+// Labels where they cover no marker, the center or another label: the first
+// free place of three rings about the point. Ends the map's group.
+void write_labels(Drawing& d) {
+  FILE* out = d.out;
+  for (const Label& l : d.labels) {
     double w = 7.0 * static_cast<double>(l.text.size()) + 2, h = 13;
     double best_x = l.x + 8, best_y = l.y - 8;
     bool placed = false;
@@ -619,7 +671,7 @@ void write_svg_map(FILE* out, const MapData& data) {
                                    {ring, h / 2},         {-ring - w, h / 2}};
       for (const auto& o : offsets) {
         double x = l.x + o[0], y = l.y + o[1];  // the text's baseline start
-        if (occupied.free(x, y - h, x + w, y + 2)) {
+        if (d.occupied.free(x, y - h, x + w, y + 2)) {
           best_x = x, best_y = y;
           placed = true;
           break;
@@ -627,7 +679,7 @@ void write_svg_map(FILE* out, const MapData& data) {
       }
       if (placed) break;
     }
-    occupied.mark(best_x, best_y - h, best_x + w, best_y + 2);
+    d.occupied.mark(best_x, best_y - h, best_x + w, best_y + 2);
     std::fprintf(out, "<text class=\"label %s\" x=\"%s\" y=\"%s\"%s>", l.css, num(best_x, 2).text,
                  num(best_y, 2).text, std::strcmp(l.css, "designation") == 0 ? " font-weight=\"bold\"" : "");
     if (l.from_file) {
@@ -638,10 +690,15 @@ void write_svg_map(FILE* out, const MapData& data) {
     std::fputs("</text>\n", out);
   }
   std::fputs("</g>\n", out);
+}
 
-  // Scale bar and the legend of what the map holds.
+// The scale bar and the legend of what the map holds; returns the legend's
+// last row.
+double write_legend(Drawing& d) {
+  FILE* out = d.out;
+  const View& v = d.v;
   double bar_fs = scale_bar_fs(kSize / v.pixels_per_fs);
-  double base = map_bottom - 15;
+  double base = d.map_bottom - 15;
   std::fprintf(out,
                "<g class=\"scale\"><line x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"black\" "
                "stroke-width=\"3\"/><text x=\"%s\" y=\"%s\">%g FS unit%s</text></g>\n",
@@ -649,9 +706,9 @@ void write_svg_map(FILE* out, const MapData& data) {
                num(base, 2).text, num(kMargin, 2).text, num(base - 8, 2).text, bar_fs,
                bar_fs == 1 ? "" : "s");
   std::fputs("<g class=\"legend\">", out);
-  double lx = kMargin, ly = map_bottom + 10;
+  double lx = kMargin, ly = d.map_bottom + 10;
   auto item = [&](const char* name, const char* text, auto&& swatch) {
-    if (lx > width - 140) {
+    if (lx > d.width - 140) {
       lx = kMargin;
       ly += 18;
     }
@@ -673,34 +730,42 @@ void write_svg_map(FILE* out, const MapData& data) {
                    num(x + 6, 2).text, num(y, 2).text, stroke, more);
     };
   };
-  const uint16_t type_order[] = {8, 10, 12, 14, 16, 18, 20, 22, 24, 0};
   bool other = false;
-  for (size_t t = 0; t < present_type.size(); ++t) {
-    other |= present_type[t] && std::strcmp(style_of(static_cast<uint16_t>(t)).name, "other") == 0;
+  for (size_t t = 0; t < d.present_type.size(); ++t) {
+    other |= d.present_type[t] && std::strcmp(style_of(static_cast<uint16_t>(t)).name, "other") == 0;
   }
-  for (uint16_t t : type_order) {
-    if (!present_type[t]) continue;
-    Style s = style_of(t);
+  // The static types in the format's order, then moving objects.
+  for (const ObjectType& type : kObjectTypes) {
+    if (!d.present_type[type.code]) continue;
+    Style s = style_of(type.code);
+    item(s.name, s.name, bar(s.colour, 4, ""));
+  }
+  if (d.present_type[0]) {
+    Style s = style_of(0);
     item(s.name, s.name, bar(s.colour, 4, ""));
   }
   if (other) item("other", "other", bar("#000000", 4, ""));
   item("before", "before (faint)", bar("#444444", 4, " fill-opacity=\"0.3\""));
-  if (data.center_known) {
+  if (d.data.center_known) {
     item("center", "center of rotation", [&](double x, double y) {
       std::fprintf(out, "<path d=\"M%s,%s h12 m-6,-6 v12\" stroke=\"black\" stroke-width=\"2\"/>",
                    num(x, 2).text, num(y, 2).text);
     });
   }
-  if (have_radius) item("radius", "/R radius", ring("#bcbd22", " stroke-dasharray=\"3 2\""));
-  if (any_runway) item("runway-bars", "runway before \u2192 after", bar("#444444", 6, ""));
-  if (any_heading_tick) item("headings", "moving object heading", bar("#ff7f0e", 1.5, ""));
-  if (any_arc) item("arcs", "turn about the center", bar("#999999", 1, ""));
-  if (any_in_place) item("in-place", "left in place (/X, /R, gate)", ring("#888888", ""));
-  if (any_flagged) item("flagged", "off its turn", ring("#ff0000", " stroke-width=\"2\""));
+  if (d.have_radius) item("radius", "/R radius", ring("#bcbd22", " stroke-dasharray=\"3 2\""));
+  if (d.any_runway) item("runway-bars", "runway before \u2192 after", bar("#444444", 6, ""));
+  if (d.any_heading_tick) item("headings", "moving object heading", bar("#ff7f0e", 1.5, ""));
+  if (d.any_arc) item("arcs", "turn about the center", bar("#999999", 1, ""));
+  if (d.any_in_place) item("in-place", "left in place (/X, /R, gate)", ring("#888888", ""));
+  if (d.any_flagged) item("flagged", "off its turn", ring("#ff0000", " stroke-width=\"2\""));
   std::fputs("</g>\n", out);
+  return ly;
+}
 
-  // The check: counts, runway numbers and headings.
-  double py = ly + 34;
+// The check under the map: counts, runway numbers and headings.
+void write_panel(Drawing& d, double legend_y) {
+  FILE* out = d.out;
+  double py = legend_y + 34;
   auto row = [&](const char* css, const std::string& text) {
     std::fprintf(out, "<text class=\"%s\" x=\"%s\" y=\"%s\">", css, num(kMargin, 2).text, num(py, 2).text);
     escape(out, text.c_str());
@@ -712,19 +777,18 @@ void write_svg_map(FILE* out, const MapData& data) {
   std::snprintf(text, sizeof text,
                 "Points turned: %zu; left in place: %zu by /X, %zu outside /R, %zu timing-gate SEE points; "
                 "flagged: %zu",
-                turned, by_exclusion, by_radius, gate_points, flagged);
+                d.turned, d.by_exclusion, d.by_radius, d.gate_points, d.flagged);
   row("counts", text);
-  std::snprintf(
-      text, sizeof text,
-      "A point is flagged when it lies farther from its exact turn (sin %.5f, cos %.5f) than its field's "
-      "step allows.",
-      data.sin_a, data.cos_a);
+  std::snprintf(text, sizeof text,
+                "A point is flagged when it lies farther from its exact turn (sin %.5f, cos %.5f) than its "
+                "field's step allows.",
+                d.data.sin_a, d.data.cos_a);
   row("note", text);
   size_t shown = 0;
-  for (const PointEvent* h : headings) {
+  for (const PointEvent* h : d.headings) {
     if (h->designation < 0) continue;
     if (shown++ == 12) {
-      std::snprintf(text, sizeof text, "... and %zu more runways", runway_rows - 12);
+      std::snprintf(text, sizeof text, "... and %zu more runways", d.runway_rows - 12);
       row("runway-row", text);
       break;
     }
@@ -733,10 +797,10 @@ void write_svg_map(FILE* out, const MapData& data) {
                   h->heading_after, h->skip == Skip::kNone ? "" : " (left in place)");
     row("runway-row", text);
   }
-  if (runway_rows == 0) row("runway-row", "No runways.");
+  if (d.runway_rows == 0) row("runway-row", "No runways.");
   shown = 0;
-  size_t moving = headings.size() - runway_rows;
-  for (const PointEvent* h : headings) {
+  size_t moving = d.headings.size() - d.runway_rows;
+  for (const PointEvent* h : d.headings) {
     if (h->designation >= 0) continue;
     if (shown++ == 8) {
       std::snprintf(text, sizeof text, "... and %zu more moving-object headings", moving - 8);
@@ -748,6 +812,20 @@ void write_svg_map(FILE* out, const MapData& data) {
     row("heading-row", text);
   }
   std::fputs("</g>\n</svg>\n", out);
+}
+
+}  // namespace
+
+void write_svg_map(FILE* out, const MapData& data) {
+  auto d = std::make_unique<Drawing>(out, data);
+  take_apart(*d);
+  if (!write_header(*d)) return;
+  write_map_start(*d);
+  for (const ObjectEvents& object : d->objects) write_object(*d, object);
+  write_center(*d);
+  write_labels(*d);
+  double legend_y = write_legend(*d);
+  write_panel(*d, legend_y);
 }
 
 }  // namespace scnturn
