@@ -30,7 +30,7 @@ foreach(program scnturn scnplot)
     -sEXPORTED_RUNTIME_METHODS=FS)
 endforeach()
 
-set(web_sources index.html style.css app.js scnturn-api.mjs README.md)
+set(web_sources index.html style.css app.js scenery.mjs scnturn-api.mjs README.md)
 set(web_outputs)
 foreach(file ${web_sources})
   add_custom_command(OUTPUT ${web_dir}/${file}

@@ -2,6 +2,7 @@
 // scnplot draws of it (redrawn while the angle is dragged), the run's listing
 // and its "@" files to download.
 import { latin1, loadPrograms, runScnplot, runScnturn } from "./scnturn-api.mjs";
+import { headerCenter, kDynamicKind, kindWord, kStaticKind, relatedDynamicName } from "./scenery.mjs";
 
 const $ = (id) => document.getElementById(id);
 
@@ -25,19 +26,17 @@ window.scnturnPage = page;
 
 // ---- Names, as the command line forms them ----------------------------------
 
-// The stem scnturn keeps of a name: before its first dot, at most 7 characters.
-const commandStem = (name) => name.split(".")[0].slice(0, 7);
 // The stem by which a static and a dynamic file pair up: before the first dot.
 const pairStem = (name) => name.split(".")[0].toLowerCase();
 const extension = (name) => (name.includes(".") ? name.slice(name.indexOf(".") + 1).toLowerCase() : "");
 
-// The kind word at offset 2: 3 static, 2 dynamic.
+// A file's part on the page: by its extension, else by its kind word.
 function kindOf(file) {
   const ext = extension(file.name);
   if (ext === "sc1") return "static";
   if (ext === "dy1") return "dynamic";
-  const kind = file.bytes.length >= 4 ? file.bytes[2] | (file.bytes[3] << 8) : -1;
-  return kind === 3 ? "static" : kind === 2 ? "dynamic" : "unknown";
+  const kind = kindWord(file.bytes);
+  return kind === kStaticKind ? "static" : kind === kDynamicKind ? "dynamic" : "unknown";
 }
 
 // The text of an SVG text element, its five entities undone.
@@ -97,7 +96,7 @@ function describeFiles(notes) {
     const kind = kindOf(chosen.main) === "static" ? "static" : "dynamic";
     lines.push(`${chosen.main.name}: ${kind} scenery, ${chosen.main.bytes.length} bytes.`);
     if (chosen.dynamic) {
-      const opened = `${commandStem(chosen.main.name)}.DY1`;
+      const opened = relatedDynamicName(chosen.main.name);
       lines.push(opened === chosen.dynamic.name
         ? `${chosen.dynamic.name}: its dynamic file, which /D opens.`
         : `${chosen.dynamic.name}: its dynamic file, handed to the run as ${opened}, the name /D opens.`);
@@ -110,18 +109,16 @@ function describeFiles(notes) {
   $("file-note").textContent = [...lines, ...notes].join(" ") || "No file yet.";
 }
 
-// The boundary center in the static header: East at offset 26, North at 30,
-// each a 32-bit word plus the bias 0x40000000, modulo 2^32.
+// The boundary center in the static header.
 function showHeaderCenter() {
   const f = chosen.main;
   const note = $("header-center");
-  if (!f || kindOf(f) !== "static" || f.bytes.length < 34) {
+  const center = f && kindOf(f) === "static" ? headerCenter(f.bytes) : null;
+  if (!center) {
     note.textContent = f && kindOf(f) === "dynamic" ? "A dynamic file has no center of its own: give /N and /E." : "From the static file's header.";
     return;
   }
-  const view = new DataView(f.bytes.buffer, f.bytes.byteOffset, f.bytes.byteLength);
-  const east = (view.getUint32(26, true) + 0x40000000) % 2 ** 32;
-  const north = (view.getUint32(30, true) + 0x40000000) % 2 ** 32;
+  const { east, north } = center;
   note.textContent = `From the header: N ${(north / 65536).toFixed(3)}, E ${(east / 65536).toFixed(3)} FS units ` +
                      `(/N${north} /E${east} internal units), unless /N or /E below replace it.`;
 }
@@ -150,7 +147,7 @@ function commandArgs(withListing) {
 // opens.
 function runFiles() {
   const files = { [chosen.main.name]: chosen.main.bytes };
-  if (chosen.dynamic && kindOf(chosen.main) === "static") files[`${commandStem(chosen.main.name)}.DY1`] = chosen.dynamic.bytes;
+  if (chosen.dynamic && kindOf(chosen.main) === "static") files[relatedDynamicName(chosen.main.name)] = chosen.dynamic.bytes;
   return files;
 }
 

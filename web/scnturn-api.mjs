@@ -15,12 +15,12 @@
 // Every call is a run of its own: a new instance of the program, with its own
 // memory and its own files, which nothing outlives but the result. The
 // program's exit is caught; nothing here ends the host.
-import create_scnturn from "./scnturn.mjs";
-import create_scnplot from "./scnplot.mjs";
+import createScnturn from "./scnturn.mjs";
+import createScnplot from "./scnplot.mjs";
 
 const programs = {
-  scnturn: { create: create_scnturn, wasm: "scnturn.wasm", compiled: null },
-  scnplot: { create: create_scnplot, wasm: "scnplot.wasm", compiled: null },
+  scnturn: { create: createScnturn, wasm: "scnturn.wasm", compiled: null },
+  scnplot: { create: createScnplot, wasm: "scnplot.wasm", compiled: null },
 };
 
 // The folder of the run, in the instance's own file system.
@@ -28,16 +28,40 @@ const kRunFolder = "/scenery";
 // A run that ends the way an abort ends a process.
 const kCrashStatus = 134;
 
+/**
+ * What a run gives back.
+ * @typedef {object} RunResult
+ * @property {number} status the exit code (134 for a run that ended abnormally)
+ * @property {Uint8Array} stdout standard output's exact bytes
+ * @property {string} stderr standard error, one character a byte
+ * @property {Object<string, Uint8Array>} files every file the run wrote or replaced, by its "/"-separated path
+ */
+
+/**
+ * Runs scnturn in a fresh instance of its own.
+ * @param {string[]} args the arguments without the program's name; each character code 0 to 255 is one byte
+ * @param {Object<string, Uint8Array>} [files] the run's folder: names, or "/"-separated relative paths, to contents
+ * @returns {Promise<RunResult>} rejects with a TypeError, before anything runs, for arguments or files it cannot take
+ */
 export function runScnturn(args, files = {}) {
   return run(programs.scnturn, "scnturn", args, files);
 }
 
+/**
+ * Runs scnplot as runScnturn runs scnturn: the map is its standard output.
+ * @param {string[]} args
+ * @param {Object<string, Uint8Array>} [files]
+ * @returns {Promise<RunResult>}
+ */
 export function runScnplot(args, files = {}) {
   return run(programs.scnplot, "scnplot", args, files);
 }
 
-// Compiles a program once; each run instantiates the compiled module anew.
-// The compiled module holds code only, never a run's state.
+/**
+ * Compiles both programs ahead of the first run; each run instantiates the
+ * compiled module anew, which holds code only, never a run's state.
+ * @returns {Promise<WebAssembly.Module[]>}
+ */
 export function loadPrograms() {
   return Promise.all(Object.values(programs).map(compiled));
 }
@@ -126,8 +150,14 @@ class ByteSink {
   }
 }
 
-// Bytes as text, one character a byte: how standard error is given, and
-// how the page reads standard output.
+/**
+ * Bytes as text, one character a byte (character codes 0 to 255): how
+ * standard error is given, and how a caller reads standard output or a
+ * listing byte for byte. Part of the interface: the inverse of how arguments
+ * are taken.
+ * @param {Uint8Array} bytes
+ * @returns {string}
+ */
 export function latin1(bytes) {
   let text = "";
   for (let i = 0; i < bytes.length; i += 8192) {

@@ -5,7 +5,9 @@
 // standard output (but for the buffer's address, which is where the image
 // happens to be), the same standard error and the same written files. A share of them also goes
 // through runScnplot and the native scnplot. Then the interface's own rules:
-// what it refuses, that runs share nothing, that a run never ends the host.
+// what it refuses, that runs share nothing, that a run never ends the host;
+// and the page's own copies of the program's rules (scenery.mjs, the /X list
+// of index.html), against the native program. Each a node:test case.
 //
 //   node tests/web/api_test.mjs <web folder> <native build folder> <cases folder>
 import assert from "node:assert/strict";
@@ -13,6 +15,7 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { test } from "node:test";
 import { pathToFileURL } from "node:url";
 
 const [webDir, nativeDir, casesDir] = process.argv.slice(2);
@@ -21,6 +24,7 @@ if (!casesDir) {
   process.exit(2);
 }
 const api = await import(pathToFileURL(path.resolve(webDir, "scnturn-api.mjs")).href);
+const scenery = await import(pathToFileURL(path.resolve(webDir, "scenery.mjs")).href);
 const native = {
   scnturn: path.resolve(nativeDir, "scnturn"),
   scnplot: path.resolve(nativeDir, "scnplot"),
@@ -90,110 +94,162 @@ const caseFiles = (name) => {
   return files;
 };
 
-// Every generated case, and a tenth of them drawn by scnplot.
-const lines = fs.readFileSync(path.join(casesDir, "cases.txt"), "latin1").split("\n").filter((l) => l !== "");
 let compared = 0;
-for (const [n, line] of lines.entries()) {
-  const args = line.split(" ");
-  await compare("scnturn", args, caseFiles(args[0]));
-  ++compared;
-  if (n % 10 === 0) {
-    await compare("scnplot", args.filter((a) => a !== "/T"), caseFiles(args[0]));
+
+test("every generated case agrees with the native programs, a tenth of them drawn by scnplot", async () => {
+  const lines = fs.readFileSync(path.join(casesDir, "cases.txt"), "latin1").split("\n").filter((l) => l !== "");
+  for (const [n, line] of lines.entries()) {
+    const args = line.split(" ");
+    await compare("scnturn", args, caseFiles(args[0]));
+    ++compared;
+    if (n % 10 === 0) {
+      await compare("scnplot", args.filter((a) => a !== "/T"), caseFiles(args[0]));
+      ++compared;
+    }
+  }
+});
+
+const sample = { "AIRPORT.SC1": read("AIRPORT.SC1"), "AIRPORT.DY1": read("AIRPORT.DY1") };
+
+test("usage, refusals, unreadable files, unwritable outputs, bytes beyond ASCII and folders agree", async () => {
+  const short = { "SHORT.SC1": read("AIRPORT.SC1").slice(0, 20) };
+  const large = { "LARGE.SC1": new Uint8Array(70000) };
+  const refusals = [
+    [[], sample],
+    [["/?"], sample],
+    [["AIRPORT.SC1"], sample],
+    [["AIRPORT.SC1", "30", "/Q"], sample],
+    [["AIRPORT.SC1", "abc"], sample],
+    [["AIRPORT.SC1", "30", "/N1", "/N2"], sample],
+    [["AIRPORT.SC1", "30", "/XZ"], sample],
+    [["AIRPORT.SC1", "30", "/R"], sample],
+    [["AIRPORT.SC1", "30", "/T", "/XNPVDLRMGB", "/R5"], sample],
+    [["AIRPORT.DY1", "30"], sample],
+    [["AIRPORT.DY1", "30", "/N983040000", "/E1376256000", "/T"], sample],
+    [["airport.sc1", "30", "/D"], sample],
+    [["MISSING.SC1", "30"], sample],
+    [["AIRPORT.SC1", "30", "/D"], { "AIRPORT.SC1": sample["AIRPORT.SC1"] }],
+    [["AIRPORT.TXT", "30"], { "AIRPORT.TXT": sample["AIRPORT.SC1"] }],
+    [["SHORT.SC1", "30", "/T"], short],
+    [["LARGE.SC1", "30"], large],
+    [["AIRPORT.SC1", "30", "/D"], { ...sample, "AIRPORT@.SC1": new Uint8Array([1, 2, 3]) }],
+    [["sub/dir/AIRPORT.SC1", "45", "/D", "/T"], { "sub/dir/AIRPORT.SC1": sample["AIRPORT.SC1"], "sub/dir/AIRPORT.DY1": sample["AIRPORT.DY1"] }],
+    [["AIRPORT.SC1", "30", "/T", "x".repeat(80)], sample],
+    [["sub", "30"], { "sub/AIRPORT.SC1": sample["AIRPORT.SC1"] }],
+    [["AIRPORT.SC1", "30", "/D"], { ...sample, "AIRPORT@.SC1/x": new Uint8Array(1) }],
+    [["AIRPORT.SC1", "30", "/D"], { ...sample, "AIRPORT@.DY1/x": new Uint8Array(1) }],
+    [["AIRPORT.SC1", "30", "/D", "/T"], { "AIRPORT.SC1": sample["AIRPORT.SC1"], "AIRPORT.DY1": new Uint8Array(0) }],
+    [["AIRPORT.SC1", "30", "/D"], { "AIRPORT.SC1": sample["AIRPORT.SC1"], "airport.dy1": sample["AIRPORT.DY1"] }],
+    [["AIRPORT.SC1", "3\u00e90", "/T"], sample],
+    [["AIRPORT.SC1", "30", "/X\u00ff"], sample],
+    [["AIRPORT.SC1", "30", "/N\u0080"], sample],
+    [["AIRPORT.SC1", "30\t", "/T"], sample],
+  ];
+  for (const [args, files] of refusals) {
+    await compare("scnturn", args, files);
+    await compare("scnplot", args.filter((a) => a !== "/T"), files);
+    compared += 2;
+  }
+  for (const args of [["--help"], ["--version"], ["--frame=turn", "AIRPORT.SC1", "30", "/D"], ["--no-arcs", "AIRPORT.SC1", "90"], ["--bogus"]]) {
+    await compare("scnplot", args, sample);
     ++compared;
   }
-}
+});
 
-// The command line's other ways to end: usage, refusals, files that cannot be
-// read, outputs that cannot be written, bytes beyond ASCII, folders.
-const sample = { "AIRPORT.SC1": read("AIRPORT.SC1"), "AIRPORT.DY1": read("AIRPORT.DY1") };
-const short = { "SHORT.SC1": read("AIRPORT.SC1").slice(0, 20) };
-const large = { "LARGE.SC1": new Uint8Array(70000) };
-const refusals = [
-  [[], sample],
-  [["/?"], sample],
-  [["AIRPORT.SC1"], sample],
-  [["AIRPORT.SC1", "30", "/Q"], sample],
-  [["AIRPORT.SC1", "abc"], sample],
-  [["AIRPORT.SC1", "30", "/N1", "/N2"], sample],
-  [["AIRPORT.SC1", "30", "/XZ"], sample],
-  [["AIRPORT.SC1", "30", "/R"], sample],
-  [["AIRPORT.SC1", "30", "/T", "/XNPVDLRMGB", "/R5"], sample],
-  [["AIRPORT.DY1", "30"], sample],
-  [["AIRPORT.DY1", "30", "/N983040000", "/E1376256000", "/T"], sample],
-  [["airport.sc1", "30", "/D"], sample],
-  [["MISSING.SC1", "30"], sample],
-  [["AIRPORT.SC1", "30", "/D"], { "AIRPORT.SC1": sample["AIRPORT.SC1"] }],
-  [["AIRPORT.TXT", "30"], { "AIRPORT.TXT": sample["AIRPORT.SC1"] }],
-  [["SHORT.SC1", "30", "/T"], short],
-  [["LARGE.SC1", "30"], large],
-  [["AIRPORT.SC1", "30", "/D"], { ...sample, "AIRPORT@.SC1": new Uint8Array([1, 2, 3]) }],
-  [["sub/dir/AIRPORT.SC1", "45", "/D", "/T"], { "sub/dir/AIRPORT.SC1": sample["AIRPORT.SC1"], "sub/dir/AIRPORT.DY1": sample["AIRPORT.DY1"] }],
-  [["AIRPORT.SC1", "30", "/T", "x".repeat(80)], sample],
-  [["sub", "30"], { "sub/AIRPORT.SC1": sample["AIRPORT.SC1"] }],
-  [["AIRPORT.SC1", "30", "/D"], { ...sample, "AIRPORT@.SC1/x": new Uint8Array(1) }],
-  [["AIRPORT.SC1", "30", "/D"], { ...sample, "AIRPORT@.DY1/x": new Uint8Array(1) }],
-  [["AIRPORT.SC1", "30", "/D", "/T"], { "AIRPORT.SC1": sample["AIRPORT.SC1"], "AIRPORT.DY1": new Uint8Array(0) }],
-  [["AIRPORT.SC1", "30", "/D"], { "AIRPORT.SC1": sample["AIRPORT.SC1"], "airport.dy1": sample["AIRPORT.DY1"] }],
-  [["AIRPORT.SC1", "3\u00e90", "/T"], sample],
-  [["AIRPORT.SC1", "30", "/X\u00ff"], sample],
-  [["AIRPORT.SC1", "30", "/N\u0080"], sample],
-  [["AIRPORT.SC1", "30\t", "/T"], sample],
-];
-for (const [args, files] of refusals) {
-  await compare("scnturn", args, files);
-  await compare("scnplot", args.filter((a) => a !== "/T"), files);
-  compared += 2;
-}
-for (const args of [["--help"], ["--version"], ["--frame=turn", "AIRPORT.SC1", "30", "/D"], ["--no-arcs", "AIRPORT.SC1", "90"], ["--bogus"]]) {
-  await compare("scnplot", args, sample);
-  ++compared;
-}
+test("the interface rejects, before anything runs, what is no argument list or no set of files", async () => {
+  const rejects = [
+    [["AIRPORT.SC1", "30\u0100"], sample],
+    [["AIRPORT.SC1", "\u{1F600}"], sample],
+    ["AIRPORT.SC1 30", sample],
+    [["AIRPORT.SC1", 30], sample],
+    [["AIRPORT.SC1", "30"], { "AIRPORT.SC1": [1, 2, 3] }],
+    [["AIRPORT.SC1", "30"], { "AIRPORT.SC1": Buffer.from("x").buffer }],
+    [["AIRPORT.SC1", "30"], { "/AIRPORT.SC1": sample["AIRPORT.SC1"] }],
+    [["AIRPORT.SC1", "30"], { "../AIRPORT.SC1": sample["AIRPORT.SC1"] }],
+    [["AIRPORT.SC1", "30"], { "a//AIRPORT.SC1": sample["AIRPORT.SC1"] }],
+    [["AIRPORT.SC1", "30"], { "caf\u00e9.SC1": sample["AIRPORT.SC1"] }],
+    [["AIRPORT.SC1", "30"], { "a": sample["AIRPORT.SC1"], "a/AIRPORT.SC1": sample["AIRPORT.SC1"] }],
+    [["AIRPORT.SC1", "30"], new Map([["AIRPORT.SC1", sample["AIRPORT.SC1"]]])],
+    [["AIRPORT.SC1", "30"], null],
+    [["AIRPORT.SC1", "30"], [sample["AIRPORT.SC1"]]],
+  ];
+  for (const [args, files] of rejects) {
+    await assert.rejects(api.runScnturn(args, files), TypeError, `rejects ${JSON.stringify(args)}`);
+    await assert.rejects(api.runScnplot(args, files), TypeError, `rejects ${JSON.stringify(args)} (scnplot)`);
+  }
+});
 
-// What the interface itself refuses, before anything runs.
-const rejects = [
-  [["AIRPORT.SC1", "30\u0100"], sample],
-  [["AIRPORT.SC1", "\u{1F600}"], sample],
-  ["AIRPORT.SC1 30", sample],
-  [["AIRPORT.SC1", 30], sample],
-  [["AIRPORT.SC1", "30"], { "AIRPORT.SC1": [1, 2, 3] }],
-  [["AIRPORT.SC1", "30"], { "AIRPORT.SC1": Buffer.from("x").buffer }],
-  [["AIRPORT.SC1", "30"], { "/AIRPORT.SC1": sample["AIRPORT.SC1"] }],
-  [["AIRPORT.SC1", "30"], { "../AIRPORT.SC1": sample["AIRPORT.SC1"] }],
-  [["AIRPORT.SC1", "30"], { "a//AIRPORT.SC1": sample["AIRPORT.SC1"] }],
-  [["AIRPORT.SC1", "30"], { "caf\u00e9.SC1": sample["AIRPORT.SC1"] }],
-  [["AIRPORT.SC1", "30"], { "a": sample["AIRPORT.SC1"], "a/AIRPORT.SC1": sample["AIRPORT.SC1"] }],
-  [["AIRPORT.SC1", "30"], new Map([["AIRPORT.SC1", sample["AIRPORT.SC1"]]])],
-  [["AIRPORT.SC1", "30"], null],
-  [["AIRPORT.SC1", "30"], [sample["AIRPORT.SC1"]]],
-];
-for (const [args, files] of rejects) {
-  await assert.rejects(api.runScnturn(args, files), TypeError, `rejects ${JSON.stringify(args)}`);
-  await assert.rejects(api.runScnplot(args, files), TypeError, `rejects ${JSON.stringify(args)} (scnplot)`);
-}
+test("runs share nothing: the same call twice, a file of one run in the next, runs at once", async () => {
+  const once = await api.runScnturn(["AIRPORT.SC1", "30", "/D", "/T"], sample);
+  const again = await api.runScnturn(["AIRPORT.SC1", "30", "/D", "/T"], sample);
+  assert.equal(maskAddress(again.stdout), maskAddress(once.stdout));
+  assert.deepEqual(again.files, once.files);
+  const later = await api.runScnturn(["AIRPORT.SC1", "30"], {});
+  assert.equal(later.status, 1, "a file given to one run is not there for the next");
+  // Standard error is text, a character a byte.
+  assert.match(later.stderr, /^scnturn: AIRPORT\.SC1: No such file or directory\n$/);
+  const other = await api.runScnturn(["sub/A.SC1", "30"], { "sub/A.SC1": sample["AIRPORT.SC1"] });
+  assert.deepEqual(Object.keys(other.files), ["sub/A@.SC1"], "a file written by one run is not there for the next");
+  const together = await Promise.all([10, 20, 30, 40].map((a) => api.runScnturn(["AIRPORT.SC1", String(a), "/D"], sample)));
+  for (const [i, a] of [10, 20, 30, 40].entries()) {
+    const alone = await api.runScnturn(["AIRPORT.SC1", String(a), "/D"], sample);
+    assert.deepEqual(together[i].files, alone.files, `run at ${a} degrees alongside others`);
+  }
+});
 
-// Runs share nothing: the same call twice gives the same result, a file from
-// one run is not there for the next, and runs at once do not mix.
-const once = await api.runScnturn(["AIRPORT.SC1", "30", "/D", "/T"], sample);
-const again = await api.runScnturn(["AIRPORT.SC1", "30", "/D", "/T"], sample);
-assert.equal(maskAddress(again.stdout), maskAddress(once.stdout));
-assert.deepEqual(again.files, once.files);
-const later = await api.runScnturn(["AIRPORT.SC1", "30"], {});
-assert.equal(later.status, 1, "a file given to one run is not there for the next");
-const other = await api.runScnturn(["sub/A.SC1", "30"], { "sub/A.SC1": sample["AIRPORT.SC1"] });
-assert.deepEqual(Object.keys(other.files), ["sub/A@.SC1"], "a file written by one run is not there for the next");
-const together = await Promise.all([10, 20, 30, 40].map((a) => api.runScnturn(["AIRPORT.SC1", String(a), "/D"], sample)));
-for (const [i, a] of [10, 20, 30, 40].entries()) {
-  const alone = await api.runScnturn(["AIRPORT.SC1", String(a), "/D"], sample);
-  assert.deepEqual(together[i].files, alone.files, `run at ${a} degrees alongside others`);
-}
-// Thousands started at once all finish, as one at a time would.
-const many = await Promise.all(Array.from({ length: 3000 }, (_, i) => api.runScnturn(["AIRPORT.SC1", String(i % 360)], sample)));
-assert.ok(many.every((r) => r.status === 0 && r.files["AIRPORT@.SC1"]), "3,000 runs at once");
-assert.deepEqual(many[30].files, (await api.runScnturn(["AIRPORT.SC1", "30"], sample)).files);
-// Standard error is text, a character a byte.
-assert.match(later.stderr, /^scnturn: AIRPORT\.SC1: No such file or directory\n$/);
-// Nothing ended the host or set its exit code.
-assert.equal(process.exitCode, undefined);
+test("thousands of runs started at once all finish, as one at a time would", async () => {
+  const many = await Promise.all(Array.from({ length: 3000 }, (_, i) => api.runScnturn(["AIRPORT.SC1", String(i % 360)], sample)));
+  assert.ok(many.every((r) => r.status === 0 && r.files["AIRPORT@.SC1"]), "3,000 runs at once");
+  assert.deepEqual(many[30].files, (await api.runScnturn(["AIRPORT.SC1", "30"], sample)).files);
+});
 
-console.log(`web api: ${compared} runs agree with the native programs (exit code, standard output and error, files); ` +
-            `${rejects.length * 2} calls rejected as they should be; runs share nothing`);
+test("the page's names, kind words and header center are the program's", () => {
+  const names = ["AIRPORT.SC1", "AIRPORTN.SC1", "A.SCNX", "NOEXT", "a.b.c", "ABCDEFGHIJ.S", "x.", ".SC1"];
+  for (const name of names) {
+    const run = runNative("scnturn", [name, "0", "/D"], { [name]: sample["AIRPORT.SC1"] });
+    assert.deepEqual(Object.keys(run.files), [scenery.outputName(name)], `the output of ${name}`);
+    assert.match(run.stdout.toString("latin1"), new RegExp(`Can't open scenery file: ${scenery.relatedDynamicName(name).replace(".", "\\.")}\n`),
+                 `the dynamic file /D opens after ${name}`);
+  }
+  for (const kind of [3, 2, 1, 259, 0xffff]) {
+    const bytes = sample["AIRPORT.SC1"].slice();
+    bytes[2] = kind & 0xff;
+    bytes[3] = kind >> 8;
+    const out = runNative("scnturn", ["K.SC1", "0", "/N0", "/E0"], { "K.SC1": bytes }).stdout.toString("latin1");
+    const said = out.startsWith("ASD Static") ? scenery.kStaticKind : out.startsWith("ASD Dynamic") ? scenery.kDynamicKind
+               : Number(/Unknown file format \((\d+)\)/.exec(out)[1]);
+    assert.equal(scenery.kindWord(bytes), said, `kind word ${kind}`);
+  }
+  assert.equal(scenery.kindWord(new Uint8Array(3)), null);
+  assert.equal(scenery.headerCenter(new Uint8Array(33)), null);
+  for (const word of [0, 1, 0x3fffffff, 0x40000000, 0xbfffffff, 0xc0000000, 0xffffffff, 123456789]) {
+    const bytes = sample["AIRPORT.SC1"].slice();
+    const view = new DataView(bytes.buffer);
+    view.setUint32(26, word, true);
+    view.setUint32(30, (word * 7 + 3) % 2 ** 32, true);
+    const out = runNative("scnturn", ["C.SC1", "0", "/T"], { "C.SC1": bytes }).stdout.toString("latin1");
+    const [, north, east] = /Scenery file boundary center: N (\S+),  E (\S+)\n/.exec(out);
+    const center = scenery.headerCenter(bytes);
+    assert.ok(Math.abs(center.north / 65536 - Number(north)) <= 0.0005, `North of ${word}: ${center.north} against ${north}`);
+    assert.ok(Math.abs(center.east / 65536 - Number(east)) <= 0.0005, `East of ${word}: ${center.east} against ${east}`);
+  }
+});
+
+test("the page's /X list is the program's nine object types", () => {
+  const html = fs.readFileSync(path.resolve(webDir, "index.html"), "utf8");
+  const fieldset = /<fieldset id="exclusions">([\s\S]*?)<\/fieldset>/.exec(html)[1];
+  const boxes = [...fieldset.matchAll(/<input type="checkbox" value="([A-Z])"> ([^<]+)<\/label>/g)];
+  assert.equal(boxes.length, 9);
+  assert.equal(new Set(boxes.map((b) => b[1])).size, 9, "each letter once");
+  for (const [, letter, label] of boxes) {
+    const out = runNative("scnturn", ["AIRPORT.SC1", "0", `/X${letter}`, "/T"], sample).stdout.toString("latin1");
+    const skipped = [...out.matchAll(/Skipping objects of type: (\w+)\n/g)].map((m) => m[1]);
+    assert.equal(skipped.length, 1, `/X${letter} leaves one type`);
+    assert.ok(label.toLowerCase().includes(skipped[0].toLowerCase()), `/X${letter} is "${label}" on the page, ${skipped[0]} in the program`);
+  }
+});
+
+test("nothing ended the host or set its exit code", () => {
+  assert.equal(process.exitCode, undefined);
+  console.log(`web api: ${compared} runs agree with the native programs (exit code, standard output and error, files)`);
+});

@@ -1,0 +1,60 @@
+// What the page must know of the scenery format and of scnturn's names, in
+// one module without the page: the same rules as the program's, held to the
+// native program by tests/web/api_test.mjs.
+
+/**
+ * The stem scnturn keeps of a name: before its first dot, at most 7 characters.
+ * @param {string} name a file name, one character a byte
+ * @returns {string}
+ */
+export function commandStem(name) {
+  return name.split(".")[0].slice(0, 7);
+}
+
+/**
+ * The name scnturn writes for an input: the stem, "@.", and at most 3
+ * characters after the first dot.
+ * @param {string} name
+ * @returns {string}
+ */
+export function outputName(name) {
+  const dot = name.indexOf(".");
+  return `${commandStem(name)}@.${dot < 0 ? "" : name.slice(dot + 1, dot + 4)}`;
+}
+
+/**
+ * The related dynamic file that /D opens after a static file.
+ * @param {string} name the static file's name
+ * @returns {string}
+ */
+export function relatedDynamicName(name) {
+  return `${commandStem(name)}.DY1`;
+}
+
+/**
+ * The kind word at offset 2: 3 for static scenery, 2 for dynamic, anything
+ * else refused; null for a file too short to hold it.
+ * @param {Uint8Array} bytes
+ * @returns {number | null}
+ */
+export function kindWord(bytes) {
+  return bytes.length >= 4 ? bytes[2] | (bytes[3] << 8) : null;
+}
+
+/** The kind words. */
+export const kStaticKind = 3;
+export const kDynamicKind = 2;
+
+/**
+ * The boundary center of a static file's header, in internal units (FS units
+ * x 65536): East at offset 26, North at 30, each a little-endian 32-bit word
+ * plus the bias 0x40000000, modulo 2^32. Null when the header is too short.
+ * @param {Uint8Array} bytes
+ * @returns {{ north: number, east: number } | null}
+ */
+export function headerCenter(bytes) {
+  if (bytes.length < 34) return null;
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const unbias = (offset) => (view.getUint32(offset, true) + 0x40000000) % 2 ** 32;
+  return { east: unbias(26), north: unbias(30) };
+}
