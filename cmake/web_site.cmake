@@ -11,6 +11,10 @@
 set(web_dir ${CMAKE_BINARY_DIR}/web)
 
 foreach(program scnturn scnplot)
+  # The module's factory, by JavaScript's naming: createScnturn, createScnplot.
+  string(SUBSTRING ${program} 0 1 first)
+  string(SUBSTRING ${program} 1 -1 rest)
+  string(TOUPPER ${first} first)
   set_target_properties(${program} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${web_dir}
     SUFFIX .mjs)
@@ -18,7 +22,7 @@ foreach(program scnturn scnplot)
     -sENVIRONMENT=web
     -sMODULARIZE=1
     -sEXPORT_ES6=1
-    -sEXPORT_NAME=create_${program}
+    -sEXPORT_NAME=create${first}${rest}
     -sINVOKE_RUN=0
     -sEXIT_RUNTIME=0
     -sFORCE_FILESYSTEM=1
