@@ -196,7 +196,20 @@ async def test(web, native, out, work):
                 process.kill()
 
 
-async def run_checks(tools, url, scnturn, out, work, downloads):
+class Session:
+    """What the steps share: the browser, the native program and the folders."""
+
+    def __init__(self, tools, url, scnturn, out, work, downloads):
+        self.tools, self.url, self.scnturn, self.out, self.work, self.downloads = \
+            tools, url, scnturn, out, work, downloads
+        self.load_ms = None
+        self.native_dir = None  # the native program's outputs for the sample
+        self.native_listing = None
+
+
+
+async def open_page(s):
+    tools, url, downloads = s.tools, s.url, s.downloads
     target = await tools.send("Target.createTarget", {"url": "about:blank"})
     attached = await tools.send("Target.attachToTarget", {"targetId": target["targetId"], "flatten": True})
     tools.session = attached["sessionId"]
@@ -210,10 +223,13 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
     await tools.wait_event("Page.loadEventFired")
     await tools.evaluate("(async () => { while (!window.scnturnPage || !window.scnturnPage.ready) "
                          "await new Promise(r => setTimeout(r, 20)); await window.scnturnPage.ready; })()")
-    load_ms = await tools.evaluate("window.scnturnPage.loadMs")
+    s.load_ms = await tools.evaluate("window.scnturnPage.loadMs")
 
-    # The native program's outputs for the sample, in a folder of their own.
-    native_dir = Path(work, "native")
+
+# The native program's outputs for the sample, in a folder of their own.
+async def check_sample_downloads(s):
+    tools, scnturn, work, downloads = s.tools, s.scnturn, s.work, s.downloads
+    native_dir = s.native_dir = Path(work, "native")
     native_dir.mkdir()
     for name in ("AIRPORT.SC1", "AIRPORT.DY1"):
         shutil.copy(EXAMPLES / name, native_dir / name)
@@ -238,11 +254,14 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
         check(got == contents, f"downloaded {name} differs from the native program's ({len(got)} bytes)")
     print("browser test: the sample at 30 degrees with /D: both downloads equal the native outputs", flush=True)
 
-    # The listing, against the native listing.
+
+# The listing, against the native listing.
+async def check_listing(s):
+    tools, scnturn = s.tools, s.scnturn
     await tools.click("#listing")
     await tools.settled()
     listing = await tools.evaluate("document.getElementById('output').textContent")
-    _, native_listing = run_native(scnturn, native_dir, ["AIRPORT.SC1", "30", "/D", "/T"])
+    _, native_listing = run_native(scnturn, s.native_dir, ["AIRPORT.SC1", "30", "/D", "/T"])
     check(mask_address(listing) == mask_address(native_listing.decode("latin-1")),
           "the listing differs from the native listing")
     stats = await tools.evaluate("document.querySelectorAll('#stats dt').length")
@@ -253,8 +272,11 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
     print(f"browser test: the listing equals the native listing ({len(listing)} characters); "
           f"{stats} record codes in the statistics; find: {found}", flush=True)
 
-    # The keyboard: in the angle field, Shift+Up adds 10 degrees and Down
-    # takes 1; the map and the command line follow.
+
+# The keyboard: in the angle field, Shift+Up adds 10 degrees and Down
+# takes 1; the map and the command line follow.
+async def check_arrow_keys(s):
+    tools, scnturn = s.tools, s.scnturn
     await tools.click("#angle")
     for key, code, modifiers in (("ArrowUp", 38, 8), ("ArrowDown", 40, 0)):
         for kind in ("keyDown", "keyUp"):
@@ -271,14 +293,20 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
     print("browser test: Shift+Up and Down in the angle field give 39 degrees, slider, map and command line "
           "following", flush=True)
 
-    # The screenshot, at 1280 by 800, of the sample turned with its listing.
+
+# The screenshot, at 1280 by 800, of the sample turned with its listing.
+async def take_screenshot(s):
+    tools, out = s.tools, s.out
     await tools.evaluate("window.scrollTo(0, 0)")
     shot = await tools.send("Page.captureScreenshot", {"format": "png"})
     Path(out).mkdir(parents=True, exist_ok=True)
     Path(out, "web-page.png").write_bytes(base64.b64decode(shot["data"]))
 
-    # The slider: the map changes, and how many maps are drawn a second while
-    # it is dragged across.
+
+# The slider: the map changes, and how many maps are drawn a second while
+# it is dragged across.
+async def check_slider(s):
+    tools, downloads = s.tools, s.downloads
     await tools.click("#listing")  # off again: the drag redraws the map only
     await tools.settled()
     before = await tools.evaluate("window.scnturnPage.lastSvg")
@@ -317,9 +345,12 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
     print(f"browser test: dragging the slider from 30 to {angle} degrees redrew the map {frames} times in "
           f"{drag_end - drag_start:.0f} ms: {rate:.1f} maps a second", flush=True)
 
-    # A pair dropped onto the page whose stems differ in letter case: the
-    # dynamic file goes to the run under the name /D opens, and the outputs
-    # are the command line's for that name.
+
+# A pair dropped onto the page whose stems differ in letter case: the
+# dynamic file goes to the run under the name /D opens, and the outputs
+# are the command line's for that name.
+async def check_dropped_pair(s):
+    tools, scnturn, work, downloads = s.tools, s.scnturn, s.work, s.downloads
     pair_dir = Path(work, "pair")
     pair_dir.mkdir()
     shutil.copy(EXAMPLES / "AIRPORT.SC1", pair_dir / "Field.sc1")
@@ -349,7 +380,10 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
     print(f"browser test: a dropped pair Field.sc1 and FIELD.dy1 turned by -45.2 degrees equals the native outputs; "
           f"the page says: {note}", flush=True)
 
-    # A damaged file: the command line's message, and nothing to download.
+
+# A damaged file: the command line's message, and nothing to download.
+async def check_damaged_file(s):
+    tools, scnturn, work, downloads = s.tools, s.scnturn, s.work, s.downloads
     damaged = Path(work, "DAMAGED.SC1")
     damaged.write_bytes(b"\x00\x00\x07\x00" + (EXAMPLES / "AIRPORT.SC1").read_bytes()[4:])
     status, message = run_native(scnturn, Path(work), ["DAMAGED.SC1", "30"])
@@ -364,7 +398,10 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
     check(offered == 0, f"{offered} downloads offered for a damaged file")
     print(f"browser test: a damaged file shows {last_line!r} (exit code {status}) and offers no download", flush=True)
 
-    # A narrow window: one column, nothing wider than the window.
+
+# A narrow window: one column, nothing wider than the window.
+async def check_narrow_window(s):
+    tools, out = s.tools, s.out
     await tools.send("Emulation.setDeviceMetricsOverride", {"width": 390, "height": 844, "deviceScaleFactor": 1,
                                                             "mobile": True})
     await tools.click("#sample")
@@ -379,8 +416,11 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
     print("browser test: at 390 pixels wide the page is one column with nothing wider than the window; "
           "the sample button loads the pair", flush=True)
 
-    # Speed: a file of 65,500 bytes, through runScnturn with the program
-    # loaded, against the native program on the same file.
+
+# Speed: a file of 65,500 bytes, through runScnturn with the program
+# loaded, against the native program on the same file.
+async def report_speed(s):
+    tools, scnturn, work = s.tools, s.scnturn, s.work
     full = Path(work, "FULL.SC1")
     subprocess.run([str(Path(scnturn).with_name("make_bench_files")), str(work)], check=True, timeout=TIMEOUT,
                    capture_output=True)
@@ -416,8 +456,18 @@ async def run_checks(tools, url, scnturn, out, work, downloads):
     print(f"browser test: a 65,500-byte file turned in {wasm_ms:.2f} ms in the page (median of {len(wasm_times)}, "
           f"from the call to the result, the program loaded), {native_ms:.2f} ms by the native program "
           f"(median of {len(native_times)}, process included): {wasm_ms / native_ms:.2f} times; the page loaded "
-          f"and compiled the programs in {load_ms:.0f} ms (a figure, not a check: speed is the bench's)",
+          f"and compiled the programs in {s.load_ms:.0f} ms (a figure, not a check: speed is the bench's)",
           flush=True)
+
+# The page's checks, in order: each step leaves the page as the next expects it.
+STEPS = [open_page, check_sample_downloads, check_listing, check_arrow_keys, take_screenshot, check_slider,
+         check_dropped_pair, check_damaged_file, check_narrow_window, report_speed]
+
+
+async def run_checks(tools, url, scnturn, out, work, downloads):
+    session = Session(tools, url, scnturn, out, work, downloads)
+    for step in STEPS:
+        await step(session)
 
 
 def main():
