@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "listing/listing.h"
 #include "plot/svg_map.h"
@@ -43,6 +44,15 @@ int main(int argc, char** argv) {
     code = run_plot(*ctx, static_cast<int>(options.rest.size()), options.rest.data(), map, drawn);
   }
   flush_output(*ctx);
+  // A map is a page of SVG text: on a terminal it would only scroll by.
+  if (drawn && writer->terminal_safe) {
+    std::string command = "scnplot";
+    for (int i = 1; i < argc; ++i) command += std::string(" ") + argv[i];
+    explain(*ctx, "the map is not written to a terminal: redirect it to a file, as in %s > map.svg",
+            command.c_str());
+    drawn = false;
+    if (code == kExitDone) code = kExitRefused;
+  }
   errno = 0;
   if (drawn && !writer->out_failed) write_svg_map(stdout, map);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -291,9 +291,15 @@ TEST(Scnplot, AMissingRelatedDynamicFileLeavesTheStaticMap) {
 TEST(Scnplot, UsageHelpAndOptions) {
   ScratchDir dir;
   auto usage = dir.run({});
-  auto plain = dir.run_program(SCNPLOT_PATH, {});
-  EXPECT_EQ(plain.exit_code, 0);
-  EXPECT_EQ(plain.out, usage.out);
+  // A command line too short gets the usage text on standard error: standard
+  // output, the map's, stays empty. Asked for, it is the output.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"AIRPORT.SC1"}}) {
+    auto plain = dir.run_program(SCNPLOT_PATH, args);
+    EXPECT_EQ(plain.exit_code, 0);
+    EXPECT_EQ(plain.out, "");
+    EXPECT_EQ(plain.err, usage.out);
+  }
+  EXPECT_EQ(dir.run_program(SCNPLOT_PATH, {"/?"}).out, usage.out);
   auto help = dir.run_program(SCNPLOT_PATH, {"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out.substr(0, usage.out.size()), usage.out);
@@ -433,6 +439,53 @@ TEST(Scnplot, ASharedPathIsDrawnOnceWithinBounds) {
             std::string::npos);
   EXPECT_EQ(count(r.out, ">SHARED PATH</text>"), 1u);
 #endif
+}
+
+// The map is not written to a terminal; the line on standard error says how
+// to redirect it.
+TEST(Scnplot, TheMapIsNotWrittenToATerminal) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no pseudo-terminal on Windows";
+#else
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", sample::airport_static());
+  auto r = dir.run_to(testing_support::Output::kTerminal, {"AIRPORT.SC1", "30"}, SCNPLOT_PATH);
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(
+      r.err,
+      "scnplot: the map is not written to a terminal: redirect it to a file, as in scnplot AIRPORT.SC1 30 > "
+      "map.svg\n");
+  auto help = dir.run_to(testing_support::Output::kTerminal, {"--help"}, SCNPLOT_PATH);
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("--frame=turn"), std::string::npos);
+#endif
+}
+
+// The title names what changes the map; a sine or cosine that shows as zero
+// shows without a sign.
+TEST(Scnplot, TheTitleNamesTheSwitchesAndTheFrame) {
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", sample::airport_static());
+  dir.write("AIRPORT.DY1", sample::airport_dynamic());
+  const struct {
+    std::vector<std::string> args;
+    const char* title;
+  } cases[] = {
+      {{"AIRPORT.SC1", "30"}, "AIRPORT.SC1 turned by 30.0000 degrees; frame fit"},
+      {{"AIRPORT.SC1", "180", "/D", "/xrv", "/R2.5", "--frame=turn"},
+       "AIRPORT.SC1 turned by 180.0000 degrees with AIRPORT.DY1; /R2.5 /XVR; frame turn"},
+      {{"AIRPORT.SC1", "90", "--frame=16370,16370,16400,16400.5"},
+       "AIRPORT.SC1 turned by 90.0000 degrees; frame 16370,16370,16400,16400.5"},
+  };
+  for (const auto& c : cases) {
+    auto r = dir.run_program(SCNPLOT_PATH, c.args);
+    ASSERT_EQ(r.exit_code, 0) << c.title;
+    EXPECT_NE(r.out.find(std::string("font-size=\"14\">") + c.title + "</text>"), std::string::npos)
+        << c.title;
+  }
+  auto half = dir.run_program(SCNPLOT_PATH, {"AIRPORT.SC1", "180"});
+  EXPECT_NE(half.out.find("(sin 0.00000, cos -1.00000)"), std::string::npos);
 }
 
 }  // namespace

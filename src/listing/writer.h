@@ -37,6 +37,7 @@ struct Writer {
   bool terminal_safe = false;       // `out` is a terminal: file bytes shown as text are made harmless
   bool discard_output = false;      // what would go to `out` is dropped (scnplot's passes: `out` is the map)
   bool messages_to_err = false;     // refusals and failures go to `err`, "<program>: " first (scnplot)
+  bool usage_to_err = false;        // the usage text of a command line too short goes to `err` (scnplot)
   bool plain_listing = false;       // render through vsnprintf alone: the reference for the fast path
   FormatCache formats;              // the formats written so far, taken apart
 };

@@ -762,6 +762,9 @@ double write_legend(Drawing& d) {
   return ly;
 }
 
+// A value that "%.5f" shows as zero, without the sign of a tiny negative one.
+double unsigned_zero(double v) { return std::fabs(v) < 0.000005 ? 0.0 : v; }
+
 // The check under the map: counts, runway numbers and headings.
 void write_panel(Drawing& d, double legend_y) {
   FILE* out = d.out;
@@ -782,7 +785,7 @@ void write_panel(Drawing& d, double legend_y) {
   std::snprintf(text, sizeof text,
                 "A point is flagged when it lies farther from its exact turn (sin %.5f, cos %.5f) than its "
                 "field's step allows.",
-                d.data.sin_a, d.data.cos_a);
+                unsigned_zero(d.data.sin_a), unsigned_zero(d.data.cos_a));
   row("note", text);
   size_t shown = 0;
   for (const PointEvent* h : d.headings) {

@@ -129,6 +129,33 @@ void keep_loaded(void* user, RunContext& ctx) {
   p.original.assign(ctx.image.buffer.begin(), ctx.image.buffer.end());
 }
 
+// What else the title names: the switches that change the map (/R, /X; /D
+// names its file) and the frame.
+std::string map_switches(const RunContext& ctx, const Frame& frame) {
+  char text[160];
+  std::string words;
+  if (ctx.rotation.radius_limited) {
+    std::snprintf(text, sizeof text, " /R%g", ctx.rotation.radius / 65536.0);
+    words += text;
+  }
+  std::string letters;
+  for (const ObjectType& t : kObjectTypes)
+    if (ctx.settings.excluded[t.code]) letters += t.letter;
+  if (!letters.empty()) words += " /X" + letters;
+  std::string title = words.empty() ? "" : ";" + words;
+  switch (frame.kind) {
+    case Frame::Kind::kFit:
+      return title + "; frame fit";
+    case Frame::Kind::kTurn:
+      return title + "; frame turn";
+    case Frame::Kind::kGiven:
+      std::snprintf(text, sizeof text, "; frame %g,%g,%g,%g", frame.south, frame.west, frame.north,
+                    frame.east);
+      return title + text;
+  }
+  return title;
+}
+
 int survey_turned(void* user, RunContext& ctx) {
   auto& p = *static_cast<PlotPass*>(user);
   MapData& map = *p.map;
@@ -145,6 +172,7 @@ int survey_turned(void* user, RunContext& ctx) {
 int run_plot(RunContext& ctx, int argc, const char* const* argv, MapData& map, bool& drawn) {
   drawn = false;
   ctx.writer->messages_to_err = true;
+  ctx.writer->usage_to_err = true;
   begin_run(ctx);
   int code = prepare_run(ctx, argc, argv);
   if (code != kContinue) return code;
@@ -176,6 +204,7 @@ int run_plot(RunContext& ctx, int argc, const char* const* argv, MapData& map, b
   // The title names the related dynamic file whenever its pass was tried.
   if (drawn && ctx.settings.related_dynamic && pass.first_kind == kStaticKind)
     map.title += std::string(" with ") + ctx.settings.input_name.c_str();
+  map.title += map_switches(ctx, map.frame);
   ctx.observer = nullptr;
   ctx.writer->discard_output = false;
   return code;

@@ -43,7 +43,20 @@ int prepare_run(RunContext& ctx, int argc, const char* const* argv) {
   }
   parse_switches(s, r, argc, argv);
   if (s.show_usage || argc < 3) {
-    print_usage(ctx);
+    Writer& w = *ctx.writer;
+    // Asked for, the usage text is the output; where standard output is
+    // something else (scnplot's map), a command line too short gets it on
+    // standard error.
+    if (s.show_usage || !w.usage_to_err) {
+      print_usage(ctx);
+    } else {
+      flush_output(ctx);
+      Sink out = w.out;
+      w.out = w.err;
+      print_usage(ctx);
+      flush_output(ctx);
+      w.out = out;
+    }
     return kExitDone;
   }
   // A name cut to fit would open another file.

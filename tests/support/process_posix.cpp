@@ -158,10 +158,11 @@ ProgramResult ScratchDir::run_program(const char* program, const std::vector<std
   return run_into_pipe(l);
 }
 
-ProgramResult ScratchDir::run_to(Output output, const std::vector<std::string>& args) const {
-  if (output == Output::kPipe) return run(args);
+ProgramResult ScratchDir::run_to(Output output, const std::vector<std::string>& args,
+                                 const char* program) const {
+  if (output == Output::kPipe) return run_program(program, args);
   ProgramResult result;
-  Launch l{SCNTURN_PATH, &args, "", path_, err_path_of(path_), -1};
+  Launch l{program, &args, "", path_, err_path_of(path_), -1};
   int ours = -1;
   if (output == Output::kTerminal) {
     ours = posix_openpt(O_RDWR | O_NOCTTY);

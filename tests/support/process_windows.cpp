@@ -87,9 +87,10 @@ ProgramResult ScratchDir::run_program(const char* program, const std::vector<std
   return result;
 }
 
-ProgramResult ScratchDir::run_to(Output output, const std::vector<std::string>& args) const {
+ProgramResult ScratchDir::run_to(Output output, const std::vector<std::string>& args,
+                                 const char* program) const {
   if (output != Output::kPipe) throw std::runtime_error("only files stand for standard output on Windows");
-  return run(args);
+  return run_program(program, args);
 }
 
 // Windows has no root to step down from.

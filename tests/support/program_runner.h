@@ -41,8 +41,9 @@ class ScratchDir {
   // The same for another program of the project.
   ProgramResult run_program(const char* program, const std::vector<std::string>& args,
                             const std::string& shell_prefix = "") const;
-  // scnturn with its standard output connected as `output`.
-  ProgramResult run_to(Output output, const std::vector<std::string>& args) const;
+  // scnturn (or another program) with its standard output connected as `output`.
+  ProgramResult run_to(Output output, const std::vector<std::string>& args,
+                       const char* program = SCNTURN_PATH) const;
   // scnturn as a user other than root: as itself when that is not root, else as
   // the user "nobody" (uid 65534), from a copy that user can start, after the
   // folder is opened to every user; `skipped` says why when it cannot be.
