@@ -488,4 +488,74 @@ TEST(Scnplot, TheTitleNamesTheSwitchesAndTheFrame) {
   EXPECT_NE(half.out.find("(sin 0.00000, cos -1.00000)"), std::string::npos);
 }
 
+// Past 15,000 points the map draws 1 in every few, evenly, and says so.
+TEST(Scnplot, ThinningKeepsAtMostItsLimitOfPoints) {
+  std::vector<Bytes> records{area(16384, 16384), center_point(kSceneCenter, kSceneCenter)};
+  for (int i = 0; i < 12400; ++i) records.push_back(delta((i % 200) * 0.05 - 5, (i / 200) * 0.1 - 3));
+  Bytes sc1 = static_file(center(kSceneCenter, kSceneCenter), {section(kLine, {object(records)})});
+  Bytes path;
+  path = initial_location(kSceneCenter, kSceneCenter, 0);
+  for (int i = 0; i < 2890; ++i) {
+    Bytes next = next_location(kSceneCenter + (i % 50) * 0.1, kSceneCenter + (i / 50) * 0.1, 0);
+    path.insert(path.end(), next.begin(), next.end());
+  }
+  Bytes end = end_of_pattern();
+  path.insert(path.end(), end.begin(), end.end());
+  Bytes dy1 = dynamic_file({{1, "CAR", path}});
+  ASSERT_LE(sc1.size(), 65500u);
+  ASSERT_LE(dy1.size(), 65500u);
+  ScratchDir dir;
+  dir.write("MANY.SC1", sc1);
+  dir.write("MANY.DY1", dy1);
+  auto r = dir.run_program(SCNPLOT_PATH, {"MANY.SC1", "30", "/D"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  size_t points = 2 + 12400 + 2891;
+  EXPECT_NE(r.out.find("; showing 1 point in 2 of " + std::to_string(points)), std::string::npos);
+  EXPECT_EQ(count(r.out, "<g class=\"point "), (points + 1) / 2);  // none is flagged
+  EXPECT_EQ(count(r.out, " flagged\""), 0u);
+}
+
+// A name's control bytes, DEL among them, are drawn as '?'.
+TEST(Scnplot, ControlBytesOfANameAreDrawnAsQuestionMarks) {
+  ScratchDir dir;
+  dir.write("CARS.DY1",
+            dynamic_file({{1,
+                           "CAR\x7f"
+                           "X\x01",
+                           join({initial_location(kSceneCenter, kSceneCenter, 0), end_of_pattern()})}}));
+  auto r = dir.run_program(SCNPLOT_PATH, {"CARS.DY1", "30", "/N1073741824", "/E1073741824"});
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(count(r.out, ">CAR?X?</text>"), 1u);
+  EXPECT_EQ(xml_error(r.out), "");
+}
+
+// A frame must have its South below its North and its West below its East.
+TEST(Scnplot, AFrameTurnedInsideOutIsRefused) {
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", sample::airport_static());
+  for (const char* frame : {"--frame=16400,16370,16370,16400", "--frame=16370,16400,16400,16370",
+                            "--frame=16370,16370,16370,16400", "--frame=16370,16370,16400,16370"}) {
+    auto r = dir.run_program(SCNPLOT_PATH, {"AIRPORT.SC1", "30", frame});
+    EXPECT_EQ(r.exit_code, 4) << frame;
+    EXPECT_EQ(r.out, "") << frame;
+  }
+}
+
+// Arcs are drawn by default for turns of up to a quarter turn either way,
+// exactly 90 degrees included.
+TEST(Scnplot, ArcsUpToAQuarterTurnInclusive) {
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", sample::airport_static());
+  const struct {
+    const char* angle;
+    bool arcs;
+  } cases[] = {{"90", true},      {"-90", true},      {"450", true},
+               {"90.001", false}, {"-90.001", false}, {"270", true}};
+  for (const auto& c : cases) {
+    auto r = dir.run_program(SCNPLOT_PATH, {"AIRPORT.SC1", c.angle});
+    ASSERT_EQ(r.exit_code, 0);
+    EXPECT_EQ(count(r.out, "<path class=\"arc\"") > 0, c.arcs) << c.angle;
+  }
+}
+
 }  // namespace
