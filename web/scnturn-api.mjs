@@ -104,9 +104,17 @@ function argumentBytes(args) {
   });
 }
 
+// The most a path may hold, far past what the program's 79-character
+// arguments can reach: the runtime's file system takes time that grows
+// with the cube of a path's depth.
+const kPathBytes = 255;
+const kPathFolders = 16;
+
 // The run's files as [path, contents] pairs, checked before anything runs.
-// A path is relative, "/"-separated and printable ASCII; no part of it is
-// empty, "." or "..".
+// A path is relative, "/"-separated and printable ASCII, of at most 255
+// characters and 16 folders; no part of it is empty, "." or "..", nor a name
+// that plain objects already hold ("constructor", "hasOwnProperty", ...),
+// which the runtime's file system, keeping names in such objects, cannot.
 function fileEntries(files) {
   const prototype = files === null || typeof files !== "object" ? undefined : Object.getPrototypeOf(files);
   if (prototype !== Object.prototype && prototype !== null) {
@@ -118,6 +126,14 @@ function fileEntries(files) {
     const parts = path.split("/");
     if (parts.some((part) => part === "" || part === "." || part === "..")) {
       throw new TypeError(`file name ${JSON.stringify(path)} is not a relative path of names`);
+    }
+    if (path.length > kPathBytes || parts.length - 1 > kPathFolders) {
+      throw new TypeError(`file name ${JSON.stringify(path.slice(0, 40))}... is longer than ${kPathBytes} characters ` +
+                          `or ${kPathFolders} folders`);
+    }
+    const held = parts.find((part) => part in Object.prototype);
+    if (held !== undefined) {
+      throw new TypeError(`file name ${JSON.stringify(path)}: "${held}" is a name the runtime's file system cannot hold`);
     }
     for (let i = 1; i < parts.length; ++i) {
       const folder = parts.slice(0, i).join("/");

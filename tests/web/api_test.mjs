@@ -172,6 +172,10 @@ test("the interface rejects, before anything runs, what is no argument list or n
     [["AIRPORT.SC1", "30"], new Map([["AIRPORT.SC1", sample["AIRPORT.SC1"]]])],
     [["AIRPORT.SC1", "30"], null],
     [["AIRPORT.SC1", "30"], [sample["AIRPORT.SC1"]]],
+    [["hasOwnProperty", "30"], { hasOwnProperty: sample["AIRPORT.SC1"] }],
+    [["AIRPORT.SC1", "30"], { ...sample, "sub/__proto__": sample["AIRPORT.SC1"] }],
+    [["AIRPORT.SC1", "30"], { ...sample, [`${"d/".repeat(17)}A.SC1`]: sample["AIRPORT.SC1"] }],
+    [["AIRPORT.SC1", "30"], { ...sample, [`${"x".repeat(252)}.SC1`]: sample["AIRPORT.SC1"] }],
   ];
   for (const [args, files] of rejects) {
     await assert.rejects(api.runScnturn(args, files), TypeError, `rejects ${JSON.stringify(args)}`);
@@ -188,6 +192,13 @@ test("runs share nothing: the same call twice, a file of one run in the next, ru
   assert.equal(later.status, 1, "a file given to one run is not there for the next");
   // Standard error is text, a character a byte.
   assert.match(later.stderr, /^scnturn: AIRPORT\.SC1: No such file or directory\n$/);
+  // An output given in, and written again with the same bytes, comes back.
+  const rewritten = await api.runScnturn(["AIRPORT.SC1", "30"], { ...sample, "AIRPORT@.SC1": once.files["AIRPORT@.SC1"] });
+  assert.deepEqual(Object.keys(rewritten.files), ["AIRPORT@.SC1"], "an output given in and written again");
+  // The deepest path allowed works (and its output is cut as every name is).
+  const deep = `${"d/".repeat(16)}A.SC1`;
+  const deepRun = await api.runScnturn([deep, "30"], { [deep]: sample["AIRPORT.SC1"] });
+  assert.equal(deepRun.status, runNative("scnturn", [deep, "30"], { [deep]: sample["AIRPORT.SC1"] }).status);
   const other = await api.runScnturn(["sub/A.SC1", "30"], { "sub/A.SC1": sample["AIRPORT.SC1"] });
   assert.deepEqual(Object.keys(other.files), ["sub/A@.SC1"], "a file written by one run is not there for the next");
   const together = await Promise.all([10, 20, 30, 40].map((a) => api.runScnturn(["AIRPORT.SC1", String(a), "/D"], sample)));
