@@ -558,4 +558,51 @@ TEST(Scnplot, ArcsUpToAQuarterTurnInclusive) {
   }
 }
 
+// At every angle the labels of the sample stand clear of each other, of the
+// runway bars and of the center, inside the picture: by the boxes the map
+// places them in.
+TEST(Scnplot, LabelsOverlapNothingAtAnyAngle) {
+  struct Box {
+    double x0, y0, x1, y1;
+    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  };
+  auto numbers = [](const std::string& text) {
+    std::vector<double> v;
+    for (const std::string& n : all(text, "(-?[0-9.]+)")) v.push_back(std::stod(n));
+    return v;
+  };
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", sample::airport_static());
+  dir.write("AIRPORT.DY1", sample::airport_dynamic());
+  for (int angle = 0; angle < 360; angle += 15) {
+    auto r = dir.run_program(SCNPLOT_PATH, {"AIRPORT.SC1", std::to_string(angle), "/D"});
+    ASSERT_EQ(r.exit_code, 0);
+    std::vector<Box> labels, others;
+    for (const std::string& b : all(r.out, "data-box=\"([^\"]*)\"")) {
+      std::vector<double> v = numbers(b);
+      labels.push_back({v[0], v[1], v[2], v[3]});
+    }
+    for (const std::string& l : all(r.out, "<line class=\"runway-bar after\" ([^/]*)/>")) {
+      std::vector<double> v = numbers(l);  // x1 y1 x2 y2, then the stroke's width
+      others.push_back({std::min(v[0], v[2]) - 3, std::min(v[1], v[3]) - 3, std::max(v[0], v[2]) + 3,
+                        std::max(v[1], v[3]) + 3});
+    }
+    for (const std::string& c : all(r.out, "class=\"center\" data-at=\"([^\"]*)\"")) {
+      std::vector<double> v = numbers(c);
+      others.push_back({v[0] - 9, v[1] - 9, v[0] + 9, v[1] + 9});
+    }
+    std::vector<double> size = numbers(all(r.out, "<svg [^>]*width=\"([0-9.]+\" height=\"[0-9.]+)\"")[0]);
+    ASSERT_EQ(labels.size(), 6u) << angle;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const Box& a = labels[i];
+      EXPECT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= size[0] && a.y1 <= size[1])
+          << "label " << i << " at " << angle;
+      for (size_t j = i + 1; j < labels.size(); ++j)
+        EXPECT_FALSE(a.overlaps(labels[j])) << i << ", " << j << " at " << angle;
+      for (const Box& o : others)
+        EXPECT_FALSE(a.overlaps(o)) << "label " << i << " on a bar or the center at " << angle;
+    }
+  }
+}
+
 }  // namespace

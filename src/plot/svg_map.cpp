@@ -293,21 +293,24 @@ class Occupancy {
   static constexpr int kCells = static_cast<int>((kSize + 2 * kMargin) / kCell) + 1;
 
   void mark(double x0, double y0, double x1, double y1) { visit(x0, y0, x1, y1, true); }
-  bool free(double x0, double y0, double x1, double y1) { return visit(x0, y0, x1, y1, false); }
+  bool free(double x0, double y0, double x1, double y1) { return visit(x0, y0, x1, y1, false) == 0; }
+  // How many cells of the box are taken.
+  size_t covered(double x0, double y0, double x1, double y1) { return visit(x0, y0, x1, y1, false); }
 
  private:
-  bool visit(double x0, double y0, double x1, double y1, bool set) {
+  size_t visit(double x0, double y0, double x1, double y1, bool set) {
     int c0 = cell(x0), c1 = cell(x1), r0 = cell(y0), r1 = cell(y1);
+    size_t taken = 0;
     for (int r = r0; r <= r1; ++r) {
       for (int c = c0; c <= c1; ++c) {
         if (set) {
           taken_[static_cast<size_t>(r) * kCells + static_cast<size_t>(c)] = true;
         } else if (taken_[static_cast<size_t>(r) * kCells + static_cast<size_t>(c)]) {
-          return false;
+          ++taken;
         }
       }
     }
-    return true;
+    return taken;
   }
   static int cell(double v) {
     if (!(v > 0)) return 0;
@@ -657,31 +660,49 @@ void write_center(Drawing& d) {
   d.occupied.mark(cx - 10, cy - 10, cx + 10, cy + 10);
 }
 
-// Labels where they cover no marker, the center or another label: the first
-// free place of three rings about the point. Ends the map's group.
+// Labels where they cover no marker, bar, the center or another label, inside
+// the map: the first free place of eight rings about the point, the nearest
+// first; where none is free, the place inside the map that covers least. A
+// label set apart from its point, and every runway number, has a leader line
+// to it. Ends the map's group.
 void write_labels(Drawing& d) {
   FILE* out = d.out;
+  const double left = 2, top = 44, right = d.width - 2,
+               bottom = d.map_bottom - 30;  // clear of title and scale
   for (const Label& l : d.labels) {
     double w = 7.0 * static_cast<double>(l.text.size()) + 2, h = 13;
-    double best_x = l.x + 8, best_y = l.y - 8;
-    bool placed = false;
-    for (double ring : {10.0, 22.0, 36.0}) {
+    double best_x = l.x + 8, best_y = l.y - 8, best_ring = 0;
+    size_t best_cover = static_cast<size_t>(-1);
+    for (double ring : {10.0, 22.0, 36.0, 52.0, 70.0, 90.0, 115.0, 145.0}) {
       const double offsets[][2] = {{ring, -ring},         {ring, ring + h},  {-ring - w, -ring},
                                    {-ring - w, ring + h}, {-w / 2, -ring},   {-w / 2, ring + h},
                                    {ring, h / 2},         {-ring - w, h / 2}};
       for (const auto& o : offsets) {
         double x = l.x + o[0], y = l.y + o[1];  // the text's baseline start
-        if (d.occupied.free(x, y - h, x + w, y + 2)) {
-          best_x = x, best_y = y;
-          placed = true;
-          break;
+        if (x < left || x + w > right || y - h < top || y + 2 > bottom) continue;
+        size_t cover = d.occupied.covered(x, y - h, x + w, y + 2);
+        if (cover < best_cover) {
+          best_x = x, best_y = y, best_ring = ring;
+          best_cover = cover;
         }
+        if (cover == 0) break;
       }
-      if (placed) break;
+      if (best_cover == 0) break;
     }
     d.occupied.mark(best_x, best_y - h, best_x + w, best_y + 2);
-    std::fprintf(out, "<text class=\"label %s\" x=\"%s\" y=\"%s\"%s>", l.css, num(best_x, 2).text,
-                 num(best_y, 2).text, std::strcmp(l.css, "designation") == 0 ? " font-weight=\"bold\"" : "");
+    double x0 = best_x, y0 = best_y - h, x1 = best_x + w, y1 = best_y + 2;
+    if (best_ring > 10 || std::strcmp(l.css, "designation") == 0) {
+      // From the point to the nearest point of the label's box: a runway's
+      // number always shows which bar it names.
+      double lx = std::clamp(l.x, x0, x1), ly = std::clamp(l.y, y0, y1);
+      std::fprintf(out,
+                   "<line class=\"leader\" x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"#888888\" "
+                   "stroke-width=\"0.6\"/>\n",
+                   num(l.x, 2).text, num(l.y, 2).text, num(lx, 2).text, num(ly, 2).text);
+    }
+    std::fprintf(out, "<text class=\"label %s\" x=\"%s\" y=\"%s\" data-box=\"%s,%s,%s,%s\"%s>", l.css,
+                 num(best_x, 2).text, num(best_y, 2).text, num(x0, 2).text, num(y0, 2).text, num(x1, 2).text,
+                 num(y1, 2).text, std::strcmp(l.css, "designation") == 0 ? " font-weight=\"bold\"" : "");
     if (l.from_file) {
       escape(out, l.text.c_str());
     } else {
