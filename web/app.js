@@ -2,7 +2,7 @@
 // scnplot draws of it (redrawn while the angle is dragged), the run's listing
 // and its "@" files to download.
 import { latin1, loadPrograms, runScnplot, runScnturn } from "./scnturn-api.mjs";
-import { headerCenter, kDynamicKind, kindWord, kStaticKind, relatedDynamicName } from "./scenery.mjs";
+import { headerCenter, kDynamicKind, kindWord, kStaticKind, nameBytes, relatedDynamicName, shownName } from "./scenery.mjs";
 
 const $ = (id) => document.getElementById(id);
 
@@ -96,7 +96,7 @@ function describeFiles(notes) {
     const kind = kindOf(chosen.main) === "static" ? "static" : "dynamic";
     lines.push(`${chosen.main.name}: ${kind} scenery, ${chosen.main.bytes.length} bytes.`);
     if (chosen.dynamic) {
-      const opened = relatedDynamicName(chosen.main.name);
+      const opened = shownName(relatedDynamicName(nameBytes(chosen.main.name))).name;
       lines.push(opened === chosen.dynamic.name
         ? `${chosen.dynamic.name}: its dynamic file, which /D opens.`
         : `${chosen.dynamic.name}: its dynamic file, handed to the run as ${opened}, the name /D opens.`);
@@ -130,8 +130,9 @@ function exclusions() {
 }
 
 // The arguments as the command line would have them; /T only for scnturn.
-function commandArgs(withListing) {
-  const args = [chosen.main.name];
+// The file's name goes to the program as its UTF-8 bytes; shown, as it reads.
+function commandArgs(withListing, shown = false) {
+  const args = [shown ? chosen.main.name : nameBytes(chosen.main.name)];
   const angle = $("angle").value;
   if (angle !== "") args.push(angle);
   if ($("north").value !== "") args.push(`/N${$("north").value}`);
@@ -146,22 +147,19 @@ function commandArgs(withListing) {
 // The run's folder: the named file, and the dynamic file under the name /D
 // opens.
 function runFiles() {
-  const files = { [chosen.main.name]: chosen.main.bytes };
-  if (chosen.dynamic && kindOf(chosen.main) === "static") files[relatedDynamicName(chosen.main.name)] = chosen.dynamic.bytes;
+  const name = nameBytes(chosen.main.name);
+  const files = { [name]: chosen.main.bytes };
+  if (chosen.dynamic && kindOf(chosen.main) === "static") files[relatedDynamicName(name)] = chosen.dynamic.bytes;
   return files;
 }
 
 function showCommand() {
-  $("command").textContent = chosen.main ? ["scnturn", ...commandArgs(true)].map(shellWord).join(" ") : "";
+  $("command").textContent = chosen.main ? ["scnturn", ...commandArgs(true, true)].map(shellWord).join(" ") : "";
 }
 
-// A name the interface (and a shell) takes: printable ASCII.
+// What stops a run before it starts.
 function nameProblem() {
-  if (!chosen.main) return "Open a scenery file first.";
-  if (!/^[\x20-\x7e]+$/.test(chosen.main.name)) {
-    return `The name ${chosen.main.name} has characters beyond printable ASCII: rename the file to turn it here.`;
-  }
-  return "";
+  return chosen.main ? "" : "Open a scenery file first.";
 }
 
 // Work done for the newest state only: asked while it is going, it goes once
@@ -283,25 +281,32 @@ function showResult(result, problem) {
     // The command line's own words: the last line it printed, and what it
     // added on standard error.
     const lines = text.split("\n").filter((line) => line.trim() !== "");
-    message.textContent = [lines.length ? lines[lines.length - 1] : "", result.stderr.trimEnd()].filter((s) => s).join("\n");
+    message.textContent = [lines.length ? lines[lines.length - 1] : "", shownName(result.stderr.trimEnd()).name]
+      .filter((s) => s).join("\n");
     message.hidden = false;
     $("status").textContent = `scnturn ended with exit code ${result.status}: no file to download.`;
     return;
   }
   message.hidden = true;
   message.textContent = "";
+  // The program's names are bytes; a download is named by their letters, a
+  // broken character (a 7+3 cut inside one) as "_", which the page says.
   const names = Object.keys(result.files).sort();
-  const warnings = result.stderr.trimEnd();
-  $("status").textContent = (names.length ? `Done: ${names.join(" and ")}.` : "Done: no file written.") + (warnings ? ` ${warnings}` : "");
-  for (const name of names) {
+  const shown = names.map((name) => shownName(name));
+  const broken = shown.filter((s) => !s.whole).map((s) => `${s.name} is cut inside a character: its broken character downloads as "_".`);
+  const warnings = shownName(result.stderr.trimEnd()).name;
+  $("status").textContent = (names.length ? `Done: ${shown.map((s) => s.name).join(" and ")}.` : "Done: no file written.") +
+                            (warnings ? ` ${warnings}` : "") + (broken.length ? ` ${broken.join(" ")}` : "");
+  names.forEach((name, i) => {
     const url = URL.createObjectURL(new Blob([result.files[name]], { type: "application/octet-stream" }));
     downloadUrls.push(url);
     const link = document.createElement("a");
     link.href = url;
-    link.download = name;
-    link.textContent = `Download ${name} (${result.files[name].length} bytes)`;
+    link.download = shown[i].name;
+    link.dataset.bytes = name;
+    link.textContent = `Download ${shown[i].name} (${result.files[name].length} bytes)`;
     $("downloads").append(link);
-  }
+  });
 }
 
 // ---- The listing and its find box -------------------------------------------------

@@ -58,3 +58,28 @@ export function headerCenter(bytes) {
   const unbias = (offset) => (view.getUint32(offset, true) + 0x40000000) % 2 ** 32;
   return { east: unbias(26), north: unbias(30) };
 }
+
+/**
+ * A file name as the program takes it: its UTF-8 bytes, one character each.
+ * @param {string} name a name as the browser or the system gives it
+ * @returns {string}
+ */
+export function nameBytes(name) {
+  return String.fromCharCode(...new TextEncoder().encode(name));
+}
+
+/**
+ * A name the program wrote (its bytes, one character each) as a person and a
+ * download read it: its UTF-8 letters, with "_" for each broken character
+ * (a 7+3 cut that fell inside one); `whole` tells whether there was none.
+ * @param {string} bytes
+ * @returns {{ name: string, whole: boolean }}
+ */
+export function shownName(bytes) {
+  const raw = Uint8Array.from(bytes, (c) => c.charCodeAt(0));
+  try {
+    return { name: new TextDecoder("utf-8", { fatal: true }).decode(raw), whole: true };
+  } catch {
+    return { name: new TextDecoder("utf-8").decode(raw).replace(/\uFFFD/g, "_"), whole: false };
+  }
+}

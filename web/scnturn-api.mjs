@@ -40,7 +40,7 @@ const kCrashStatus = 134;
 /**
  * Runs scnturn in a fresh instance of its own.
  * @param {string[]} args the arguments without the program's name; each character code 0 to 255 is one byte
- * @param {Object<string, Uint8Array>} [files] the run's folder: names, or "/"-separated relative paths, to contents
+ * @param {Object<string, Uint8Array>} [files] the run's folder: names, or "/"-separated relative paths, to contents; a name's characters are its bytes, as an argument's are
  * @returns {Promise<RunResult>} rejects with a TypeError, before anything runs, for arguments or files it cannot take
  */
 export function runScnturn(args, files = {}) {
@@ -110,11 +110,23 @@ function argumentBytes(args) {
 const kPathBytes = 255;
 const kPathFolders = 16;
 
+// A name as the runtime's file system holds it. That file system reads the
+// program's names as UTF-8 and would lose a byte that is no part of a UTF-8
+// character, so the program's platform layer hands it each byte 0x80 to 0xFF,
+// and '%' itself, as "%HH"; the files are laid out and read back the same way.
+function systemName(name) {
+  return name.replace(/[%\x80-\xff]/g, (c) => `%${c.charCodeAt(0).toString(16).toUpperCase().padStart(2, "0")}`);
+}
+function programName(listed) {
+  return listed.replace(/%([0-9A-F]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+}
+
 // The run's files as [path, contents] pairs, checked before anything runs.
-// A path is relative, "/"-separated and printable ASCII, of at most 255
-// characters and 16 folders; no part of it is empty, "." or "..", nor a name
-// that plain objects already hold ("constructor", "hasOwnProperty", ...),
-// which the runtime's file system, keeping names in such objects, cannot.
+// A path is relative and "/"-separated, and each of its characters is one
+// byte (codes 1 to 255), as an argument's are; it holds at most 255 bytes
+// and 16 folders; no part of it is empty, "." or "..", nor a name that plain
+// objects already hold ("constructor", "hasOwnProperty", ...), which the
+// runtime's file system, keeping names in such objects, cannot.
 function fileEntries(files) {
   const prototype = files === null || typeof files !== "object" ? undefined : Object.getPrototypeOf(files);
   if (prototype !== Object.prototype && prototype !== null) {
@@ -122,7 +134,9 @@ function fileEntries(files) {
   }
   const paths = new Set(Object.keys(files));
   return Object.entries(files).map(([path, contents]) => {
-    if (!/^[\x20-\x7e]+$/.test(path)) throw new TypeError(`file name ${JSON.stringify(path)} is not printable ASCII`);
+    if (!/^[\x01-\xff]+$/.test(path)) {
+      throw new TypeError(`file name ${JSON.stringify(path)} has a character beyond the codes 1 to 255 that a byte of a name holds`);
+    }
     const parts = path.split("/");
     if (parts.some((part) => part === "" || part === "." || part === "..")) {
       throw new TypeError(`file name ${JSON.stringify(path)} is not a relative path of names`);
@@ -131,7 +145,7 @@ function fileEntries(files) {
       throw new TypeError(`file name ${JSON.stringify(path.slice(0, 40))}... is longer than ${kPathBytes} characters ` +
                           `or ${kPathFolders} folders`);
     }
-    const held = parts.find((part) => part in Object.prototype);
+    const held = parts.find((part) => systemName(part) in Object.prototype);
     if (held !== undefined) {
       throw new TypeError(`file name ${JSON.stringify(path)}: "${held}" is a name the runtime's file system cannot hold`);
     }
@@ -264,10 +278,11 @@ async function runOnce(program, name, argv, entries) {
   FS.chdir(kRunFolder);
   const laidOut = new Map();  // path -> the node and the contents the run was given
   for (const [path, contents] of entries) {
-    const slash = path.lastIndexOf("/");
-    if (slash > 0) FS.mkdirTree(`${kRunFolder}/${path.slice(0, slash)}`);
-    FS.writeFile(path, contents);
-    laidOut.set(path, { ino: FS.stat(path).ino, contents });
+    const system = systemName(path);
+    const slash = system.lastIndexOf("/");
+    if (slash > 0) FS.mkdirTree(`${kRunFolder}/${system.slice(0, slash)}`);
+    FS.writeFile(system, contents);
+    laidOut.set(path, { ino: FS.stat(system).ino, contents });
   }
 
   let status;
@@ -313,7 +328,7 @@ function argumentVector(instance, argv) {
 function collectWritten(FS, folder, prefix, laidOut, written) {
   for (const entry of FS.readdir(folder)) {
     if (entry === "." || entry === "..") continue;
-    const path = prefix + entry;
+    const path = prefix + programName(entry);
     const full = `${folder}/${entry}`;
     const stat = FS.lstat(full);
     if (FS.isDir(stat.mode)) {

@@ -89,6 +89,62 @@ void hold_closed_stream(int fd) {
   }
 }
 
+// A name as the system's calls take it. The WebAssembly runtime's file system
+// reads a name as UTF-8, and a byte that is no part of a UTF-8 character
+// would be lost: there each byte 0x80 to 0xFF, and '%' itself, goes as "%HH",
+// as the JavaScript interface lays the run's files out and reads them back.
+// Elsewhere the name goes as it stands.
+class SystemName {
+ public:
+  explicit SystemName(const char* name) {
+#ifdef __EMSCRIPTEN__
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    size_t n = 0;
+    for (const char* p = name; *p != '\0' && n + 4 <= sizeof room_; ++p) {
+      auto c = static_cast<unsigned char>(*p);
+      if (c >= 0x80 || c == '%') {
+        room_[n++] = '%';
+        room_[n++] = kHex[c >> 4];
+        room_[n++] = kHex[c & 15];
+      } else {
+        room_[n++] = static_cast<char>(c);
+      }
+    }
+    room_[n] = '\0';
+    text_ = room_;
+#else
+    text_ = name;
+#endif
+  }
+  const char* c_str() const { return text_; }
+
+ private:
+#ifdef __EMSCRIPTEN__
+  char room_[3 * kPathRoom + 1];
+#endif
+  const char* text_;
+};
+
+// A name the system listed, as the program knows it: "%HH" read back as its
+// byte in the WebAssembly runtime, as it stands elsewhere.
+void program_name(const char* listed, char* out, size_t room) {
+  size_t n = 0;
+  for (const char* p = listed; *p != '\0' && n + 1 < room; ++p) {
+#ifdef __EMSCRIPTEN__
+    auto hex = [](char c) {
+      return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    if (*p == '%' && hex(p[1]) >= 0 && hex(p[2]) >= 0) {
+      out[n++] = static_cast<char>(hex(p[1]) << 4 | hex(p[2]));
+      p += 2;
+      continue;
+    }
+#endif
+    out[n++] = *p;
+  }
+  out[n] = '\0';
+}
+
 size_t folder_length(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash == nullptr ? 0 : static_cast<size_t>(slash - path) + 1;
@@ -124,15 +180,15 @@ const char* error_text(int error) { return std::strerror(error); }
 
 InputRead read_input(const char* name, const char* output, uint8_t* buffer, size_t room) {
   InputRead result;
-  int fd = open(name, O_RDONLY | O_CLOEXEC);
+  int fd = open(SystemName(name).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     result.error = errno;
     return result;
   }
   struct stat input {};
   struct stat existing {};
-  if (fstat(fd, &input) == 0 && stat(output, &existing) == 0 && input.st_dev == existing.st_dev &&
-      input.st_ino == existing.st_ino) {
+  if (fstat(fd, &input) == 0 && stat(SystemName(output).c_str(), &existing) == 0 &&
+      input.st_dev == existing.st_dev && input.st_ino == existing.st_ino) {
     close(fd);
     result.same_file = true;
     return result;
@@ -192,7 +248,7 @@ int create_named(TemporaryFile& file) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name_temporary(file, attempt);
     block_cleanup_signals(true);
-    file.fd = open(file.path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    file.fd = open(SystemName(file.path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     int error = errno;
     if (file.fd >= 0) remember_temporary(file.path);
     block_cleanup_signals(false);
@@ -224,10 +280,11 @@ int copy_to_named(TemporaryFile& file) {
 
 int create_temporary(const char* output, TemporaryFile& file) {
   struct stat existing {};
-  if (stat(output, &existing) == 0) {
+  SystemName system_output(output);
+  if (stat(system_output.c_str(), &existing) == 0) {
     if (S_ISDIR(existing.st_mode)) return EISDIR;
     // A rename would replace a file its owner has made read-only.
-    if (access(output, W_OK) != 0) return errno;
+    if (access(system_output.c_str(), W_OK) != 0) return errno;
   }
   size_t folder = folder_length(output);
   // ".scnturn-", the process number and the attempt fit in 40 characters.
@@ -271,8 +328,8 @@ int commit_temporary(TemporaryFile& file, const char* output) {
   }
   if (file.fd >= 0 && close(file.fd) != 0 && error == 0) error = errno;
   file.fd = -1;
-  if (error == 0 && rename(file.path, output) != 0) error = errno;
-  if (error != 0) unlink(file.path);
+  if (error == 0 && rename(SystemName(file.path).c_str(), SystemName(output).c_str()) != 0) error = errno;
+  if (error != 0) unlink(SystemName(file.path).c_str());
   forget_temporary();
   return error;
 }
@@ -280,20 +337,20 @@ int commit_temporary(TemporaryFile& file, const char* output) {
 void discard_temporary(TemporaryFile& file) {
   if (file.fd >= 0) close(file.fd);
   file.fd = -1;
-  if (!file.unnamed) unlink(file.path);
+  if (!file.unnamed) unlink(SystemName(file.path).c_str());
   forget_temporary();
 }
 
 bool is_existing_file(const char* name) {
   struct stat st {};
-  return stat(name, &st) == 0 && !S_ISDIR(st.st_mode);
+  return stat(SystemName(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool has_folder(const char* name) { return std::strchr(name, '/') != nullptr; }
 
 bool find_other_case(const char* path, char* found, size_t room) {
   struct stat st {};
-  if (lstat(path, &st) == 0) return false;
+  if (lstat(SystemName(path).c_str(), &st) == 0) return false;
   size_t folder = folder_length(path);
   const char* name = path + folder;
   char folder_path[kPathRoom];
@@ -304,15 +361,17 @@ bool find_other_case(const char* path, char* found, size_t room) {
     std::memcpy(folder_path, path, folder);
     folder_path[folder] = '\0';
   }
-  DIR* dir = opendir(folder_path);
+  DIR* dir = opendir(SystemName(folder_path).c_str());
   if (dir == nullptr) return false;
   bool any = false;
   while (const dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name) != 0) continue;
-    size_t length = std::strlen(entry->d_name);
+    char listed[kPathRoom];
+    program_name(entry->d_name, listed, sizeof listed);
+    if (strcasecmp(listed, name) != 0) continue;
+    size_t length = std::strlen(listed);
     if (folder + length + 1 > room) break;
     std::memcpy(found, path, folder);
-    std::memcpy(found + folder, entry->d_name, length + 1);
+    std::memcpy(found + folder, listed, length + 1);
     any = true;
     break;
   }

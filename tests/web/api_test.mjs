@@ -41,9 +41,11 @@ const maskAddress = (bytes) =>
 let folders = 0;
 function runNative(program, args, files) {
   const dir = path.join(work, String(folders++));
+  // Names are bytes, one character each, on the disk as in the interface.
+  const onDisk = (name) => Buffer.from(path.join(dir, name), "latin1");
   for (const [name, contents] of Object.entries(files)) {
-    fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
-    fs.writeFileSync(path.join(dir, name), contents);
+    fs.mkdirSync(path.dirname(onDisk(name).toString("latin1")), { recursive: true });
+    fs.writeFileSync(onDisk(name), contents);
   }
   fs.mkdirSync(dir, { recursive: true });
   // Node hands a program its arguments in UTF-8; bytes beyond ASCII go
@@ -57,12 +59,14 @@ function runNative(program, args, files) {
   assert.equal(run.error, undefined, `${program} ${args.join(" ")}: ${run.error}`);
   const written = {};
   const walk = (folder, prefix) => {
-    for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
-      const name = prefix + entry.name;
+    for (const entry of fs.readdirSync(Buffer.from(folder, "latin1"), { withFileTypes: true, encoding: "buffer" })) {
+      const leaf = entry.name.toString("latin1");
+      const name = prefix + leaf;
+      const full = Buffer.from(`${folder}/${leaf}`, "latin1");
       if (entry.isDirectory()) {
-        walk(path.join(folder, entry.name), `${name}/`);
+        walk(`${folder}/${leaf}`, `${name}/`);
       } else {
-        const contents = fs.readFileSync(path.join(folder, entry.name));
+        const contents = fs.readFileSync(full);
         if (!files[name] || !Buffer.from(files[name]).equals(contents)) written[name] = new Uint8Array(contents);
       }
     }
@@ -86,6 +90,8 @@ async function compare(program, args, files) {
   }
 }
 
+// A name's UTF-8 bytes, one character each, as names and arguments are given.
+const bytes = (text) => String.fromCharCode(...new TextEncoder().encode(text));
 const read = (name) => new Uint8Array(fs.readFileSync(path.join(casesDir, name)));
 const caseFiles = (name) => {
   const files = { [name]: read(name) };
@@ -144,6 +150,9 @@ test("usage, refusals, unreadable files, unwritable outputs, bytes beyond ASCII 
     [["AIRPORT.SC1", "30", "/X\u00ff"], sample],
     [["AIRPORT.SC1", "30", "/N\u0080"], sample],
     [["AIRPORT.SC1", "30\t", "/T"], sample],
+    // Names are bytes: UTF-8 letters, a cut inside a character, '%', a control byte.
+    ...[bytes("scéne.sc1"), bytes("éèàé.sc1"), bytes("Łódź.SC1"), "100%.SC1", "a%41.SC1", "A\x1b.SC1"].map(
+        (name) => [[name, "30", "/D", "/T"], { [name]: sample["AIRPORT.SC1"], [scenery.relatedDynamicName(name)]: sample["AIRPORT.DY1"] }]),
   ];
   for (const [args, files] of refusals) {
     await compare("scnturn", args, files);
@@ -167,7 +176,8 @@ test("the interface rejects, before anything runs, what is no argument list or n
     [["AIRPORT.SC1", "30"], { "/AIRPORT.SC1": sample["AIRPORT.SC1"] }],
     [["AIRPORT.SC1", "30"], { "../AIRPORT.SC1": sample["AIRPORT.SC1"] }],
     [["AIRPORT.SC1", "30"], { "a//AIRPORT.SC1": sample["AIRPORT.SC1"] }],
-    [["AIRPORT.SC1", "30"], { "caf\u00e9.SC1": sample["AIRPORT.SC1"] }],
+    [["AIRPORT.SC1", "30"], { "caf\u0119.SC1": sample["AIRPORT.SC1"] }],
+    [["AIRPORT.SC1", "30"], { "a\u0000.SC1": sample["AIRPORT.SC1"] }],
     [["AIRPORT.SC1", "30"], { "a": sample["AIRPORT.SC1"], "a/AIRPORT.SC1": sample["AIRPORT.SC1"] }],
     [["AIRPORT.SC1", "30"], new Map([["AIRPORT.SC1", sample["AIRPORT.SC1"]]])],
     [["AIRPORT.SC1", "30"], null],
@@ -230,6 +240,12 @@ test("the page's names, kind words and header center are the program's", () => {
     const said = out.startsWith("ASD Static") ? scenery.kStaticKind : out.startsWith("ASD Dynamic") ? scenery.kDynamicKind
                : Number(/Unknown file format \((\d+)\)/.exec(out)[1]);
     assert.equal(scenery.kindWord(bytes), said, `kind word ${kind}`);
+  }
+  // Names as bytes, and back as letters: a cut inside a character shows as "_".
+  for (const [name, shown, whole] of [["scéne.sc1", "scéne@.sc1", true], ["éèàé.sc1", "éèà_@.sc1", false]]) {
+    const byteName = scenery.nameBytes(name);
+    const run = runNative("scnturn", [byteName, "0"], { [byteName]: sample["AIRPORT.SC1"] });
+    assert.deepEqual(Object.keys(run.files).map((n) => scenery.shownName(n)), [{ name: shown, whole }], name);
   }
   assert.equal(scenery.kindWord(new Uint8Array(3)), null);
   assert.equal(scenery.headerCenter(new Uint8Array(33)), null);

@@ -381,6 +381,35 @@ async def check_dropped_pair(s):
           f"the page says: {note}", flush=True)
 
 
+# A file whose name is in another script, cut by the 7+3 rule inside a
+# letter: the run gets the name's bytes, the download its letters with "_"
+# for the broken one, and the page says so.
+async def check_names_as_bytes(s):
+    tools, scnturn, work = s.tools, s.scnturn, s.work
+    folder = Path(work, "names")
+    folder.mkdir()
+    name = "\u00e9\u00e8\u00e0\u00e9.sc1"
+    shutil.copy(EXAMPLES / "AIRPORT.SC1", folder / name)
+    await tools.set_files("#files", [folder / name])
+    await tools.wait_for_file(name)
+    await tools.type_into("#angle", "30")
+    await tools.settled()
+    status, _ = run_native(scnturn, folder, [name, "30"])
+    check(status == 0, "native run of the name in another script")
+    written = [p for p in folder.iterdir() if p.name != name]
+    check(len(written) == 1, f"the native program wrote {written}")
+    links = await tools.evaluate("[...document.querySelectorAll('#downloads a')].map(a => a.download)")
+    check(links == ["\u00e9\u00e8\u00e0_@.sc1"], f"the download is named {links}")
+    got = await tools.evaluate("""(async () => {
+        const a = document.querySelector('#downloads a');
+        return [...new Uint8Array(await (await fetch(a.href)).arrayBuffer())]; })()""")
+    check(bytes(got) == written[0].read_bytes(), "the download differs from the native output")
+    said = await tools.evaluate("document.getElementById('status').textContent")
+    check("cut inside a character" in said, f"the page does not say the name was cut inside a character: {said!r}")
+    print(f"browser test: {name} turned by 30 degrees downloads as {links[0]}, the native output's bytes; "
+          f"the page says: {said}", flush=True)
+
+
 # A damaged file: the command line's message, and nothing to download.
 async def check_damaged_file(s):
     tools, scnturn, work, downloads = s.tools, s.scnturn, s.work, s.downloads
@@ -461,7 +490,7 @@ async def report_speed(s):
 
 # The page's checks, in order: each step leaves the page as the next expects it.
 STEPS = [open_page, check_sample_downloads, check_listing, check_arrow_keys, take_screenshot, check_slider,
-         check_dropped_pair, check_damaged_file, check_narrow_window, report_speed]
+         check_dropped_pair, check_names_as_bytes, check_damaged_file, check_narrow_window, report_speed]
 
 
 async def run_checks(tools, url, scnturn, out, work, downloads):
