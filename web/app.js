@@ -274,7 +274,7 @@ function showResult(result, problem) {
     $("status").textContent = "";
     return;
   }
-  const text = latin1(result.stdout);
+  const text = shownListing(result.stdout);
   showListing(text);
   showStats(text);
   if (result.status !== 0) {
@@ -297,6 +297,16 @@ function showResult(result, problem) {
   const warnings = shownName(result.stderr.trimEnd()).name;
   $("status").textContent = (names.length ? `Done: ${shown.map((s) => s.name).join(" and ")}.` : "Done: no file written.") +
                             (warnings ? ` ${warnings}` : "") + (broken.length ? ` ${broken.join(" ")}` : "");
+  if (result.stdout.length > kListingShown) {
+    // The whole listing, as the command line would have printed it.
+    const url = URL.createObjectURL(new Blob([result.stdout], { type: "text/plain" }));
+    downloadUrls.push(url);
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = `${shown.length ? shown[0].name.split("@")[0] : "scnturn"}-listing.txt`;
+    link.textContent = `Download the whole listing (${result.stdout.length} bytes)`;
+    $("downloads").append(link);
+  }
   names.forEach((name, i) => {
     const url = URL.createObjectURL(new Blob([result.files[name]], { type: "application/octet-stream" }));
     downloadUrls.push(url);
@@ -310,6 +320,19 @@ function showResult(result, problem) {
 }
 
 // ---- The listing and its find box -------------------------------------------------
+
+// The most of a listing the page shows: its first and last parts, the whole
+// to download. A full file's listing with /T can run to hundreds of megabytes,
+// more than a page can hold as text.
+const kListingShown = 4 << 20;
+const kListingPart = 1 << 20;
+
+function shownListing(stdout) {
+  if (stdout.length <= kListingShown) return latin1(stdout);
+  const left = stdout.length - 2 * kListingPart;
+  return `${latin1(stdout.subarray(0, kListingPart))}\n\n... ${left} bytes of the listing left out here: ` +
+         `the whole listing is among the downloads ...\n\n${latin1(stdout.subarray(stdout.length - kListingPart))}`;
+}
 
 let listingText = "";
 let matches = [];
@@ -535,6 +558,8 @@ page.ready = (async () => {
   await loadPrograms();
   page.loadMs = performance.now() - start;
   $("status").textContent = `Ready (program loaded in ${Math.round(page.loadMs)} ms). Open a scenery file.`;
+  // For tests and tools: every program the page uses is loaded.
+  document.documentElement.dataset.ready = "";
 })().catch((error) => {
   $("status").textContent = `The program could not be loaded: ${error}`;
   throw error;

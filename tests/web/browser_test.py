@@ -224,6 +224,8 @@ async def open_page(s):
     await tools.evaluate("(async () => { while (!window.scnturnPage || !window.scnturnPage.ready) "
                          "await new Promise(r => setTimeout(r, 20)); await window.scnturnPage.ready; })()")
     s.load_ms = await tools.evaluate("window.scnturnPage.loadMs")
+    ready = await tools.evaluate("document.documentElement.hasAttribute('data-ready')")
+    check(ready, "the page's <html> carries no data-ready once the programs are loaded")
 
 
 # The native program's outputs for the sample, in a folder of their own.
