@@ -90,11 +90,27 @@ function choose(files) {
   showHeaderCenter();
 }
 
+// What the program will make of a file, by its kind word and its size.
+function kindNote(file) {
+  const word = kindWord(file.bytes);
+  const size = `${file.bytes.length} bytes`;
+  if (word === null) return `${file.name}: ${size}, too short to hold a kind word: the program refuses it.`;
+  if (word === kStaticKind) {
+    return file.bytes.length < 34 ? `${file.name}: ${size}, too short for a static header: the program refuses it.`
+                                  : `${file.name}: static scenery, ${size}.`;
+  }
+  if (word === kDynamicKind) {
+    return file.bytes.length < 12 ? `${file.name}: ${size}, too short for a dynamic header: the program refuses it.`
+                                  : `${file.name}: dynamic scenery, ${size}.`;
+  }
+  return `${file.name}: ${size}, with the kind word ${word}, neither static (3) nor dynamic (2): the program refuses it.`;
+}
+
 function describeFiles(notes) {
   const lines = [];
+  $("dynamic-alone").hidden = !chosen.dynamic;
   if (chosen.main) {
-    const kind = kindOf(chosen.main) === "static" ? "static" : "dynamic";
-    lines.push(`${chosen.main.name}: ${kind} scenery, ${chosen.main.bytes.length} bytes.`);
+    lines.push(kindNote(chosen.main));
     if (chosen.dynamic) {
       const opened = shownName(relatedDynamicName(nameBytes(chosen.main.name))).name;
       lines.push(opened === chosen.dynamic.name
@@ -113,9 +129,11 @@ function describeFiles(notes) {
 function showHeaderCenter() {
   const f = chosen.main;
   const note = $("header-center");
-  const center = f && kindOf(f) === "static" ? headerCenter(f.bytes) : null;
+  const center = f && kindWord(f.bytes) === kStaticKind ? headerCenter(f.bytes) : null;
   if (!center) {
-    note.textContent = f && kindOf(f) === "dynamic" ? "A dynamic file has no center of its own: give /N and /E." : "From the static file's header.";
+    note.textContent = !f ? "From the static file's header."
+      : kindWord(f.bytes) === kDynamicKind ? "A dynamic file has no center of its own: give /N and /E."
+      : "This file's header holds no center the program would read.";
     return;
   }
   const { east, north } = center;
@@ -489,6 +507,16 @@ function openSample() {
 
 function wire() {
   $("files").addEventListener("change", (e) => e.target.files.length && openFiles(e.target.files));
+  // The dynamic file of a pair, turned on its own about the center of /N and /E.
+  $("dynamic-alone").addEventListener("click", () => {
+    chosen.main = chosen.dynamic;
+    chosen.dynamic = null;
+    $("dynamic").disabled = true;
+    $("dynamic").checked = false;
+    describeFiles([]);
+    showHeaderCenter();
+    changed();
+  });
   $("sample").addEventListener("click", () => openSample().catch((error) => showResult(null, String(error))));
   const drop = $("drop");
   drop.addEventListener("dragover", (e) => {

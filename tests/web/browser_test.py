@@ -427,6 +427,8 @@ async def check_damaged_file(s):
     check(shown is not None and last_line in shown, f"the damaged file's message: {shown!r}, wanted {last_line!r}")
     offered = await tools.evaluate("document.querySelectorAll('#downloads a').length")
     check(offered == 0, f"{offered} downloads offered for a damaged file")
+    note = await tools.evaluate("document.getElementById('file-note').textContent")
+    check("kind word 7, neither static (3) nor dynamic (2)" in note, f"the damaged file is described as {note!r}")
     print(f"browser test: a damaged file shows {last_line!r} (exit code {status}) and offers no download", flush=True)
 
 
@@ -446,6 +448,19 @@ async def check_narrow_window(s):
                                                             "mobile": False})
     print("browser test: at 390 pixels wide the page is one column with nothing wider than the window; "
           "the sample button loads the pair", flush=True)
+
+
+# The dynamic file of the open pair, turned alone: the command line names it,
+# and without /N and /E the run says what the program says.
+async def check_dynamic_alone(s):
+    tools = s.tools
+    await tools.click("#dynamic-alone")
+    await tools.settled()
+    command = await tools.evaluate("document.getElementById('command').textContent")
+    check(command.startswith("scnturn AIRPORT.DY1 "), f"the dynamic file alone: {command!r}")
+    shown = await tools.evaluate("document.getElementById('message').textContent")
+    check("Must provide center of rotation via /N /E switches" in shown, f"the dynamic file alone says {shown!r}")
+    print(f"browser test: the pair's dynamic file turned alone: {command}", flush=True)
 
 
 # Speed: a file of 65,500 bytes, through runScnturn with the program
@@ -492,7 +507,8 @@ async def report_speed(s):
 
 # The page's checks, in order: each step leaves the page as the next expects it.
 STEPS = [open_page, check_sample_downloads, check_listing, check_arrow_keys, take_screenshot, check_slider,
-         check_dropped_pair, check_names_as_bytes, check_damaged_file, check_narrow_window, report_speed]
+         check_dropped_pair, check_names_as_bytes, check_damaged_file, check_narrow_window,
+         check_dynamic_alone, report_speed]
 
 
 async def run_checks(tools, url, scnturn, out, work, downloads):
