@@ -2,7 +2,7 @@
 // scnplot draws of it (redrawn while the angle is dragged), the run's listing
 // and its "@" files to download.
 import { latin1, loadPrograms, runScnplot, runScnturn } from "./scnturn-api.mjs";
-import { headerCenter, kDynamicKind, kindWord, kStaticKind, nameBytes, relatedDynamicName, shownName } from "./scenery.mjs";
+import { commandStem, headerCenter, kDynamicKind, kindWord, kStaticKind, nameBytes, relatedDynamicName, shownName } from "./scenery.mjs";
 
 const $ = (id) => document.getElementById(id);
 
@@ -207,12 +207,79 @@ function newestOnly(work) {
 
 let mapUrl = null;
 
+// The map's zoom and pan: a scale about the map box's top left corner and a
+// shift, kept while the map is drawn again.
+const view = { scale: 1, x: 0, y: 0 };
+
+function applyView() {
+  const image = $("map").querySelector("img");
+  if (image) image.style.transform = `translate(${view.x}px, ${view.y}px) scale(${view.scale})`;
+}
+
+// Zooms by `factor` about the point (px, py) of the map box.
+function zoomAt(factor, px, py) {
+  const scale = Math.min(40, Math.max(1, view.scale * factor));
+  view.x = px - (px - view.x) * (scale / view.scale);
+  view.y = py - (py - view.y) * (scale / view.scale);
+  view.scale = scale;
+  if (scale === 1) view.x = view.y = 0;
+  applyView();
+}
+
+function zoomAtCenter(factor) {
+  const box = $("map").getBoundingClientRect();
+  zoomAt(factor, box.width / 2, box.height / 2);
+}
+
+function pan(dx, dy) {
+  if (view.scale === 1) return;
+  view.x += dx;
+  view.y += dy;
+  applyView();
+}
+
+function wireMapView() {
+  const map = $("map");
+  map.addEventListener("wheel", (e) => {
+    e.preventDefault();
+    const box = map.getBoundingClientRect();
+    zoomAt(e.deltaY < 0 ? 1.25 : 0.8, e.clientX - box.left, e.clientY - box.top);
+  }, { passive: false });
+  let drag = null;
+  map.addEventListener("pointerdown", (e) => {
+    drag = { x: e.clientX, y: e.clientY };
+    map.setPointerCapture(e.pointerId);
+  });
+  map.addEventListener("pointermove", (e) => {
+    if (!drag) return;
+    pan(e.clientX - drag.x, e.clientY - drag.y);
+    drag = { x: e.clientX, y: e.clientY };
+  });
+  const stop = () => {
+    drag = null;
+  };
+  map.addEventListener("pointerup", stop);
+  map.addEventListener("pointercancel", stop);
+  map.addEventListener("keydown", (e) => {
+    const keys = { "+": () => zoomAtCenter(1.25), "=": () => zoomAtCenter(1.25), "-": () => zoomAtCenter(0.8),
+                   "0": () => zoomAtCenter(0), ArrowLeft: () => pan(40, 0), ArrowRight: () => pan(-40, 0),
+                   ArrowUp: () => pan(0, 40), ArrowDown: () => pan(0, -40) };
+    if (!keys[e.key]) return;
+    e.preventDefault();
+    keys[e.key]();
+  });
+  $("zoom-in").addEventListener("click", () => zoomAtCenter(1.25));
+  $("zoom-out").addEventListener("click", () => zoomAtCenter(0.8));
+  $("zoom-fit").addEventListener("click", () => zoomAtCenter(0));
+}
+
 function showNoMap(why) {
   const note = document.createElement("p");
   note.className = "note";
   note.textContent = `No map: ${why}`;
   $("map").replaceChildren(note);
   $("map").setAttribute("aria-label", "No map");
+  $("map-download").hidden = true;
   lastMap = new Uint8Array(0);
 }
 
@@ -241,9 +308,15 @@ const requestMap = newestOnly(async () => {
     URL.revokeObjectURL(url);
     return;
   }
+  image.draggable = false;
   $("map").replaceChildren(image);
+  applyView();
   if (mapUrl) URL.revokeObjectURL(mapUrl);
   mapUrl = url;
+  const download = $("map-download");
+  download.href = url;
+  download.download = `${shownName(commandStem(nameBytes(chosen.main.name))).name}-${$("angle").value || "0"}.svg`;
+  download.hidden = false;
   lastMap = result.stdout;
   // The title is among the first lines.
   const title = /<text class="title"[^>]*>([^<]*)<\/text>/.exec(latin1(lastMap.subarray(0, 2048)));
@@ -506,6 +579,7 @@ function openSample() {
 }
 
 function wire() {
+  wireMapView();
   $("files").addEventListener("change", (e) => e.target.files.length && openFiles(e.target.files));
   // The dynamic file of a pair, turned on its own about the center of /N and /E.
   $("dynamic-alone").addEventListener("click", () => {

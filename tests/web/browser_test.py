@@ -18,6 +18,7 @@ import asyncio
 import base64
 import json
 import os
+import re
 import shutil
 import socket
 import statistics
@@ -296,6 +297,39 @@ async def check_arrow_keys(s):
           "following", flush=True)
 
 
+# The map zooms and pans by its buttons, the wheel and the keyboard, and
+# downloads as the SVG it shows.
+async def check_zoom(s):
+    tools = s.tools
+    transform = "document.querySelector('#map img').style.transform"
+    await tools.click("#zoom-in")
+    await tools.click("#zoom-in")
+    scale = lambda t: float(re.search(r"scale\(([0-9.]+)\)", t).group(1))
+    zoomed = await tools.evaluate(transform)
+    check(abs(scale(zoomed) - 1.5625) < 1e-3, f"two clicks on + give {zoomed!r}")
+    left, top, width, height = await tools.box("#map")
+    await tools.send("Input.dispatchMouseEvent", {"type": "mouseWheel", "x": left + width / 3, "y": top + height / 3,
+                                                  "deltaX": 0, "deltaY": -100})
+    wheeled = await tools.evaluate(transform)
+    check(abs(scale(wheeled) - 1.953125) < 1e-3, f"the wheel gives {wheeled!r}")
+    await tools.evaluate("document.getElementById('map').focus()")
+    for kind in ("keyDown", "keyUp"):
+        await tools.send("Input.dispatchKeyEvent", {"type": kind, "key": "ArrowLeft", "code": "ArrowLeft",
+                                                    "windowsVirtualKeyCode": 37})
+    panned = await tools.evaluate(transform)
+    check(panned != wheeled, "the arrow key does not move the map")
+    await tools.click("#zoom-fit")
+    fitted = await tools.evaluate(transform)
+    check(fitted == "translate(0px, 0px) scale(1)", f"Fit gives {fitted!r}")
+    name = await tools.evaluate("document.getElementById('map-download').download")
+    same = await tools.evaluate("""(async () => {
+        const got = new Uint8Array(await (await fetch(document.getElementById('map-download').href)).arrayBuffer());
+        return String.fromCharCode(...got.subarray(0, 4096)) === window.scnturnPage.lastSvg.slice(0, 4096) &&
+               got.length === window.scnturnPage.lastSvg.length; })()""")
+    check(name == "AIRPORT-30.svg" and same, f"the map downloads as {name!r}, the same bytes: {same}")
+    print(f"browser test: the map zooms by buttons, wheel and keys, fits again, and downloads as {name}", flush=True)
+
+
 # The screenshot, at 1280 by 800, of the sample turned with its listing.
 async def take_screenshot(s):
     tools, out = s.tools, s.out
@@ -506,7 +540,7 @@ async def report_speed(s):
           flush=True)
 
 # The page's checks, in order: each step leaves the page as the next expects it.
-STEPS = [open_page, check_sample_downloads, check_listing, check_arrow_keys, take_screenshot, check_slider,
+STEPS = [open_page, check_sample_downloads, check_listing, check_arrow_keys, check_zoom, take_screenshot, check_slider,
          check_dropped_pair, check_names_as_bytes, check_damaged_file, check_narrow_window,
          check_dynamic_alone, report_speed]
 
