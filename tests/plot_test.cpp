@@ -344,11 +344,16 @@ TEST(Scnplot, TheLegendListsExactlyWhatIsDrawn) {
     std::set<std::string> drawn{"before"};
     for (const std::string& type : all(r.out, "<g class=\"object ([a-z]+)\">\n<(?:polyline|g class=\"point)"))
       drawn.insert(type);
-    const std::pair<const char*, const char*> marks[] = {
-        {"center", "<g class=\"center\""},     {"radius", "<circle class=\"radius\""},
-        {"runway-bars", "class=\"runway-bar"}, {"headings", "<line class=\"heading\""},
-        {"arcs", "<path class=\"arc\""},       {"in-place", "class=\"in-place\""},
-        {"flagged", "class=\"flag\""}};
+    const std::pair<const char*, const char*> marks[] = {{"center", "<g class=\"center\""},
+                                                         {"radius", "<circle class=\"radius\""},
+                                                         {"runway-bars", "class=\"runway-bar"},
+                                                         {"headings", "<line class=\"heading\""},
+                                                         {"arcs", "<path class=\"arc\""},
+                                                         {"in-place", "class=\"in-place\""},
+                                                         {"flagged", "class=\"flag\""},
+                                                         {"shape-area", "<rect class=\"after\""},
+                                                         {"shape-marker", "<path class=\"after\""},
+                                                         {"shape-point", "<circle class=\"after\""}};
     for (const auto& [item, mark] : marks) {
       if (r.out.find(mark) != std::string::npos) drawn.insert(item);
     }

@@ -367,6 +367,7 @@ struct Drawing {
   std::vector<bool> present_type = std::vector<bool>(32, false);
   bool any_runway = false, any_in_place = false, any_flagged = false, any_arc = false,
        any_heading_tick = false;
+  bool any_area = false, any_marker = false, any_dot = false;  // the shapes of points after the turn
   size_t point_index = 0, heading_index = 0, extra_flags = 0;
   Occupancy occupied;
   std::vector<Label> labels;
@@ -437,7 +438,8 @@ bool write_header(Drawing& d) {
   size_t moving = d.headings.size() - d.runway_rows;
   size_t panel_rows = 2 + std::min<size_t>(d.runway_rows, 12) + (d.runway_rows > 12) + 1 +
                       std::min<size_t>(moving, 8) + (moving > 8);
-  d.height = d.map_bottom + 70 + 16.0 * static_cast<double>(panel_rows) + 20;
+  // Room for up to four rows of legend above the panel.
+  d.height = d.map_bottom + 106 + 16.0 * static_cast<double>(panel_rows) + 20;
   std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   std::fprintf(out,
                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%s\" height=\"%s\" viewBox=\"0 0 %s %s\" "
@@ -552,14 +554,17 @@ void write_point(Drawing& d, const Style& style, const PointEvent* e) {
                  fill);
   }
   if (e->kind == PointKind::kArea) {
+    d.any_area = true;
     std::fprintf(out,
                  "<rect class=\"after\" x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"none\" "
                  "stroke=\"%s\"/>",
                  num(x1 - 3, 2).text, num(y1 - 3, 2).text, num(6.0, 2).text, num(6.0, 2).text, fill);
   } else if (style.shape == Shape::kMarker) {
+    d.any_marker = true;
     std::fprintf(out, "<path class=\"after\" d=\"M%s,%s l4,4 l-4,4 l-4,-4 z\" fill=\"%s\"/>", num(x1, 2).text,
                  num(y1 - 4, 2).text, fill);
   } else {
+    d.any_dot = true;
     std::fprintf(out, "<circle class=\"after\" cx=\"%s\" cy=\"%s\" r=\"2\" fill=\"%s\"/>", num(x1, 2).text,
                  num(y1, 2).text, fill);
   }
@@ -767,6 +772,25 @@ double write_legend(Drawing& d) {
   }
   if (other) item("other", "other", bar("#000000", 4, ""));
   item("before", "before (faint)", bar("#444444", 4, " fill-opacity=\"0.3\""));
+  // The shapes of the points, after the turn, in the colour of their type.
+  if (d.any_area) {
+    item("shape-area", "area record", [&](double x, double y) {
+      std::fprintf(out, "<rect x=\"%s\" y=\"%s\" width=\"6\" height=\"6\" fill=\"none\" stroke=\"#444444\"/>",
+                   num(x + 3, 2).text, num(y - 3, 2).text);
+    });
+  }
+  if (d.any_marker) {
+    item("shape-marker", "beacon, gate, building", [&](double x, double y) {
+      std::fprintf(out, "<path d=\"M%s,%s l4,4 l-4,4 l-4,-4 z\" fill=\"#444444\"/>", num(x + 6, 2).text,
+                   num(y - 4, 2).text);
+    });
+  }
+  if (d.any_dot) {
+    item("shape-point", "point of a shape or path", [&](double x, double y) {
+      std::fprintf(out, "<circle cx=\"%s\" cy=\"%s\" r=\"2\" fill=\"#444444\"/>", num(x + 6, 2).text,
+                   num(y, 2).text);
+    });
+  }
   if (d.data.center_known) {
     item("center", "center of rotation", [&](double x, double y) {
       std::fprintf(out, "<path d=\"M%s,%s h12 m-6,-6 v12\" stroke=\"black\" stroke-width=\"2\"/>",
