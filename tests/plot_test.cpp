@@ -496,12 +496,16 @@ TEST(Scnplot, TheTitleNamesTheSwitchesAndTheFrame) {
 // Past 15,000 points the map draws 1 in every few, evenly, and says so.
 TEST(Scnplot, ThinningKeepsAtMostItsLimitOfPoints) {
   std::vector<Bytes> records{area(16384, 16384), center_point(kSceneCenter, kSceneCenter)};
-  for (int i = 0; i < 12400; ++i) records.push_back(delta((i % 200) * 0.05 - 5, (i / 200) * 0.1 - 3));
+  for (int i = 0; i < 12400; ++i) {
+    int row = i / 200, column = i % 200;  // a grid of points, 200 a row
+    records.push_back(delta(column * 0.05 - 5, row * 0.1 - 3));
+  }
   Bytes sc1 = static_file(center(kSceneCenter, kSceneCenter), {section(kLine, {object(records)})});
   Bytes path;
   path = initial_location(kSceneCenter, kSceneCenter, 0);
   for (int i = 0; i < 2890; ++i) {
-    Bytes next = next_location(kSceneCenter + (i % 50) * 0.1, kSceneCenter + (i / 50) * 0.1, 0);
+    int row = i / 50, column = i % 50;
+    Bytes next = next_location(kSceneCenter + column * 0.1, kSceneCenter + row * 0.1, 0);
     path.insert(path.end(), next.begin(), next.end());
   }
   Bytes end = end_of_pattern();
