@@ -614,4 +614,29 @@ TEST(Scnplot, LabelsOverlapNothingAtAnyAngle) {
   }
 }
 
+// Two table entries that share a path turn it twice, as scnturn writes it:
+// the map draws the path once, where the output file holds it.
+TEST(Scnplot, ASharedPathIsDrawnWhereScnturnWritesIt) {
+  ScratchDir dir;
+  dir.write("TWO.DY1", shared_path_scene(2));
+  const std::vector<std::string> center_args{"/N1073741824", "/E1073741824"};
+  std::vector<std::string> turn{"TWO.DY1", "30"}, read_back{"TWO@.DY1", "0", "/T"};
+  turn.insert(turn.end(), center_args.begin(), center_args.end());
+  read_back.insert(read_back.end(), center_args.begin(), center_args.end());
+  ASSERT_EQ(dir.run(turn).exit_code, 0);
+  // The output's positions, as a run at 0 degrees lists them before it turns them.
+  auto listed = dir.run(read_back);
+  ASSERT_EQ(listed.exit_code, 0);
+  std::vector<std::string> stored = all(listed.out, "Original: \\(([-0-9.]+,[-0-9.]+)\\)");
+  std::set<std::string> written(stored.begin(), stored.end());
+  ASSERT_GT(written.size(), 100u);
+  auto plot = dir.run_program(SCNPLOT_PATH, turn);
+  ASSERT_EQ(plot.exit_code, 0);
+  std::vector<std::string> after =
+      all(plot.out, "<g class=\"point location[^\"]*\"[^>]*data-after=\"([^\"]*)\"");
+  ASSERT_GT(after.size(), 100u);
+  std::set<std::string> drawn(after.begin(), after.end());
+  EXPECT_EQ(drawn, written);
+}
+
 }  // namespace
