@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "listing/listing.h"
@@ -15,9 +16,8 @@
 #include "run/version.h"
 #include "state/run_context.h"
 
-int main(int argc, char** argv) {
+static int plot(int argc, char** argv) {
   using namespace scnturn;
-  platform::prepare_process();
   auto ctx = std::make_unique<RunContext>();
   auto writer = std::make_unique<Writer>();
   writer->out = stream_sink(stdout);
@@ -59,4 +59,17 @@ int main(int argc, char** argv) {
     if (!writer->out_failed) output_failed(*ctx, errno != 0 ? errno : EIO);
   }
   return code == kExitDone && writer->out_failed ? kExitOutputFailed : code;
+}
+
+int main(int argc, char** argv) {
+  scnturn::platform::prepare_process();
+  // The map's records grow with the file. Where memory runs out, the run ends
+  // as for a file too large to hold; the map is written only once whole, so
+  // standard output then stays empty.
+  try {
+    return plot(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("scnplot: out of memory: the map of this file cannot be made here\n", stderr);
+    return scnturn::kExitBadSize;
+  }
 }

@@ -639,4 +639,31 @@ TEST(Scnplot, ASharedPathIsDrawnWhereScnturnWritesIt) {
   EXPECT_EQ(drawn, written);
 }
 
+// Out of memory, scnplot ends as for a file too large to hold, with nothing
+// on standard output: never a crash, never part of a map.
+TEST(Scnplot, OutOfMemoryEndsWithSixAndNoPartOfAMap) {
+#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
+  GTEST_SKIP() << "the sanitizers' shadow memory needs a large address space; Windows has no ulimit";
+#else
+  if (SCNTURN_EMULATOR[0] != '\0') GTEST_SKIP() << "under an emulator the limit falls on the emulator";
+  ScratchDir dir;
+  dir.write("SHARED.DY1", shared_path_scene());
+  bool refused = false, drawn = false;
+  for (int limit = 8000; limit <= 120000; limit += 8000) {
+    auto r = dir.run_program(SCNPLOT_PATH, {"SHARED.DY1", "30", "/N1073741824", "/E1073741824"},
+                             "ulimit -v " + std::to_string(limit) + ";");
+    if (r.exit_code == 6) {
+      refused = true;
+      EXPECT_EQ(r.out, "") << limit;
+      EXPECT_EQ(r.err, "scnplot: out of memory: the map of this file cannot be made here\n") << limit;
+    } else {
+      EXPECT_EQ(r.exit_code, 0) << limit << ": " << r.err;
+      EXPECT_EQ(xml_error(r.out), "") << limit;
+      drawn = true;
+    }
+  }
+  EXPECT_TRUE(refused && drawn) << "the limits should reach both ends";
+#endif
+}
+
 }  // namespace

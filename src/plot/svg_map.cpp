@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -252,24 +254,50 @@ View make_view(const MapData& d) {
   return v;
 }
 
-void escape(FILE* out, const char* text) {
+// The map's text, gathered whole before any of it goes out: a map that
+// cannot be finished (no memory left for it) writes nothing.
+struct SvgText {
+  std::string text;
+};
+
+__attribute__((format(printf, 2, 3))) void put(SvgText* out, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  char buffer[512];
+  va_list first;
+  va_copy(first, args);
+  int n = std::vsnprintf(buffer, sizeof buffer, format, first);
+  va_end(first);
+  if (n >= 0 && static_cast<size_t>(n) < sizeof buffer) {
+    out->text.append(buffer, static_cast<size_t>(n));
+  } else if (n > 0) {
+    size_t at = out->text.size();
+    out->text.resize(at + static_cast<size_t>(n) + 1);
+    std::vsnprintf(&out->text[at], static_cast<size_t>(n) + 1, format, args);
+    out->text.resize(at + static_cast<size_t>(n));
+  }
+  va_end(args);
+}
+void put_text(SvgText* out, const char* text) { out->text += text; }
+
+void escape(SvgText* out, const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {
     switch (*p) {
       case '<':
-        std::fputs("&lt;", out);
+        put_text(out, "&lt;");
         break;
       case '>':
-        std::fputs("&gt;", out);
+        put_text(out, "&gt;");
         break;
       case '&':
-        std::fputs("&amp;", out);
+        put_text(out, "&amp;");
         break;
       case '"':
-        std::fputs("&quot;", out);
+        put_text(out, "&quot;");
         break;
       default:
-        std::fputc(static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x7F ? *p : '?',
-                   out);
+        out->text +=
+            static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x7F ? *p : '?';
     }
   }
 }
@@ -346,8 +374,8 @@ struct Direction {
 // What the drawing steps share: the output, the data taken apart, the view,
 // and where labels may still go.
 struct Drawing {
-  Drawing(FILE* stream, const MapData& map) : out(stream), data(map) {}
-  FILE* out;
+  Drawing(SvgText* text, const MapData& map) : out(text), data(map) {}
+  SvgText* out;
   const MapData& data;
   // The objects, the points to draw (1 in `stride`) and the check of each
   // point, by its place in data.events.
@@ -434,31 +462,30 @@ void take_apart(Drawing& d) {
 // The picture's frame, its title and what the map shows; false, with the
 // picture ended, when there are no points to draw.
 bool write_header(Drawing& d) {
-  FILE* out = d.out;
+  SvgText* out = d.out;
   size_t moving = d.headings.size() - d.runway_rows;
   size_t panel_rows = 2 + std::min<size_t>(d.runway_rows, 12) + (d.runway_rows > 12) + 1 +
                       std::min<size_t>(moving, 8) + (moving > 8);
   // Room for up to four rows of legend above the panel.
   d.height = d.map_bottom + 106 + 16.0 * static_cast<double>(panel_rows) + 20;
-  std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  std::fprintf(out,
-               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%s\" height=\"%s\" viewBox=\"0 0 %s %s\" "
-               "font-family=\"sans-serif\" font-size=\"12\">\n",
-               num(d.width, 0).text, num(d.height, 0).text, num(d.width, 0).text, num(d.height, 0).text);
-  std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
-  std::fputs("<text class=\"title\" x=\"10\" y=\"20\" font-size=\"14\">", out);
+  put(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  put(out,
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%s\" height=\"%s\" viewBox=\"0 0 %s %s\" "
+      "font-family=\"sans-serif\" font-size=\"12\">\n",
+      num(d.width, 0).text, num(d.height, 0).text, num(d.width, 0).text, num(d.height, 0).text);
+  put(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
+  put_text(out, "<text class=\"title\" x=\"10\" y=\"20\" font-size=\"14\">");
   escape(out, d.data.title.c_str());
-  std::fputs("</text>\n", out);
-  std::fputs("<text x=\"10\" y=\"38\" fill=\"#555555\">North up, East right; faint: before", out);
-  if (d.stride > 1) std::fprintf(out, "; showing 1 point in %zu of %zu", d.stride, d.points);
-  if (d.data.repeated_walks > 0) std::fprintf(out, "; %zu repeated walks drawn once", d.data.repeated_walks);
-  if (d.data.truncated) std::fprintf(out, "; the map stops at its limit of %zu records", kMapEventLimit);
-  std::fputs("</text>\n", out);
+  put_text(out, "</text>\n");
+  put_text(out, "<text x=\"10\" y=\"38\" fill=\"#555555\">North up, East right; faint: before");
+  if (d.stride > 1) put(out, "; showing 1 point in %zu of %zu", d.stride, d.points);
+  if (d.data.repeated_walks > 0) put(out, "; %zu repeated walks drawn once", d.data.repeated_walks);
+  if (d.data.truncated) put(out, "; the map stops at its limit of %zu records", kMapEventLimit);
+  put_text(out, "</text>\n");
   if (d.points > 0) return true;
-  std::fputs(
-      "<text class=\"empty\" x=\"50%\" y=\"50%\" text-anchor=\"middle\" font-size=\"20\">"
-      "No objects to draw: the file holds no positions that scnturn would rotate</text>\n</svg>\n",
-      out);
+  put_text(out,
+           "<text class=\"empty\" x=\"50%\" y=\"50%\" text-anchor=\"middle\" font-size=\"20\">"
+           "No objects to draw: the file holds no positions that scnturn would rotate</text>\n</svg>\n");
   return false;
 }
 
@@ -474,14 +501,14 @@ void write_map_start(Drawing& d) {
   if (d.turn <= -180) d.turn += 360;
   d.arcs = data.center_known && (data.arcs == 1 || (data.arcs == -1 && std::fabs(d.turn) <= 90));
   d.have_radius = data.center_known && data.radius_limited && std::isfinite(data.radius);
-  std::fprintf(d.out, "<g id=\"map\" data-x0=\"%s\" data-y0=\"%s\" data-pixels-per-fs=\"%s\">\n",
-               num(d.v.x(0), 6).text, num(d.v.y(0), 6).text, num(d.v.pixels_per_fs, 6).text);
+  put(d.out, "<g id=\"map\" data-x0=\"%s\" data-y0=\"%s\" data-pixels-per-fs=\"%s\">\n",
+      num(d.v.x(0), 6).text, num(d.v.y(0), 6).text, num(d.v.pixels_per_fs, 6).text);
   if (d.have_radius) {
-    std::fprintf(d.out,
-                 "<circle class=\"radius\" cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"#bcbd22\" "
-                 "stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n",
-                 num(d.v.x(data.center_east), 2).text, num(d.v.y(data.center_north), 2).text,
-                 num(std::fabs(data.radius) / kFs * d.v.pixels_per_fs, 2).text);
+    put(d.out,
+        "<circle class=\"radius\" cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"#bcbd22\" "
+        "stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n",
+        num(d.v.x(data.center_east), 2).text, num(d.v.y(data.center_north), 2).text,
+        num(std::fabs(data.radius) / kFs * d.v.pixels_per_fs, 2).text);
   }
 }
 
@@ -507,82 +534,80 @@ void write_shape(Drawing& d, const Style& style, const std::vector<const PointEv
   for (const PointEvent* e : drawn) vertices += e->kind != PointKind::kArea;
   if (style.shape != Shape::kLine || vertices < 2) return;
   for (int after = 0; after < 2; ++after) {
-    std::fprintf(d.out,
-                 "<polyline class=\"shape %s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\"%s points=\"",
-                 after ? "after" : "before", style.colour, after ? "1.5" : "1",
-                 after ? "" : " stroke-opacity=\"0.3\"");
+    put(d.out, "<polyline class=\"shape %s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\"%s points=\"",
+        after ? "after" : "before", style.colour, after ? "1.5" : "1",
+        after ? "" : " stroke-opacity=\"0.3\"");
     for (const PointEvent* e : drawn) {
       if (e->kind == PointKind::kArea) continue;
-      std::fprintf(d.out, "%s,%s ", num(d.v.x(after ? e->east_after : e->east_before), 2).text,
-                   num(d.v.y(after ? e->north_after : e->north_before), 2).text);
+      put(d.out, "%s,%s ", num(d.v.x(after ? e->east_after : e->east_before), 2).text,
+          num(d.v.y(after ? e->north_after : e->north_before), 2).text);
     }
-    std::fputs("\"/>\n", d.out);
+    put_text(d.out, "\"/>\n");
   }
 }
 
 // One point: its arc, its marker before and after, and its rings.
 void write_point(Drawing& d, const Style& style, const PointEvent* e) {
-  FILE* out = d.out;
+  SvgText* out = d.out;
   const View& v = d.v;
   const Check& c = d.check_of(e);
   double x0 = v.x(e->east_before), y0 = v.y(e->north_before), x1 = v.x(e->east_after),
          y1 = v.y(e->north_after);
-  std::fprintf(out, "<g class=\"point %s%s%s\" data-code=\"%02X\" data-before=\"%s,%s\" data-after=\"%s,%s\"",
-               kind_name(e->kind), skip_name(e->skip), c.flagged ? " flagged" : "", e->code,
-               num(e->east_before / kFs, 5).text, num(e->north_before / kFs, 5).text,
-               num(e->east_after / kFs, 5).text, num(e->north_after / kFs, 5).text);
-  if (c.flagged) std::fprintf(out, " data-error=\"%s\"", num(c.error, 1).text);
-  std::fputs(">", out);
+  put(out, "<g class=\"point %s%s%s\" data-code=\"%02X\" data-before=\"%s,%s\" data-after=\"%s,%s\"",
+      kind_name(e->kind), skip_name(e->skip), c.flagged ? " flagged" : "", e->code,
+      num(e->east_before / kFs, 5).text, num(e->north_before / kFs, 5).text, num(e->east_after / kFs, 5).text,
+      num(e->north_after / kFs, 5).text);
+  if (c.flagged) put(out, " data-error=\"%s\"", num(c.error, 1).text);
+  put_text(out, ">");
   if (d.arcs && e->skip == Skip::kNone && e->kind != PointKind::kArea) {
     double r = std::hypot(x0 - v.x(d.data.center_east), y0 - v.y(d.data.center_north));
     if (r > 0.5) {
-      std::fprintf(out,
-                   "<path class=\"arc\" d=\"M%s,%s A%s,%s 0 0 %d %s,%s\" fill=\"none\" "
-                   "stroke=\"#999999\" stroke-width=\"0.6\" stroke-dasharray=\"2 2\"/>",
-                   num(x0, 2).text, num(y0, 2).text, num(r, 2).text, num(r, 2).text, d.turn > 0 ? 1 : 0,
-                   num(x1, 2).text, num(y1, 2).text);
+      put(out,
+          "<path class=\"arc\" d=\"M%s,%s A%s,%s 0 0 %d %s,%s\" fill=\"none\" "
+          "stroke=\"#999999\" stroke-width=\"0.6\" stroke-dasharray=\"2 2\"/>",
+          num(x0, 2).text, num(y0, 2).text, num(r, 2).text, num(r, 2).text, d.turn > 0 ? 1 : 0,
+          num(x1, 2).text, num(y1, 2).text);
       d.any_arc = true;
     }
   }
   const char* fill = style.colour;
   double size = e->kind == PointKind::kArea ? 3 : style.shape == Shape::kMarker ? 4 : 2;
   if (e->skip == Skip::kNone) {
-    std::fprintf(out,
-                 "<rect class=\"before\" x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"%s\" "
-                 "fill-opacity=\"0.3\"/>",
-                 num(x0 - size / 2, 2).text, num(y0 - size / 2, 2).text, num(size, 2).text, num(size, 2).text,
-                 fill);
+    put(out,
+        "<rect class=\"before\" x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"%s\" "
+        "fill-opacity=\"0.3\"/>",
+        num(x0 - size / 2, 2).text, num(y0 - size / 2, 2).text, num(size, 2).text, num(size, 2).text, fill);
   }
   if (e->kind == PointKind::kArea) {
     d.any_area = true;
-    std::fprintf(out,
-                 "<rect class=\"after\" x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"none\" "
-                 "stroke=\"%s\"/>",
-                 num(x1 - 3, 2).text, num(y1 - 3, 2).text, num(6.0, 2).text, num(6.0, 2).text, fill);
+    put(out,
+        "<rect class=\"after\" x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"none\" "
+        "stroke=\"%s\"/>",
+        num(x1 - 3, 2).text, num(y1 - 3, 2).text, num(6.0, 2).text, num(6.0, 2).text, fill);
   } else if (style.shape == Shape::kMarker) {
     d.any_marker = true;
-    std::fprintf(out, "<path class=\"after\" d=\"M%s,%s l4,4 l-4,4 l-4,-4 z\" fill=\"%s\"/>", num(x1, 2).text,
-                 num(y1 - 4, 2).text, fill);
+    put(out, "<path class=\"after\" d=\"M%s,%s l4,4 l-4,4 l-4,-4 z\" fill=\"%s\"/>", num(x1, 2).text,
+        num(y1 - 4, 2).text, fill);
   } else {
     d.any_dot = true;
-    std::fprintf(out, "<circle class=\"after\" cx=\"%s\" cy=\"%s\" r=\"2\" fill=\"%s\"/>", num(x1, 2).text,
-                 num(y1, 2).text, fill);
+    put(out, "<circle class=\"after\" cx=\"%s\" cy=\"%s\" r=\"2\" fill=\"%s\"/>", num(x1, 2).text,
+        num(y1, 2).text, fill);
   }
   if (e->skip != Skip::kNone) {
-    std::fprintf(out,
-                 "<circle class=\"in-place\" cx=\"%s\" cy=\"%s\" r=\"4.5\" fill=\"none\" "
-                 "stroke=\"#888888\" stroke-width=\"1.2\"/>",
-                 num(x1, 2).text, num(y1, 2).text);
+    put(out,
+        "<circle class=\"in-place\" cx=\"%s\" cy=\"%s\" r=\"4.5\" fill=\"none\" "
+        "stroke=\"#888888\" stroke-width=\"1.2\"/>",
+        num(x1, 2).text, num(y1, 2).text);
     d.any_in_place = true;
   }
   if (c.flagged) {
-    std::fprintf(out,
-                 "<circle class=\"flag\" cx=\"%s\" cy=\"%s\" r=\"7\" fill=\"none\" stroke=\"#ff0000\" "
-                 "stroke-width=\"2\"/>",
-                 num(x1, 2).text, num(y1, 2).text);
+    put(out,
+        "<circle class=\"flag\" cx=\"%s\" cy=\"%s\" r=\"7\" fill=\"none\" stroke=\"#ff0000\" "
+        "stroke-width=\"2\"/>",
+        num(x1, 2).text, num(y1, 2).text);
     d.any_flagged = true;
   }
-  std::fputs("</g>\n", out);
+  put_text(out, "</g>\n");
   d.occupied.mark(x1 - 4, y1 - 4, x1 + 4, y1 + 4);
 }
 
@@ -595,12 +620,12 @@ void write_runway(Drawing& d, const Style& style, const PointEvent* e) {
     Direction dir = d.direction(after ? e->heading_after : e->heading_before);
     double dx = dir.dx, dy = dir.dy;
     double x = v.x(after ? e->east_after : e->east_before), y = v.y(after ? e->north_after : e->north_before);
-    std::fprintf(d.out,
-                 "<line class=\"runway-bar %s\" x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"%s\" "
-                 "stroke-width=\"6\"%s stroke-linecap=\"butt\"/>\n",
-                 after ? "after" : "before", num(x - dx * half, 2).text, num(y - dy * half, 2).text,
-                 num(x + dx * half, 2).text, num(y + dy * half, 2).text, style.colour,
-                 after ? "" : " stroke-opacity=\"0.25\"");
+    put(d.out,
+        "<line class=\"runway-bar %s\" x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"%s\" "
+        "stroke-width=\"6\"%s stroke-linecap=\"butt\"/>\n",
+        after ? "after" : "before", num(x - dx * half, 2).text, num(y - dy * half, 2).text,
+        num(x + dx * half, 2).text, num(y + dy * half, 2).text, style.colour,
+        after ? "" : " stroke-opacity=\"0.25\"");
     if (after)
       d.occupied.mark(std::min(x - dx * half, x + dx * half) - 3, std::min(y - dy * half, y + dy * half) - 3,
                       std::max(x - dx * half, x + dx * half) + 3, std::max(y - dy * half, y + dy * half) + 3);
@@ -615,11 +640,11 @@ void write_runway(Drawing& d, const Style& style, const PointEvent* e) {
 void write_heading_tick(Drawing& d, const Style& style, const PointEvent* e) {
   Direction dir = d.direction(e->heading_after);
   double x = d.v.x(e->east_after), y = d.v.y(e->north_after);
-  std::fprintf(d.out,
-               "<line class=\"heading\" x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"%s\" "
-               "stroke-width=\"1.5\"/>\n",
-               num(x, 2).text, num(y, 2).text, num(x + dir.dx * 12, 2).text, num(y + dir.dy * 12, 2).text,
-               style.colour);
+  put(d.out,
+      "<line class=\"heading\" x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"%s\" "
+      "stroke-width=\"1.5\"/>\n",
+      num(x, 2).text, num(y, 2).text, num(x + dir.dx * 12, 2).text, num(y + dir.dy * 12, 2).text,
+      style.colour);
   d.any_heading_tick = true;
 }
 
@@ -629,7 +654,7 @@ void write_object(Drawing& d, const ObjectEvents& object) {
   Style style = style_of(object.type);
   d.present_type[std::min<uint16_t>(object.type, 31)] = true;
   std::vector<const PointEvent*> drawn = drawn_points(d, object);
-  std::fprintf(d.out, "<g class=\"object %s\">\n", style.name);
+  put(d.out, "<g class=\"object %s\">\n", style.name);
   write_shape(d, style, drawn);
   for (const PointEvent* e : drawn) write_point(d, style, e);
   const char* pending_name = nullptr;
@@ -649,19 +674,19 @@ void write_object(Drawing& d, const ObjectEvents& object) {
       write_heading_tick(d, style, e);
     }
   }
-  std::fputs("</g>\n", d.out);
+  put_text(d.out, "</g>\n");
 }
 
 // The center of rotation, as a cross.
 void write_center(Drawing& d) {
   if (!d.data.center_known) return;
   double cx = d.v.x(d.data.center_east), cy = d.v.y(d.data.center_north);
-  std::fprintf(d.out,
-               "<g class=\"center\" data-at=\"%s,%s\"><line x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" "
-               "stroke=\"black\" stroke-width=\"2\"/><line x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" "
-               "stroke=\"black\" stroke-width=\"2\"/></g>\n",
-               num(cx, 2).text, num(cy, 2).text, num(cx - 8, 2).text, num(cy, 2).text, num(cx + 8, 2).text,
-               num(cy, 2).text, num(cx, 2).text, num(cy - 8, 2).text, num(cx, 2).text, num(cy + 8, 2).text);
+  put(d.out,
+      "<g class=\"center\" data-at=\"%s,%s\"><line x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" "
+      "stroke=\"black\" stroke-width=\"2\"/><line x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" "
+      "stroke=\"black\" stroke-width=\"2\"/></g>\n",
+      num(cx, 2).text, num(cy, 2).text, num(cx - 8, 2).text, num(cy, 2).text, num(cx + 8, 2).text,
+      num(cy, 2).text, num(cx, 2).text, num(cy - 8, 2).text, num(cx, 2).text, num(cy + 8, 2).text);
   d.occupied.mark(cx - 10, cy - 10, cx + 10, cy + 10);
 }
 
@@ -671,7 +696,7 @@ void write_center(Drawing& d) {
 // label set apart from its point, and every runway number, has a leader line
 // to it. Ends the map's group.
 void write_labels(Drawing& d) {
-  FILE* out = d.out;
+  SvgText* out = d.out;
   const double left = 2, top = 44, right = d.width - 2,
                bottom = d.map_bottom - 30;  // clear of title and scale
   for (const Label& l : d.labels) {
@@ -700,60 +725,58 @@ void write_labels(Drawing& d) {
       // From the point to the nearest point of the label's box: a runway's
       // number always shows which bar it names.
       double lx = std::clamp(l.x, x0, x1), ly = std::clamp(l.y, y0, y1);
-      std::fprintf(out,
-                   "<line class=\"leader\" x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"#888888\" "
-                   "stroke-width=\"0.6\"/>\n",
-                   num(l.x, 2).text, num(l.y, 2).text, num(lx, 2).text, num(ly, 2).text);
+      put(out,
+          "<line class=\"leader\" x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"#888888\" "
+          "stroke-width=\"0.6\"/>\n",
+          num(l.x, 2).text, num(l.y, 2).text, num(lx, 2).text, num(ly, 2).text);
     }
-    std::fprintf(out, "<text class=\"label %s\" x=\"%s\" y=\"%s\" data-box=\"%s,%s,%s,%s\"%s>", l.css,
-                 num(best_x, 2).text, num(best_y, 2).text, num(x0, 2).text, num(y0, 2).text, num(x1, 2).text,
-                 num(y1, 2).text, std::strcmp(l.css, "designation") == 0 ? " font-weight=\"bold\"" : "");
+    put(out, "<text class=\"label %s\" x=\"%s\" y=\"%s\" data-box=\"%s,%s,%s,%s\"%s>", l.css,
+        num(best_x, 2).text, num(best_y, 2).text, num(x0, 2).text, num(y0, 2).text, num(x1, 2).text,
+        num(y1, 2).text, std::strcmp(l.css, "designation") == 0 ? " font-weight=\"bold\"" : "");
     if (l.from_file) {
       escape(out, l.text.c_str());
     } else {
-      std::fputs(l.text.c_str(), out);
+      put_text(out, l.text.c_str());
     }
-    std::fputs("</text>\n", out);
+    put_text(out, "</text>\n");
   }
-  std::fputs("</g>\n", out);
+  put_text(out, "</g>\n");
 }
 
 // The scale bar and the legend of what the map holds; returns the legend's
 // last row.
 double write_legend(Drawing& d) {
-  FILE* out = d.out;
+  SvgText* out = d.out;
   const View& v = d.v;
   double bar_fs = scale_bar_fs(kSize / v.pixels_per_fs);
   double base = d.map_bottom - 15;
-  std::fprintf(out,
-               "<g class=\"scale\"><line x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"black\" "
-               "stroke-width=\"3\"/><text x=\"%s\" y=\"%s\">%g FS unit%s</text></g>\n",
-               num(kMargin, 2).text, num(base, 2).text, num(kMargin + bar_fs * v.pixels_per_fs, 2).text,
-               num(base, 2).text, num(kMargin, 2).text, num(base - 8, 2).text, bar_fs,
-               bar_fs == 1 ? "" : "s");
-  std::fputs("<g class=\"legend\">", out);
+  put(out,
+      "<g class=\"scale\"><line x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"black\" "
+      "stroke-width=\"3\"/><text x=\"%s\" y=\"%s\">%g FS unit%s</text></g>\n",
+      num(kMargin, 2).text, num(base, 2).text, num(kMargin + bar_fs * v.pixels_per_fs, 2).text,
+      num(base, 2).text, num(kMargin, 2).text, num(base - 8, 2).text, bar_fs, bar_fs == 1 ? "" : "s");
+  put_text(out, "<g class=\"legend\">");
   double lx = kMargin, ly = d.map_bottom + 10;
   auto item = [&](const char* name, const char* text, auto&& swatch) {
     if (lx > d.width - 140) {
       lx = kMargin;
       ly += 18;
     }
-    std::fprintf(out, "<g class=\"legend-item\" data-item=\"%s\">", name);
+    put(out, "<g class=\"legend-item\" data-item=\"%s\">", name);
     swatch(lx, ly);
-    std::fprintf(out, "<text x=\"%s\" y=\"%s\">%s</text></g>", num(lx + 16, 2).text, num(ly + 4, 2).text,
-                 text);
+    put(out, "<text x=\"%s\" y=\"%s\">%s</text></g>", num(lx + 16, 2).text, num(ly + 4, 2).text, text);
     lx += 16 + 7.0 * static_cast<double>(std::strlen(text)) + 18;
   };
   auto bar = [&](const char* colour, double thickness, const char* more) {
     return [=](double x, double y) {
-      std::fprintf(out, "<rect x=\"%s\" y=\"%s\" width=\"12\" height=\"%s\" fill=\"%s\"%s/>", num(x, 2).text,
-                   num(y - thickness / 2, 2).text, num(thickness, 1).text, colour, more);
+      put(out, "<rect x=\"%s\" y=\"%s\" width=\"12\" height=\"%s\" fill=\"%s\"%s/>", num(x, 2).text,
+          num(y - thickness / 2, 2).text, num(thickness, 1).text, colour, more);
     };
   };
   auto ring = [&](const char* stroke, const char* more) {
     return [=](double x, double y) {
-      std::fprintf(out, "<circle cx=\"%s\" cy=\"%s\" r=\"5\" fill=\"none\" stroke=\"%s\"%s/>",
-                   num(x + 6, 2).text, num(y, 2).text, stroke, more);
+      put(out, "<circle cx=\"%s\" cy=\"%s\" r=\"5\" fill=\"none\" stroke=\"%s\"%s/>", num(x + 6, 2).text,
+          num(y, 2).text, stroke, more);
     };
   };
   bool other = false;
@@ -775,26 +798,25 @@ double write_legend(Drawing& d) {
   // The shapes of the points, after the turn, in the colour of their type.
   if (d.any_area) {
     item("shape-area", "area record", [&](double x, double y) {
-      std::fprintf(out, "<rect x=\"%s\" y=\"%s\" width=\"6\" height=\"6\" fill=\"none\" stroke=\"#444444\"/>",
-                   num(x + 3, 2).text, num(y - 3, 2).text);
+      put(out, "<rect x=\"%s\" y=\"%s\" width=\"6\" height=\"6\" fill=\"none\" stroke=\"#444444\"/>",
+          num(x + 3, 2).text, num(y - 3, 2).text);
     });
   }
   if (d.any_marker) {
     item("shape-marker", "beacon, gate, building", [&](double x, double y) {
-      std::fprintf(out, "<path d=\"M%s,%s l4,4 l-4,4 l-4,-4 z\" fill=\"#444444\"/>", num(x + 6, 2).text,
-                   num(y - 4, 2).text);
+      put(out, "<path d=\"M%s,%s l4,4 l-4,4 l-4,-4 z\" fill=\"#444444\"/>", num(x + 6, 2).text,
+          num(y - 4, 2).text);
     });
   }
   if (d.any_dot) {
     item("shape-point", "point of a shape or path", [&](double x, double y) {
-      std::fprintf(out, "<circle cx=\"%s\" cy=\"%s\" r=\"2\" fill=\"#444444\"/>", num(x + 6, 2).text,
-                   num(y, 2).text);
+      put(out, "<circle cx=\"%s\" cy=\"%s\" r=\"2\" fill=\"#444444\"/>", num(x + 6, 2).text, num(y, 2).text);
     });
   }
   if (d.data.center_known) {
     item("center", "center of rotation", [&](double x, double y) {
-      std::fprintf(out, "<path d=\"M%s,%s h12 m-6,-6 v12\" stroke=\"black\" stroke-width=\"2\"/>",
-                   num(x, 2).text, num(y, 2).text);
+      put(out, "<path d=\"M%s,%s h12 m-6,-6 v12\" stroke=\"black\" stroke-width=\"2\"/>", num(x, 2).text,
+          num(y, 2).text);
     });
   }
   if (d.have_radius) item("radius", "/R radius", ring("#bcbd22", " stroke-dasharray=\"3 2\""));
@@ -803,7 +825,7 @@ double write_legend(Drawing& d) {
   if (d.any_arc) item("arcs", "turn about the center", bar("#999999", 1, ""));
   if (d.any_in_place) item("in-place", "left in place (/X, /R, gate)", ring("#888888", ""));
   if (d.any_flagged) item("flagged", "off its turn", ring("#ff0000", " stroke-width=\"2\""));
-  std::fputs("</g>\n", out);
+  put_text(out, "</g>\n");
   return ly;
 }
 
@@ -812,15 +834,15 @@ double unsigned_zero(double v) { return std::fabs(v) < 0.000005 ? 0.0 : v; }
 
 // The check under the map: counts, runway numbers and headings.
 void write_panel(Drawing& d, double legend_y) {
-  FILE* out = d.out;
+  SvgText* out = d.out;
   double py = legend_y + 34;
   auto row = [&](const char* css, const std::string& text) {
-    std::fprintf(out, "<text class=\"%s\" x=\"%s\" y=\"%s\">", css, num(kMargin, 2).text, num(py, 2).text);
+    put(out, "<text class=\"%s\" x=\"%s\" y=\"%s\">", css, num(kMargin, 2).text, num(py, 2).text);
     escape(out, text.c_str());
-    std::fputs("</text>\n", out);
+    put_text(out, "</text>\n");
     py += 16;
   };
-  std::fputs("<g class=\"panel\">\n", out);
+  put_text(out, "<g class=\"panel\">\n");
   char text[300];
   std::snprintf(text, sizeof text,
                 "Points turned: %zu; left in place: %zu by /X, %zu outside /R, %zu timing-gate SEE points; "
@@ -859,13 +881,12 @@ void write_panel(Drawing& d, double legend_y) {
                   h->heading_after);
     row("heading-row", text);
   }
-  std::fputs("</g>\n</svg>\n", out);
+  put_text(out, "</g>\n</svg>\n");
 }
 
-}  // namespace
-
-void write_svg_map(FILE* out, const MapData& data) {
-  auto d = std::make_unique<Drawing>(out, data);
+// The whole map into `text`.
+void draw_svg_map(SvgText& text, const MapData& data) {
+  auto d = std::make_unique<Drawing>(&text, data);
   take_apart(*d);
   if (!write_header(*d)) return;
   write_map_start(*d);
@@ -874,6 +895,14 @@ void write_svg_map(FILE* out, const MapData& data) {
   write_labels(*d);
   double legend_y = write_legend(*d);
   write_panel(*d, legend_y);
+}
+
+}  // namespace
+
+void write_svg_map(FILE* out, const MapData& data) {
+  SvgText text;
+  draw_svg_map(text, data);
+  std::fwrite(text.text.data(), 1, text.text.size(), out);
 }
 
 }  // namespace scnturn
