@@ -647,10 +647,10 @@ TEST(Scnplot, OutOfMemoryEndsWithSixAndNoPartOfAMap) {
 #else
   if (SCNTURN_EMULATOR[0] != '\0') GTEST_SKIP() << "under an emulator the limit falls on the emulator";
   ScratchDir dir;
-  dir.write("SHARED.DY1", shared_path_scene());
+  dir.write("OVERLAP.DY1", overlapping_paths_scene());  // its map needs the most memory
   bool refused = false, drawn = false;
-  for (int limit = 8000; limit <= 120000; limit += 8000) {
-    auto r = dir.run_program(SCNPLOT_PATH, {"SHARED.DY1", "30", "/N1073741824", "/E1073741824"},
+  for (int limit = 8000; limit <= 120000; limit += 4000) {
+    auto r = dir.run_program(SCNPLOT_PATH, {"OVERLAP.DY1", "30", "/N1073741824", "/E1073741824"},
                              "ulimit -v " + std::to_string(limit) + ";");
     if (r.exit_code == 6) {
       refused = true;
