@@ -34,9 +34,9 @@ double cross_term(double p, double q, double r, double s) { return extended_prod
 bool out_of_range(double x) { return (x > 16383.0 || x < -16383.0) && std::isfinite(x); }
 
 // The largest finite magnitude of the three, or 0.
-double largest_finite(const Triple& t) {
+double largest_finite(double east, double altitude, double north) {
   double largest = 0;
-  for (double x : {t.e, t.a, t.n}) {
+  for (double x : {east, altitude, north}) {
     double m = std::fabs(x);
     if (std::isfinite(m) && m > largest) largest = m;
   }
@@ -50,8 +50,7 @@ double largest_finite(const Triple& t) {
 }  // namespace
 
 void halve_to_fit(double& east, double& altitude, double& north) {
-  Triple normal{east, altitude, north};
-  double largest = largest_finite(normal);
+  double largest = largest_finite(east, altitude, north);
   if (!out_of_range(largest)) return;
   int exponent = static_cast<int>(bit_cast<uint64_t>(largest) >> 52 & 0x7FF) - 1023;  // largest >= 2^exponent
   int halvings = exponent - 13;  // largest / 2^halvings lies in [2^13, 2^14)
@@ -62,8 +61,7 @@ void halve_to_fit(double& east, double& altitude, double& north) {
   }
   double smallest_kept = bit_cast<double>(static_cast<uint64_t>(1 + halvings) << 52);  // 2^(halvings - 1022)
   bool exact = true;
-  for (double x : {normal.e, normal.a, normal.n})
-    exact = exact && (x == 0 || !(std::fabs(x) < smallest_kept));
+  for (double x : {east, altitude, north}) exact = exact && (x == 0 || !(std::fabs(x) < smallest_kept));
   if (exact) {
     east *= scale;
     altitude *= scale;

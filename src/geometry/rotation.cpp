@@ -169,6 +169,23 @@ static void widen(int16_t& low, int16_t& high, int16_t value) {
   if (value > high) high = value;
 }
 
+// The delta point of two words: decoded against the reference as read,
+// turned, encoded against the reference as written, and taken into the
+// ranges; (east, north) is the point as decoded.
+template <bool kQuiet>
+static inline void turn_delta_words(RunContext& ctx, uint16_t east_word, uint16_t north_word, double& east,
+                                    double& north) {
+  WalkState& w = ctx.walk;
+  east = coord_from_delta(ctx.image, east_word, w.old_ref_east);
+  north = coord_from_delta(ctx.image, north_word, w.old_ref_north);
+  double turned_north = north, turned_east = east;
+  turn<kQuiet>(ctx, turned_north, turned_east);
+  widen(w.east_min, w.east_max,
+        static_cast<int16_t>(coord_to_delta(ctx.image, east_word, w.new_ref_east, turned_east)));
+  widen(w.north_min, w.north_max,
+        static_cast<int16_t>(coord_to_delta(ctx.image, north_word, w.new_ref_north, turned_north)));
+}
+
 template <bool kQuiet>
 [[gnu::noinline]] static void turn_delta_pair(RunContext& ctx, uint16_t first_word, uint16_t distance,
                                               uint16_t record) {
@@ -196,12 +213,8 @@ template <bool kQuiet>
   if constexpr (!kQuiet) trace_record(ctx, "      Rotating Rel Pt: ", record, dump_length);
   WalkState& w = ctx.walk;
   uint16_t north_word = static_cast<uint16_t>(first_word + distance);
-  double east = coord_from_delta(ctx.image, first_word, w.old_ref_east);
-  double north = coord_from_delta(ctx.image, north_word, w.old_ref_north);
-  double north_before = north, east_before = east;
-  turn<kQuiet>(ctx, north, east);
-  auto east_step = static_cast<int16_t>(coord_to_delta(ctx.image, first_word, w.new_ref_east, east));
-  auto north_step = static_cast<int16_t>(coord_to_delta(ctx.image, north_word, w.new_ref_north, north));
+  double east_before, north_before;
+  turn_delta_words<kQuiet>(ctx, first_word, north_word, east_before, north_before);
   if constexpr (!kQuiet) {
     if (ctx.observer) {
       uint8_t code = get_byte(ctx.image, record);
@@ -213,29 +226,18 @@ template <bool kQuiet>
                          .north_after = coord_from_delta(ctx.image, north_word, w.new_ref_north)});
     }
   }
-  widen(w.east_min, w.east_max, east_step);
-  widen(w.north_min, w.north_max, north_step);
 }
 
 bool delta_runs_allowed(const RunContext& ctx) { return quiet(ctx) && ctx.walk.object_type != kGate; }
 
 uint16_t turn_delta_run(RunContext& ctx, uint32_t offset, uint32_t end) {
-  const RotationSetup& r = ctx.rotation;
-  WalkState& w = ctx.walk;
-  SceneryImage& image = ctx.image;
   uint32_t at = offset;
   for (;;) {
-    auto east_word = static_cast<uint16_t>(at + 1), north_word = static_cast<uint16_t>(at + 3);
-    double east = coord_from_delta(image, east_word, w.old_ref_east);
-    double north = coord_from_delta(image, north_word, w.old_ref_north);
-    turn_point(r, north, east);
-    widen(w.east_min, w.east_max,
-          static_cast<int16_t>(coord_to_delta(image, east_word, w.new_ref_east, east)));
-    widen(w.north_min, w.north_max,
-          static_cast<int16_t>(coord_to_delta(image, north_word, w.new_ref_north, north)));
+    double east, north;
+    turn_delta_words<true>(ctx, static_cast<uint16_t>(at + 1), static_cast<uint16_t>(at + 3), east, north);
     at += 5;
     if (at >= end) break;
-    uint8_t code = image.buffer[at];
+    uint8_t code = ctx.image.buffer[at];
     if (!is_plain_delta(code)) break;
     ++ctx.stats.counts[code];
   }

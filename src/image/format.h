@@ -43,7 +43,6 @@ inline constexpr ObjectType kObjectTypes[] = {
     {kGate, 'G', "GATE", "gate", "#e377c2", MapShape::kMarker},
     {kBuilding, 'B', "BUILDING", "building", "#d62728", MapShape::kMarker},
 };
-inline constexpr size_t kObjectTypeCount = sizeof kObjectTypes / sizeof kObjectTypes[0];
 
 // The type of a section code, or null for any other number.
 constexpr const ObjectType* object_type(uint16_t code) {

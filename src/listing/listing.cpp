@@ -29,35 +29,44 @@ size_t utf8_length(const unsigned char* p) {
   return n;
 }
 
-bool is_control_byte(unsigned c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F); }
+// One character of a name as shown: a valid UTF-8 sequence or a single byte,
+// and whether it is a control character (C0, DEL, and C1 whether a raw byte or
+// encoded in UTF-8).
+struct TextUnit {
+  size_t length;
+  bool control;
+};
 
-// A C1 control character encoded in UTF-8: U+0080 to U+009F.
-bool is_encoded_c1(const unsigned char* p, size_t n) { return n == 2 && p[0] == 0xC2 && p[1] <= 0x9F; }
+// The unit at `p`, of the `left` bytes there (the text ends in a zero byte).
+TextUnit next_unit(const unsigned char* p, size_t left) {
+  size_t n = left >= 2 ? utf8_length(p) : 0;
+  if (n == 0 || n > left) return {1, is_control_byte(*p)};
+  return {n, n == 2 && p[0] == 0xC2 && p[1] <= 0x9F};
+}
 
-}  // namespace
-
+// The shown form of `text` into `out` (room for `room` bytes, at least 1),
+// cut where it would not fit: a control character as '?'.
 void make_terminal_safe(const char* text, char* out, size_t room) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
+  size_t left = std::strlen(text);
   size_t used = 0;
-  while (*p != 0) {
-    size_t n = utf8_length(p);
-    if (n == 0) {
-      if (used + 1 >= room) break;
-      out[used++] = is_control_byte(*p) ? '?' : static_cast<char>(*p);
-      ++p;
-    } else if (is_encoded_c1(p, n)) {
-      if (used + 1 >= room) break;
-      out[used++] = '?';
-      p += n;
+  while (left > 0) {
+    TextUnit u = next_unit(p, left);
+    size_t shown = u.control ? 1 : u.length;
+    if (used + shown >= room) break;
+    if (u.control) {
+      out[used] = '?';
     } else {
-      if (used + n >= room) break;
-      std::memcpy(out + used, p, n);
-      used += n;
-      p += n;
+      std::memcpy(out + used, p, u.length);
     }
+    used += shown;
+    p += u.length;
+    left -= u.length;
   }
   out[used] = '\0';
 }
+
+}  // namespace
 
 const char* shown_name(const RunContext& ctx, const char* name, ShownName& room) {
   // Refusals that go to standard error are escaped there instead.
@@ -121,15 +130,9 @@ void put_escaped(ErrorLine& line, const char* text, size_t length) {
     plain = at + n;
   };
   while (p < end) {
-    size_t n = static_cast<size_t>(end - p) >= 2 ? utf8_length(p) : 0;
-    if (n > static_cast<size_t>(end - p)) n = 0;
-    if (n != 0) {
-      if (is_encoded_c1(p, n)) escape(p, n);
-      p += n;
-    } else {
-      if (is_control_byte(*p)) escape(p, 1);
-      ++p;
-    }
+    TextUnit u = next_unit(p, static_cast<size_t>(end - p));
+    if (u.control) escape(p, u.length);
+    p += u.length;
   }
   line.put(reinterpret_cast<const char*>(plain), static_cast<size_t>(end - plain));
 }
@@ -352,8 +355,6 @@ const char* colour_name(unsigned value) {
       "BROWN    ", "YELLOW   ", "DK. GREY ", "LT. GREEN", "RED      ", "GOLD     ", "XPARENT? ", "WHITE    "};
   return kNames[value & 0x0F];
 }
-
-void reset_record_stats(RecordStats& stats) { stats = RecordStats{}; }
 
 void print_record_stats(RunContext& ctx) {
   emit(ctx, "\nRecord Types seen:\n");

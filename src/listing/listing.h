@@ -69,9 +69,9 @@ void print_file_text(RunContext& ctx, uint16_t offset);
 // A byte of the file as listing text shows it. On a terminal, control bytes
 // (below 0x20, 0x7F, 0x80 to 0x9F) are shown as '?', so a file cannot send the
 // terminal escape sequences; elsewhere every byte goes out as it stands.
+inline bool is_control_byte(uint8_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F); }
 inline char file_char(const RunContext& ctx, uint8_t c) {
-  bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
-  return ctx.writer->terminal_safe && control ? '?' : static_cast<char>(c);
+  return ctx.writer->terminal_safe && is_control_byte(c) ? '?' : static_cast<char>(c);
 }
 
 // A file name or an argument as standard output shows it. On a terminal a
@@ -82,14 +82,10 @@ struct ShownName {
   char text[4096];
 };
 const char* shown_name(const RunContext& ctx, const char* name, ShownName& room);
-// The same rule on any text: `out` (room for `room` bytes, at least 1) gets
-// the shown form of `text`, cut where it would not fit.
-void make_terminal_safe(const char* text, char* out, size_t room);
 // The 9-character name of a colour; only the low 4 bits count.
 const char* colour_name(unsigned value);
 
-// The record statistics: cleared before each file, printed with the listing.
-void reset_record_stats(RecordStats& stats);
+// The record statistics, printed with the listing.
 void print_record_stats(RunContext& ctx);
 
 }  // namespace scnturn

@@ -84,7 +84,7 @@ TEST(RecordStats, PrintsSeenCodesInOrderAndTheUnexpectedTotal) {
             "  3Eh  seen 12 times\n"
             "  FFh  seen 70000 times\n"
             "\nTotal unexpected records: 3\n");
-  reset_record_stats(run.ctx().stats);
+  run.ctx().stats = scnturn::RecordStats{};
   EXPECT_EQ(run.ctx().stats.counts[0x3E], 0u);
   EXPECT_EQ(run.ctx().stats.unexpected, 0u);
 }

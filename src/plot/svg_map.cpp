@@ -260,7 +260,15 @@ struct SvgText {
   std::string text;
 };
 
-__attribute__((format(printf, 2, 3))) void put(SvgText* out, const char* format, ...) {
+// MinGW's C library takes the C99 conversions (%zu) the map uses, as its
+// own format kind says.
+#ifdef __MINGW_PRINTF_FORMAT
+#define SCNTURN_PRINTF_FORMAT __MINGW_PRINTF_FORMAT
+#else
+#define SCNTURN_PRINTF_FORMAT printf
+#endif
+
+__attribute__((format(SCNTURN_PRINTF_FORMAT, 2, 3))) void put(SvgText* out, const char* format, ...) {
   va_list args;
   va_start(args, format);
   char buffer[512];

@@ -226,36 +226,37 @@ void name_temporary(TemporaryFile& file, int attempt) {
                 attempt);
 }
 
-// Gives the unnamed file its temporary name.
-int link_unnamed(TemporaryFile& file) {
-  char proc_path[64];
-  std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", file.fd);
+// Gives the file the first free temporary name beside the output, as
+// `make_name(file)` makes a name (0 or an errno value), and names it for the
+// signal handlers, the signals blocked meanwhile.
+template <typename MakeName>
+int take_free_name(TemporaryFile& file, MakeName make_name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name_temporary(file, attempt);
     block_cleanup_signals(true);
-    int linked = linkat(AT_FDCWD, proc_path, AT_FDCWD, file.path, AT_SYMLINK_FOLLOW);
-    int error = errno;
-    if (linked == 0) remember_temporary(file.path);
+    int error = make_name(file);
+    if (error == 0) remember_temporary(file.path);
     block_cleanup_signals(false);
-    if (linked == 0) return 0;
     if (error != EEXIST) return error;
   }
   return EEXIST;
 }
 
+// Gives the unnamed file its temporary name.
+int link_unnamed(TemporaryFile& file) {
+  char proc_path[64];
+  std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", file.fd);
+  return take_free_name(file, [&](TemporaryFile& f) {
+    return linkat(AT_FDCWD, proc_path, AT_FDCWD, f.path, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+  });
+}
+
 // Makes the named temporary file beside the output.
 int create_named(TemporaryFile& file) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name_temporary(file, attempt);
-    block_cleanup_signals(true);
-    file.fd = open(SystemName(file.path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    int error = errno;
-    if (file.fd >= 0) remember_temporary(file.path);
-    block_cleanup_signals(false);
-    if (file.fd >= 0) return 0;
-    if (error != EEXIST) return error;
-  }
-  return EEXIST;
+  return take_free_name(file, [](TemporaryFile& f) {
+    f.fd = open(SystemName(f.path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return f.fd >= 0 ? 0 : errno;
+  });
 }
 
 // Where the system makes the unnamed file but will not link it in (a /proc
