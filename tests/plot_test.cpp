@@ -538,6 +538,42 @@ TEST(Scnplot, ControlBytesOfANameAreDrawnAsQuestionMarks) {
   EXPECT_EQ(xml_error(r.out), "");
 }
 
+// The panel lists every moving object's headings under its name, in rows
+// that stay inside the picture, however many there are.
+TEST(Scnplot, ThePanelListsEveryMovingObjectsHeadings) {
+  std::vector<MovingObject> objects;
+  for (int i = 0; i < 10; ++i) {
+    auto heading = static_cast<uint16_t>(i * 0x400);  // 5.625 degrees apart
+    objects.push_back(
+        {1, "CAR " + std::to_string(i),
+         join({initial_location(kSceneCenter + i, kSceneCenter, heading),
+               next_location(kSceneCenter + i, kSceneCenter + 1, heading + 0x4000), end_of_pattern()})});
+  }
+  Bytes long_path = initial_location(kSceneCenter, kSceneCenter, 0);
+  for (int i = 1; i <= 40; ++i)
+    long_path = join({long_path, next_location(kSceneCenter, kSceneCenter + i, 0x2000)});
+  objects.push_back({1, "", join({long_path, end_of_pattern()})});
+  ScratchDir dir;
+  dir.write("CARS.DY1", dynamic_file(objects));
+  auto r = dir.run_program(SCNPLOT_PATH, {"CARS.DY1", "30", "/N1073741824", "/E1073741824"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> rows = all(r.out, "<text class=\"heading-row\"[^>]*>([^<]*)</text>");
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(rows[0], "Moving objects, each heading before -&gt; after, degrees:");
+  EXPECT_EQ(rows[1], "CAR 0: 0.000 -&gt; 30.000, 90.000 -&gt; 120.000");
+  EXPECT_EQ(rows[10], "CAR 9: 50.625 -&gt; 80.625, 140.625 -&gt; 170.625");
+  EXPECT_EQ(rows[11].rfind("Moving object 11: 0.000 -&gt; 30.000, 45.000 -&gt; 75.000, ", 0), 0u) << rows[11];
+  size_t changes = 0;
+  for (const std::string& row : rows) changes += count(row, " -&gt; ");
+  EXPECT_EQ(changes, 1 + 10 * 2 + 41);  // the title's own and every heading's
+  const double width = std::stod(all(r.out, "<svg [^>]*width=\"([0-9]+)\"")[0]);
+  for (const std::string& row : rows) {
+    size_t shown = row.size() - 3 * count(row, "&gt;");
+    EXPECT_LE(60 + 7.0 * static_cast<double>(shown), width) << row;
+  }
+  EXPECT_EQ(xml_error(r.out), "");
+}
+
 // A frame must have its South below its North and its West below its East.
 TEST(Scnplot, AFrameTurnedInsideOutIsRefused) {
   ScratchDir dir;

@@ -394,6 +394,7 @@ struct Drawing {
   // The runways and headings for the panel.
   std::vector<const PointEvent*> headings;
   size_t runway_rows = 0, heading_stride = 1;
+  std::vector<std::string> moving_rows;  // every moving object's headings, by object
   // The canvas and the map on it.
   double width = kSize + 2 * kMargin, map_bottom = kSize + 2 * kMargin, height = 0;
   View v{};
@@ -422,6 +423,39 @@ struct Drawing {
     return at->second;
   }
 };
+
+// Each moving object's headings after its name, in the file's order, as
+// rows of the panel's width: every one of them, as the check of the turn
+// needs.
+void gather_moving_rows(Drawing& d) {
+  constexpr size_t kRowChars = 124;  // of 7 pixels, in the map's width
+  size_t number = 0;
+  for (const ObjectEvents& object : d.objects) {
+    if (object.type != 0) continue;
+    ++number;
+    std::string row;
+    bool named = false, listed = false;
+    for (const PointEvent* e : object.events) {
+      if (e->kind == PointKind::kObjectStart && !named) {
+        row = e->text[0] != '\0' ? e->text : "Moving object " + std::to_string(number);
+        row += ":";
+        named = true;
+      }
+      if (e->kind != PointKind::kHeading || e->designation >= 0) continue;
+      char change[48];
+      std::snprintf(change, sizeof change, "%.3f -> %.3f", e->heading_before, e->heading_after);
+      if (listed && row.size() + 2 + std::strlen(change) > kRowChars) {
+        d.moving_rows.push_back(row + ",");
+        row.clear();
+      } else if (!row.empty()) {
+        row += listed ? ", " : " ";
+      }
+      row += change;
+      listed = true;
+    }
+    if (listed) d.moving_rows.push_back(row);
+  }
+}
 
 // The check pass: every event to its object, every point checked once, the
 // headings gathered.
@@ -463,6 +497,7 @@ void take_apart(Drawing& d) {
     if (e.kind == PointKind::kHeading) d.headings.push_back(&e);
   }
   for (const PointEvent* h : d.headings) d.runway_rows += h->designation >= 0;
+  gather_moving_rows(d);
   d.heading_stride =
       d.headings.size() > kDrawnHeadings ? (d.headings.size() + kDrawnHeadings - 1) / kDrawnHeadings : 1;
 }
@@ -471,9 +506,8 @@ void take_apart(Drawing& d) {
 // picture ended, when there are no points to draw.
 bool write_header(Drawing& d) {
   SvgText* out = d.out;
-  size_t moving = d.headings.size() - d.runway_rows;
   size_t panel_rows = 2 + std::min<size_t>(d.runway_rows, 12) + (d.runway_rows > 12) + 1 +
-                      std::min<size_t>(moving, 8) + (moving > 8);
+                      (d.moving_rows.empty() ? 0 : 1 + d.moving_rows.size());
   // Room for up to four rows of legend above the panel.
   d.height = d.map_bottom + 106 + 16.0 * static_cast<double>(panel_rows) + 20;
   put(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
@@ -876,18 +910,9 @@ void write_panel(Drawing& d, double legend_y) {
     row("runway-row", text);
   }
   if (d.runway_rows == 0) row("runway-row", "No runways.");
-  shown = 0;
-  size_t moving = d.headings.size() - d.runway_rows;
-  for (const PointEvent* h : d.headings) {
-    if (h->designation >= 0) continue;
-    if (shown++ == 8) {
-      std::snprintf(text, sizeof text, "... and %zu more moving-object headings", moving - 8);
-      row("heading-row", text);
-      break;
-    }
-    std::snprintf(text, sizeof text, "Moving object heading %.3f -> %.3f degrees", h->heading_before,
-                  h->heading_after);
-    row("heading-row", text);
+  if (!d.moving_rows.empty()) {
+    row("heading-row", "Moving objects, each heading before -> after, degrees:");
+    for (const std::string& text : d.moving_rows) row("heading-row", text);
   }
   put_text(out, "</g>\n</svg>\n");
 }
