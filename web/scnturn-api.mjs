@@ -203,9 +203,30 @@ export function latin1(bytes) {
 const kMemoryPages = 32;
 const kMemoryMostPages = 32768;
 const spareMemories = [];
+let memoriesInRuns = 0;
+let mostMemoriesHeld = 0;
+
+/**
+ * How many memories the interface holds, those of the runs going and those
+ * kept for later runs: now, and the most at any one time since it loaded.
+ * Never more than the four runs that go at once, however many are started.
+ * @returns {{now: number, most: number}}
+ */
+export function memoriesHeld() {
+  return { now: memoriesInRuns + spareMemories.length, most: mostMemoriesHeld };
+}
 
 function freshMemory() {
-  return spareMemories.pop() || new WebAssembly.Memory({ initial: kMemoryPages, maximum: kMemoryMostPages });
+  const memory = spareMemories.pop() || new WebAssembly.Memory({ initial: kMemoryPages, maximum: kMemoryMostPages });
+  ++memoriesInRuns;
+  mostMemoriesHeld = Math.max(mostMemoriesHeld, memoriesInRuns + spareMemories.length);
+  return memory;
+}
+
+// A run's memory, kept where `spare` and it allow, dropped otherwise.
+function releaseMemory(memory, spare) {
+  --memoriesInRuns;
+  if (spare) spareMemory(memory);
 }
 
 function spareMemory(memory) {
@@ -240,9 +261,21 @@ async function run(program, name, args, files) {
 
 async function runOnce(program, name, argv, entries) {
   const module = await compiled(program);
+  const memory = freshMemory();
+  let spare = false;
+  try {
+    const { result, returned } = await runIn(memory, module, program, name, argv, entries);
+    spare = returned;  // never the memory of a run that ended abnormally
+    return result;
+  } finally {
+    releaseMemory(memory, spare);
+  }
+}
+
+// One run in `memory`; `returned` tells whether main returned.
+async function runIn(memory, module, program, name, argv, entries) {
   const stdout = new ByteSink();
   const stderr = new ByteSink();
-  const memory = freshMemory();
   const instance = await new Promise((resolve, reject) => {
     program.create({
       noInitialRun: true,
@@ -286,11 +319,11 @@ async function runOnce(program, name, argv, entries) {
   }
 
   let status;
-  let ended = false;
+  let returned = false;
   try {
     status = instance._main(argv.length + 1, argumentVector(instance, [new TextEncoder().encode(name), ...argv]));
     instance._fflush(0);
-    ended = true;
+    returned = true;
   } catch (thrown) {
     if (thrown && thrown.name === "ExitStatus") {
       status = thrown.status;
@@ -302,8 +335,7 @@ async function runOnce(program, name, argv, entries) {
 
   const written = {};
   collectWritten(FS, kRunFolder, "", laidOut, written);
-  if (ended) spareMemory(memory);  // never the memory of a run that ended abnormally
-  return { status, stdout: stdout.result(), stderr: stderr.text(), files: written };
+  return { result: { status, stdout: stdout.result(), stderr: stderr.text(), files: written }, returned };
 }
 
 // argv in the instance's memory: each argument's bytes and a terminating 0,

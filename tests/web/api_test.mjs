@@ -218,10 +218,16 @@ test("runs share nothing: the same call twice, a file of one run in the next, ru
   }
 });
 
-test("thousands of runs started at once all finish, as one at a time would", async () => {
-  const many = await Promise.all(Array.from({ length: 3000 }, (_, i) => api.runScnturn(["AIRPORT.SC1", String(i % 360)], sample)));
+test("thousands of runs started at once all finish, as one at a time would, in four memories at most", async () => {
+  const burst = (count, program) =>
+    Promise.all(Array.from({ length: count }, (_, i) => program(["AIRPORT.SC1", String(i % 360), "/D"], sample)));
+  const many = await burst(3000, api.runScnturn);
   assert.ok(many.every((r) => r.status === 0 && r.files["AIRPORT@.SC1"]), "3,000 runs at once");
-  assert.deepEqual(many[30].files, (await api.runScnturn(["AIRPORT.SC1", "30"], sample)).files);
+  assert.deepEqual(many[30].files, (await api.runScnturn(["AIRPORT.SC1", "30", "/D"], sample)).files);
+  const maps = await burst(200, api.runScnplot);
+  assert.ok(maps.every((r) => r.status === 0 && r.stdout.length > 0), "200 maps at once");
+  const held = api.memoriesHeld();
+  assert.ok(held.most > 0 && held.most <= 4 && held.now <= held.most, `memories held: ${JSON.stringify(held)}`);
 });
 
 test("the page's names, kind words and header center are the program's", () => {
