@@ -34,7 +34,7 @@ foreach(program scnturn scnplot)
     -sEXPORTED_RUNTIME_METHODS=FS)
 endforeach()
 
-set(web_sources index.html style.css app.js scenery.mjs scnturn-api.mjs README.md)
+set(web_sources index.html style.css app.js scenery.mjs scnturn-api.mjs program-code.mjs sample.mjs README.md)
 set(web_outputs)
 foreach(file ${web_sources})
   add_custom_command(OUTPUT ${web_dir}/${file}
@@ -48,6 +48,19 @@ foreach(file AIRPORT.SC1 AIRPORT.DY1)
     DEPENDS examples/${file} VERBATIM)
   list(APPEND web_outputs ${web_dir}/examples/${file})
 endforeach()
+
+# The same page in one file, scnturn.html, which opens from disk: a browser
+# runs no module from there, nor fetches a file, so the page's modules, the
+# programs' code and the sample go into it as one classic script.
+find_program(ESBUILD esbuild REQUIRED)
+find_program(NODE node REQUIRED)
+add_custom_command(OUTPUT ${web_dir}/scnturn.html
+  COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/one_file_page.mjs ${ESBUILD} ${CMAKE_CURRENT_SOURCE_DIR}/web
+          ${web_dir} ${CMAKE_BINARY_DIR}/one-file
+  DEPENDS tools/one_file_page.mjs web/one-file/program-code.mjs web/one-file/sample.mjs ${web_outputs}
+          scnturn scnplot
+  VERBATIM)
+list(APPEND web_outputs ${web_dir}/scnturn.html)
 add_custom_target(web_site ALL DEPENDS ${web_outputs})
 
 # The native build's tools are left out of the site's build.

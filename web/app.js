@@ -2,6 +2,7 @@
 // scnplot draws of it (redrawn while the angle is dragged), the run's listing
 // and its "@" files to download.
 import { latin1, loadPrograms, runScnplot, runScnturn } from "./scnturn-api.mjs";
+import { sampleFiles } from "./sample.mjs";
 import { commandStem, headerCenter, kDynamicKind, kindWord, kStaticKind, nameBytes, relatedDynamicName, shownName } from "./scenery.mjs";
 
 const $ = (id) => document.getElementById(id);
@@ -571,11 +572,7 @@ const openFiles = (fileList) => openChosen(readFiles(fileList));
 
 function openSample() {
   $("files").value = "";
-  return openChosen(Promise.all(["AIRPORT.SC1", "AIRPORT.DY1"].map(async (name) => {
-    const response = await fetch(`examples/${name}`);
-    if (!response.ok) throw new Error(`cannot load the sample ${name}: ${response.status}`);
-    return { name, bytes: new Uint8Array(await response.arrayBuffer()) };
-  })));
+  return openChosen(sampleFiles());
 }
 
 function wire() {
@@ -663,6 +660,7 @@ page.ready = (async () => {
   // For tests and tools: every program the page uses is loaded.
   document.documentElement.dataset.ready = "";
 })().catch((error) => {
-  $("status").textContent = `The program could not be loaded: ${error}`;
+  const why = typeof WebAssembly === "undefined" ? "this browser runs no WebAssembly" : String(error);
+  $("status").textContent = `The program could not be loaded: ${why}.`;
   throw error;
 });

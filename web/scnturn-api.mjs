@@ -15,12 +15,13 @@
 // Every call is a run of its own: a new instance of the program, with its own
 // memory and its own files, which nothing outlives but the result. The
 // program's exit is caught; nothing here ends the host.
-import createScnturn from "./scnturn.mjs";
+import { programCode } from "./program-code.mjs";
 import createScnplot from "./scnplot.mjs";
+import createScnturn from "./scnturn.mjs";
 
 const programs = {
-  scnturn: { create: createScnturn, wasm: "scnturn.wasm", compiled: null },
-  scnplot: { create: createScnplot, wasm: "scnplot.wasm", compiled: null },
+  scnturn: { name: "scnturn", create: createScnturn, compiled: null },
+  scnplot: { name: "scnplot", create: createScnplot, compiled: null },
 };
 
 // The folder of the run, in the instance's own file system.
@@ -68,22 +69,12 @@ export function loadPrograms() {
 
 function compiled(program) {
   if (!program.compiled) {
-    program.compiled = readBytes(new URL(program.wasm, import.meta.url)).then((bytes) => WebAssembly.compile(bytes));
+    program.compiled = programCode(program.name).then((bytes) => WebAssembly.compile(bytes));
     program.compiled.catch(() => {
       program.compiled = null;  // a failed load is tried again by the next call
     });
   }
   return program.compiled;
-}
-
-async function readBytes(url) {
-  if (url.protocol === "file:") {
-    const { readFile } = await import("node:fs/promises");
-    return readFile(url);
-  }
-  const response = await fetch(url);
-  if (!response.ok) throw new Error(`cannot load ${url}: ${response.status} ${response.statusText}`);
-  return response.arrayBuffer();
 }
 
 // The argument bytes, checked before anything runs.
@@ -279,6 +270,7 @@ async function runIn(memory, module, program, name, argv, entries) {
   const instance = await new Promise((resolve, reject) => {
     program.create({
       noInitialRun: true,
+      locateFile: (file) => file,  // never used: the code is handed over below
       thisProgram: name,
       wasmMemory: memory,
       instantiateWasm(imports, receive) {

@@ -9,9 +9,12 @@ byte for byte with the native scnturn's; turns the listing on and compares it
 with the native listing; opens a damaged file and checks that the message is
 shown and nothing is offered; drags the slider and checks that the map
 changes and nothing else moves, counting the maps drawn a second; checks
-a narrow window; times runScnturn on a file of
-65,500 bytes against the native program; saves screenshots to
-<out folder>/web-page.png (1280 by 800) and web-page-narrow.png. Chromium is found on PATH (chromium,
+a narrow window; times runScnturn on a file of 65,500 bytes against the
+native program; checks what the page says when the programs' code or its own
+scripts cannot load; opens index.html from disk, which hands over to
+scnturn.html, the page in one file, and turns its sample there as the native
+program does. Saves screenshots to <out folder>/web-page.png (1280 by 800)
+and web-page-narrow.png. Chromium is found on PATH (chromium,
 chromium-browser, google-chrome) or in $CHROMIUM. Every wait is bounded.
 """
 import asyncio
@@ -123,6 +126,11 @@ class DevTools:
     async def wait_for_file(self, name):
         await self.wait_for(f"document.getElementById('file-note').textContent.startsWith({json.dumps(name + ':')})")
 
+    def forget_events(self):
+        """Drops the events so far, so that a wait is for one still to come."""
+        while not self.events.empty():
+            self.events.get_nowait()
+
     async def wait_event(self, method, predicate=lambda params: True):
         deadline = time.monotonic() + TIMEOUT
         while True:
@@ -186,7 +194,7 @@ async def test(web, native, out, work):
         debug_port, path = active.read_text().split("\n")[:2]
         async with websockets.connect(f"ws://127.0.0.1:{debug_port}{path}", max_size=None) as connection:
             tools = DevTools(connection)
-            await run_checks(tools, f"http://127.0.0.1:{port}/", scnturn, out, work, downloads)
+            await run_checks(tools, f"http://127.0.0.1:{port}/", web, scnturn, out, work, downloads)
     finally:
         browser.terminate()
         server.terminate()
@@ -200,9 +208,9 @@ async def test(web, native, out, work):
 class Session:
     """What the steps share: the browser, the native program and the folders."""
 
-    def __init__(self, tools, url, scnturn, out, work, downloads):
-        self.tools, self.url, self.scnturn, self.out, self.work, self.downloads = \
-            tools, url, scnturn, out, work, downloads
+    def __init__(self, tools, url, web, scnturn, out, work, downloads):
+        self.tools, self.url, self.web, self.scnturn, self.out, self.work, self.downloads = \
+            tools, url, web, scnturn, out, work, downloads
         self.load_ms = None
         self.native_dir = None  # the native program's outputs for the sample
         self.native_listing = None
@@ -539,14 +547,81 @@ async def report_speed(s):
           f"and compiled the programs in {s.load_ms:.0f} ms (a figure, not a check: speed is the bench's)",
           flush=True)
 
+# What cannot load, the page says: the programs' code, and its own scripts.
+async def check_what_cannot_load(s):
+    tools = s.tools
+    await tools.send("Network.enable")
+    await tools.send("Network.setCacheDisabled", {"cacheDisabled": True})
+    for missing, said in (("scnplot.wasm", "The program could not be loaded: Error: cannot load "),
+                          ("app.js", "The page's scripts (app.js and the modules it imports) could not be loaded")):
+        await tools.send("Fetch.enable", {"patterns": [{"urlPattern": f"*/{missing}"}]})
+        tools.forget_events()
+        await tools.send("Page.navigate", {"url": s.url})
+        paused = await tools.wait_event("Fetch.requestPaused")
+        await tools.send("Fetch.fulfillRequest", {"requestId": paused["requestId"], "responseCode": 404,
+                                                  "body": base64.b64encode(b"gone").decode()})
+        await tools.send("Fetch.disable")
+        # Asked again and again, by Python: the document may still be changing.
+        deadline = time.monotonic() + TIMEOUT
+        status = None
+        while time.monotonic() < deadline:
+            reply = await tools.send("Runtime.evaluate", {"expression": "document.getElementById('status')?."
+                                                          "textContent", "returnByValue": True})
+            status = reply.get("result", {}).get("value")
+            if status and status.startswith(said):
+                break
+            await asyncio.sleep(0.02)
+        check(status.startswith(said), f"without {missing} the page says {status!r}")
+        check(not await tools.evaluate("document.documentElement.hasAttribute('data-ready')"),
+              f"without {missing} the page says it is ready")
+        print(f"browser test: without {missing} the page says: {status}", flush=True)
+    await tools.send("Network.setCacheDisabled", {"cacheDisabled": False})
+
+
+# The page opened from disk, with no server: index.html hands over to
+# scnturn.html, the page in one file, which loads its programs, opens the
+# sample built into it and turns it as the native program does.
+async def check_one_file_page(s):
+    tools, scnturn, work = s.tools, s.scnturn, s.work
+    index = Path(s.web, "index.html").resolve().as_uri()
+    tools.forget_events()
+    await tools.send("Page.navigate", {"url": index})
+    await tools.wait_event("Page.frameNavigated", lambda p: p["frame"]["url"].endswith("/scnturn.html"))
+    await tools.wait_event("Page.loadEventFired")
+    await tools.evaluate(f"""(async () => {{ const end = performance.now() + {TIMEOUT * 1000};
+        while (!document.documentElement.hasAttribute('data-ready')) {{
+          if (performance.now() > end) throw new Error(document.getElementById('status').textContent);
+          await new Promise(r => setTimeout(r, 20)); }} }})()""")
+    where = await tools.evaluate("location.href")
+    check(where == Path(s.web, "scnturn.html").resolve().as_uri(), f"opened from disk, the page is {where}")
+    await tools.click("#sample")
+    await tools.wait_for_file("AIRPORT.SC1")
+    await tools.type_into("#angle", "30")
+    await tools.settled()
+    for name in ("AIRPORT@.SC1", "AIRPORT@.DY1"):
+        got = await tools.evaluate(f"""(async () => {{
+            const a = document.querySelector('#downloads a[download="{name}"]');
+            return a ? [...new Uint8Array(await (await fetch(a.href)).arrayBuffer())] : null; }})()""")
+        check(got is not None and bytes(got) == (s.native_dir / name).read_bytes(),
+              f"the page opened from disk: {name} differs from the native program's")
+    plot = subprocess.run([str(Path(scnturn).with_name("scnplot")), "--frame=turn", "AIRPORT.SC1", "30", "/D"],
+                          cwd=s.native_dir, capture_output=True, timeout=TIMEOUT)
+    svg = await tools.evaluate("window.scnturnPage.lastSvg")
+    check(svg == plot.stdout.decode("latin-1"), "the page opened from disk draws another map than scnplot")
+    size = Path(s.web, "scnturn.html").stat().st_size
+    print(f"browser test: opened from disk, index.html hands over to scnturn.html ({size} bytes, no server), "
+          "whose sample turned by 30 degrees with /D equals the native outputs and map", flush=True)
+
+
 # The page's checks, in order: each step leaves the page as the next expects it.
 STEPS = [open_page, check_sample_downloads, check_listing, check_arrow_keys, check_zoom, take_screenshot, check_slider,
          check_dropped_pair, check_names_as_bytes, check_damaged_file, check_narrow_window,
-         check_dynamic_alone, report_speed]
+         check_dynamic_alone, report_speed, check_what_cannot_load,
+         check_one_file_page]
 
 
-async def run_checks(tools, url, scnturn, out, work, downloads):
-    session = Session(tools, url, scnturn, out, work, downloads)
+async def run_checks(tools, url, web, scnturn, out, work, downloads):
+    session = Session(tools, url, web, scnturn, out, work, downloads)
     for step in STEPS:
         await step(session)
 
