@@ -13,8 +13,8 @@ a narrow window; times runScnturn on a file of 65,500 bytes against the
 native program; checks what the page says when the programs' code or its own
 scripts cannot load; opens index.html from disk, which hands over to
 scnturn.html, the page in one file, and turns its sample there as the native
-program does. Saves screenshots to <out folder>/web-page.png (1280 by 800)
-and web-page-narrow.png. Chromium is found on PATH (chromium,
+program does. Saves screenshots to <out folder>/web-page.png (1280 by 800),
+web-page-zoomed.png (the map zoomed in) and web-page-narrow.png. Chromium is found on PATH (chromium,
 chromium-browser, google-chrome) or in $CHROMIUM. Every wait is bounded.
 """
 import asyncio
@@ -320,6 +320,9 @@ async def check_zoom(s):
                                                   "deltaX": 0, "deltaY": -100})
     wheeled = await tools.evaluate(transform)
     check(abs(scale(wheeled) - 1.953125) < 1e-3, f"the wheel gives {wheeled!r}")
+    shot = await tools.send("Page.captureScreenshot", {"format": "png"})
+    Path(s.out).mkdir(parents=True, exist_ok=True)
+    Path(s.out, "web-page-zoomed.png").write_bytes(base64.b64decode(shot["data"]))
     await tools.evaluate("document.getElementById('map').focus()")
     for kind in ("keyDown", "keyUp"):
         await tools.send("Input.dispatchKeyEvent", {"type": kind, "key": "ArrowLeft", "code": "ArrowLeft",
