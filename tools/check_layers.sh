@@ -9,7 +9,7 @@ src=${1:-src}
 rank() {
   case $1 in
     numeric) echo 0 ;; image) echo 1 ;; state) echo 2 ;; listing) echo 3 ;; geometry) echo 4 ;;
-    walkers) echo 5 ;; plot) echo 6 ;; run) echo 7 ;; *) echo 8 ;;
+    walkers) echo 5 ;; plot | fit) echo 6 ;; run) echo 7 ;; *) echo 8 ;;
   esac
 }
 status=0

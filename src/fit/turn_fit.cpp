@@ -1,0 +1,136 @@
+#include "fit/turn_fit.h"
+
+#include <cmath>
+
+#include "numeric/trig.h"
+
+namespace scnturn {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kDegreesPerRadian = 180.0 / kPi;
+
+// atan(x) for 0 <= x <= 1: halved twice (atan x = 2 atan(x / (1 + sqrt(1 + x^2)))),
+// to at most tan(pi/16), then its series to past the last bit.
+double small_arc_tangent(double x) {
+  for (int i = 0; i < 2; ++i) x = x / (1.0 + std::sqrt(1.0 + x * x));
+  const double x2 = x * x;
+  double sum = 0;
+  for (int k = 13; k >= 0; --k) sum = 1.0 / (2 * k + 1) - x2 * sum;
+  return 4.0 * x * sum;
+}
+
+double radians(double degrees) { return degrees / kDegreesPerRadian; }
+
+// The sums whose angle is the best turn: A = sum of dot products, B = sum
+// of the clockwise cross products (each runway adds its own turn, weighed).
+struct Sums {
+  double a = 0, b = 0;
+  double from_square = 0, want_square = 0;  // sums of squared distances
+  void add_pair(double ue, double un, double ve, double vn) {
+    a += ue * ve + un * vn;
+    b += un * ve - ue * vn;
+    from_square += ue * ue + un * un;
+    want_square += ve * ve + vn * vn;
+  }
+};
+
+// The angle of the sums and the runways, and what a runway weighed.
+TurnFit angle_from(Sums sums, size_t points, const std::vector<RunwayWanted>& runways) {
+  TurnFit fit;
+  fit.runway_weight = points > 0 ? sums.from_square / static_cast<double>(points) : 1.0;
+  if (fit.runway_weight == 0) fit.runway_weight = 1.0;
+  for (const RunwayWanted& r : runways) {
+    double turn = radians(half_turn_range(r.want_heading - r.from_heading));
+    sums.a += fit.runway_weight * rounded_cos(turn);
+    sums.b += fit.runway_weight * rounded_sin(turn);
+  }
+  if (sums.a == 0 && sums.b == 0) {
+    fit.refusal = FitRefusal::kTooFew;
+    return fit;
+  }
+  fit.degrees = angle_of(sums.b, sums.a);
+  if (sums.from_square > 0) {
+    fit.scale = std::sqrt(sums.want_square / sums.from_square);
+    if (std::fabs(fit.scale - 1) > kScaleTolerance) fit.refusal = FitRefusal::kScale;
+  }
+  return fit;
+}
+
+}  // namespace
+
+double angle_of(double y, double x) {
+  if (x == 0 && y == 0) return 0;
+  double ax = std::fabs(x), ay = std::fabs(y);
+  double r = ay <= ax ? small_arc_tangent(ay / ax) : kPi / 2 - small_arc_tangent(ax / ay);
+  if (x < 0) r = kPi - r;
+  double degrees = r * kDegreesPerRadian;
+  return y < 0 && degrees != 180.0 ? -degrees : degrees;
+}
+
+double half_turn_range(double degrees) {
+  double d = std::fmod(degrees, 360.0);
+  if (d > 180) d -= 360;
+  if (d <= -180) d += 360;
+  return d;
+}
+
+FitPosition turned(FitPosition at, FitPosition center, double degrees) {
+  double s = rounded_sin(radians(degrees)), c = rounded_cos(radians(degrees));
+  double e = at.east - center.east, n = at.north - center.north;
+  return {center.east + e * c + n * s, center.north - e * s + n * c};
+}
+
+TurnFit fit_turn_about(FitPosition center, const std::vector<PointWanted>& points,
+                       const std::vector<RunwayWanted>& runways) {
+  Sums sums;
+  for (const PointWanted& p : points) {
+    sums.add_pair(p.from.east - center.east, p.from.north - center.north, p.want.east - center.east,
+                  p.want.north - center.north);
+  }
+  if (points.empty() && runways.empty()) return TurnFit{.refusal = FitRefusal::kTooFew};
+  TurnFit fit = angle_from(sums, points.size(), runways);
+  fit.center = center;
+  return fit;
+}
+
+TurnFit fit_turn_and_center(const std::vector<PointWanted>& points, const std::vector<RunwayWanted>& runways) {
+  if (points.size() < 2) return TurnFit{.refusal = FitRefusal::kTooFew};
+  FitPosition from_mid, want_mid;
+  for (const PointWanted& p : points) {
+    from_mid.east += p.from.east, from_mid.north += p.from.north;
+    want_mid.east += p.want.east, want_mid.north += p.want.north;
+  }
+  const auto count = static_cast<double>(points.size());
+  from_mid = {from_mid.east / count, from_mid.north / count};
+  want_mid = {want_mid.east / count, want_mid.north / count};
+  Sums sums;
+  for (const PointWanted& p : points) {
+    sums.add_pair(p.from.east - from_mid.east, p.from.north - from_mid.north, p.want.east - want_mid.east,
+                  p.want.north - want_mid.north);
+  }
+  if (sums.from_square == 0) return TurnFit{.refusal = FitRefusal::kTooFew};  // every point in one place
+  TurnFit fit = angle_from(sums, points.size(), runways);
+  if (fit.refusal != FitRefusal::kNone) return fit;
+  // want = R from + t, and t = (I - R) center: the center is where the turn
+  // carries the centroid's move.
+  double s = rounded_sin(radians(fit.degrees)), c = rounded_cos(radians(fit.degrees));
+  double te = want_mid.east - (from_mid.east * c + from_mid.north * s);
+  double tn = want_mid.north - (-from_mid.east * s + from_mid.north * c);
+  double det = (1 - c) * (1 - c) + s * s;
+  double shift = std::sqrt((want_mid.east - from_mid.east) * (want_mid.east - from_mid.east) +
+                           (want_mid.north - from_mid.north) * (want_mid.north - from_mid.north));
+  if (det < 1e-18) {  // no turn to speak of
+    fit.center = from_mid;
+    if (shift > 1e-6) fit.refusal = FitRefusal::kShift;
+    return fit;
+  }
+  fit.center = {((1 - c) * te + s * tn) / det, (-s * te + (1 - c) * tn) / det};
+  // The format's coordinates run from 0 to 65536 FS units.
+  if (!(fit.center.east >= 0 && fit.center.east < 65536 && fit.center.north >= 0 && fit.center.north < 65536))
+    fit.refusal = FitRefusal::kShift;
+  return fit;
+}
+
+}  // namespace scnturn

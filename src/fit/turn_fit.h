@@ -1,0 +1,66 @@
+// The turn that best carries what a scenery file stores onto what its author
+// wants: positions that should land elsewhere, runways that should point
+// another way. Plain double arithmetic and the program's own sine, cosine and
+// arc tangent, so that every build finds the same bits.
+#pragma once
+
+#include <vector>
+
+namespace scnturn {
+
+// A position, FS units, as the listing prints it.
+struct FitPosition {
+  double east = 0, north = 0;
+};
+
+struct PointWanted {
+  FitPosition from, want;
+};
+
+struct RunwayWanted {
+  double from_heading = 0, want_heading = 0;  // degrees
+};
+
+enum class FitRefusal {
+  kNone,
+  kTooFew,  // nothing to fit: no constraint, or with the center free fewer than two points
+  kScale,   // the wanted positions lie nearer or farther apart than the stored ones
+  kShift,   // the wanted positions need a shift that no turn about a center in range gives
+};
+
+struct TurnFit {
+  FitRefusal refusal = FitRefusal::kNone;
+  double degrees = 0;       // clockwise, as scnturn's angle
+  FitPosition center;       // FS units: the given one or the fitted one
+  double scale = 1;         // how much farther apart the wanted positions are
+  double runway_weight = 1;  // what a runway counts for, in FS units squared
+};
+
+// Farther apart or nearer by more than this share, the wanted positions need
+// a change of scale.
+inline constexpr double kScaleTolerance = 0.01;
+
+// The angle of the turn about `center` that best carries the points and the
+// runways (least squares; each runway weighs as much as a point at the
+// points' root-mean-square distance from the center, or 1 FS unit with no
+// points).
+TurnFit fit_turn_about(FitPosition center, const std::vector<PointWanted>& points,
+                       const std::vector<RunwayWanted>& runways);
+
+// The angle and the center together, from two points or more (the runways
+// weigh into the angle as above, the distances taken from the points'
+// centroid).
+TurnFit fit_turn_and_center(const std::vector<PointWanted>& points, const std::vector<RunwayWanted>& runways);
+
+// Where `at` lands turned clockwise by `degrees` about `center`, in exact
+// arithmetic of doubles (the stored result differs by the format's rounding).
+FitPosition turned(FitPosition at, FitPosition center, double degrees);
+
+// The arc tangent of y / x in degrees, (-180, 180], from double operations and
+// the square root alone.
+double angle_of(double y, double x);
+
+// An angle brought into (-180, 180].
+double half_turn_range(double degrees);
+
+}  // namespace scnturn
