@@ -23,6 +23,12 @@ double small_arc_tangent(double x) {
 
 double radians(double degrees) { return degrees / kDegreesPerRadian; }
 
+TurnFit too_few() {
+  TurnFit fit;
+  fit.refusal = FitRefusal::kTooFew;
+  return fit;
+}
+
 // The sums whose angle is the best turn: A = sum of dot products, B = sum
 // of the clockwise cross products (each runway adds its own turn, weighed).
 struct Sums {
@@ -89,14 +95,14 @@ TurnFit fit_turn_about(FitPosition center, const std::vector<PointWanted>& point
     sums.add_pair(p.from.east - center.east, p.from.north - center.north, p.want.east - center.east,
                   p.want.north - center.north);
   }
-  if (points.empty() && runways.empty()) return TurnFit{.refusal = FitRefusal::kTooFew};
+  if (points.empty() && runways.empty()) return too_few();
   TurnFit fit = angle_from(sums, points.size(), runways);
   fit.center = center;
   return fit;
 }
 
 TurnFit fit_turn_and_center(const std::vector<PointWanted>& points, const std::vector<RunwayWanted>& runways) {
-  if (points.size() < 2) return TurnFit{.refusal = FitRefusal::kTooFew};
+  if (points.size() < 2) return too_few();
   FitPosition from_mid, want_mid;
   for (const PointWanted& p : points) {
     from_mid.east += p.from.east, from_mid.north += p.from.north;
@@ -110,7 +116,7 @@ TurnFit fit_turn_and_center(const std::vector<PointWanted>& points, const std::v
     sums.add_pair(p.from.east - from_mid.east, p.from.north - from_mid.north, p.want.east - want_mid.east,
                   p.want.north - want_mid.north);
   }
-  if (sums.from_square == 0) return TurnFit{.refusal = FitRefusal::kTooFew};  // every point in one place
+  if (sums.from_square == 0) return too_few();  // every point in one place
   TurnFit fit = angle_from(sums, points.size(), runways);
   if (fit.refusal != FitRefusal::kNone) return fit;
   // want = R from + t, and t = (I - R) center: the center is where the turn
