@@ -1,6 +1,7 @@
 #include "fit/turn_fit.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "numeric/trig.h"
 
@@ -47,10 +48,16 @@ TurnFit angle_from(Sums sums, size_t points, const std::vector<RunwayWanted>& ru
   TurnFit fit;
   fit.runway_weight = points > 0 ? sums.from_square / static_cast<double>(points) : 1.0;
   if (fit.runway_weight == 0) fit.runway_weight = 1.0;
+  bool one_turn = points == 0 && !runways.empty();
   for (const RunwayWanted& r : runways) {
-    double turn = radians(half_turn_range(r.want_heading - r.from_heading));
+    double turn = radians(runway_turn(r));
     sums.a += fit.runway_weight * rounded_cos(turn);
     sums.b += fit.runway_weight * rounded_sin(turn);
+    one_turn &= runway_turn(r) == runway_turn(runways.front());
+  }
+  if (one_turn) {
+    fit.degrees = runway_turn(runways.front());
+    return fit;
   }
   if (sums.a == 0 && sums.b == 0) {
     fit.refusal = FitRefusal::kTooFew;
@@ -73,6 +80,16 @@ double angle_of(double y, double x) {
   if (x < 0) r = kPi - r;
   double degrees = r * kDegreesPerRadian;
   return y < 0 && degrees != 180.0 ? -degrees : degrees;
+}
+
+double runway_turn(const RunwayWanted& runway) {
+  double turn = half_turn_range(runway.want_heading - runway.from_heading);
+  if (runway.decimals < 0 || runway.decimals > 9) return turn;
+  double scale = 1;
+  for (int i = 0; i < runway.decimals; ++i) scale *= 10;
+  double scaled = turn * scale;
+  auto whole = static_cast<int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+  return static_cast<double>(whole) / scale;
 }
 
 double half_turn_range(double degrees) {
@@ -101,7 +118,8 @@ TurnFit fit_turn_about(FitPosition center, const std::vector<PointWanted>& point
   return fit;
 }
 
-TurnFit fit_turn_and_center(const std::vector<PointWanted>& points, const std::vector<RunwayWanted>& runways) {
+TurnFit fit_turn_and_center(const std::vector<PointWanted>& points,
+                            const std::vector<RunwayWanted>& runways) {
   if (points.size() < 2) return too_few();
   FitPosition from_mid, want_mid;
   for (const PointWanted& p : points) {

@@ -19,7 +19,13 @@ struct PointWanted {
 
 struct RunwayWanted {
   double from_heading = 0, want_heading = 0;  // degrees
+  // The turn asked for is their difference to this many decimals, the most
+  // either heading was given with: 156.562 from 126.562 asks for 30 exactly.
+  int decimals = 3;
 };
+
+// The turn a runway asks for, in (-180, 180].
+double runway_turn(const RunwayWanted& runway);
 
 enum class FitRefusal {
   kNone,
@@ -30,9 +36,9 @@ enum class FitRefusal {
 
 struct TurnFit {
   FitRefusal refusal = FitRefusal::kNone;
-  double degrees = 0;       // clockwise, as scnturn's angle
-  FitPosition center;       // FS units: the given one or the fitted one
-  double scale = 1;         // how much farther apart the wanted positions are
+  double degrees = 0;        // clockwise, as scnturn's angle
+  FitPosition center;        // FS units: the given one or the fitted one
+  double scale = 1;          // how much farther apart the wanted positions are
   double runway_weight = 1;  // what a runway counts for, in FS units squared
 };
 
@@ -43,7 +49,7 @@ inline constexpr double kScaleTolerance = 0.01;
 // The angle of the turn about `center` that best carries the points and the
 // runways (least squares; each runway weighs as much as a point at the
 // points' root-mean-square distance from the center, or 1 FS unit with no
-// points).
+// points). Runways alone that all ask for one turn get exactly that turn.
 TurnFit fit_turn_about(FitPosition center, const std::vector<PointWanted>& points,
                        const std::vector<RunwayWanted>& runways);
 

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace scnturn::platform {
 
@@ -75,5 +77,21 @@ bool has_folder(const char* name);
 // When `path` does not exist but a file in its folder has the same name in
 // another letter case, copies that file's name (folder included) into `found`.
 bool find_other_case(const char* path, char* found, size_t room);
+
+// Whether `path` names a folder.
+bool is_folder(const char* path);
+
+// The names of the files in the folder `path` that are no folders (its
+// sub-folders' files are not looked at), in byte order; 0 or the error.
+int list_folder(const char* path, std::vector<std::string>& names);
+
+// Makes the folder `path` and every missing folder above it; 0 or the error.
+int make_folders(const char* path);
+
+// On Windows, where the shell leaves it to the program, the files that a
+// name holding '*' or '?' matches, in its folder and in byte order: true
+// when the name was such a pattern. Elsewhere the shell has expanded it, and
+// a '*' is a character of a name: false.
+bool expand_pattern(const char* name, std::vector<std::string>& matches);
 
 }  // namespace scnturn::platform

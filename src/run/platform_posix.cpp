@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -348,6 +349,42 @@ bool is_existing_file(const char* name) {
 }
 
 bool has_folder(const char* name) { return std::strchr(name, '/') != nullptr; }
+
+bool is_folder(const char* path) {
+  struct stat st {};
+  return stat(SystemName(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int list_folder(const char* path, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = opendir(SystemName(path).c_str());
+  if (dir == nullptr) return errno;
+  std::string folder = path;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  while (const dirent* entry = readdir(dir)) {
+    char listed[kPathRoom];
+    program_name(entry->d_name, listed, sizeof listed);
+    if (std::strcmp(listed, ".") == 0 || std::strcmp(listed, "..") == 0) continue;
+    if (!is_folder((folder + listed).c_str())) names.emplace_back(listed);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return 0;
+}
+
+int make_folders(const char* path) {
+  std::string made;
+  for (const char* p = path;; ++p) {
+    if ((*p == '/' || *p == '\0') && !made.empty() && made != "/") {
+      if (mkdir(SystemName(made.c_str()).c_str(), 0777) != 0 && errno != EEXIST) return errno;
+      if (!is_folder(made.c_str())) return ENOTDIR;
+    }
+    if (*p == '\0') return 0;
+    made += *p;
+  }
+}
+
+bool expand_pattern(const char*, std::vector<std::string>&) { return false; }
 
 bool find_other_case(const char* path, char* found, size_t room) {
   struct stat st {};

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -304,6 +305,66 @@ bool is_existing_file(const char* name) {
 }
 
 bool has_folder(const char* name) { return folder_length(name) != 0; }
+
+bool is_folder(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+namespace {
+
+// The files (no folders) whose names match `pattern`, found by the system.
+int find_files(const std::string& pattern, std::vector<std::string>& names) {
+  names.clear();
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ? 0 : ENOENT;
+  }
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return 0;
+}
+
+}  // namespace
+
+int list_folder(const char* path, std::vector<std::string>& names) {
+  if (!is_folder(path)) {
+    names.clear();
+    return ENOENT;
+  }
+  std::string pattern = path;
+  if (!pattern.empty() && pattern.back() != '/' && pattern.back() != '\\') pattern += '\\';
+  return find_files(pattern + "*", names);
+}
+
+int make_folders(const char* path) {
+  std::string made;
+  for (const char* p = path;; ++p) {
+    bool end = *p == '\0', separator = *p == '/' || *p == '\\';
+    // Not a drive ("C:") nor the root alone.
+    if ((end || separator) && !made.empty() && made.back() != ':' && made != "/" && made != "\\") {
+      if (!CreateDirectoryA(made.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return EACCES;
+      if (!is_folder(made.c_str())) return ENOTDIR;
+    }
+    if (end) return 0;
+    made += *p;
+  }
+}
+
+bool expand_pattern(const char* name, std::vector<std::string>& matches) {
+  size_t folder = folder_length(name);
+  if (std::strpbrk(name + folder, "*?") == nullptr) return false;
+  std::vector<std::string> found;
+  find_files(name, found);
+  matches.clear();
+  for (const std::string& f : found) matches.push_back(std::string(name, folder) + f);
+  return true;
+}
 
 bool find_other_case(const char*, char*, size_t) {
   // Names on Windows do not depend on letter case: a name that does not
