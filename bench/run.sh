@@ -4,7 +4,8 @@
 # points, and ../shared/bench/DENSE.SC1, full to the format's limit with every
 # kind of object), instructions per record at three sizes, scnplot beside scnturn on a
 # file whose table entries share one path, the build with the software
-# extended type against the native one, the WebAssembly build in Node against
+# extended type against the native one, scnfit with ten wanted positions
+# against one scnturn run, the WebAssembly build in Node against
 # the native one, and the time to read one switch argument of 131,070
 # characters.
 # Prints a table and writes build/bench/results-<time>.csv.
@@ -23,7 +24,7 @@ for tool in valgrind /usr/bin/time xxd; do
   command -v "$tool" >/dev/null || { echo "bench: needs $tool (Debian: valgrind, time, xxd)"; exit 1; }
 done
 cmake --preset release >/dev/null
-cmake --build --preset release --target scnturn scnplot make_bench_files >/dev/null
+cmake --build --preset release --target scnturn scnplot scnfit make_bench_files >/dev/null
 cmake --preset soft >/dev/null
 cmake --build --preset soft --target scnturn >/dev/null
 work=build/bench
@@ -140,6 +141,17 @@ overlap=(OVERLAP.DY1 30 "${center[@]}")
 wall_row "scnplot wall us vs scnturn" OVERLAP.DY1 "<= 5.0" "$scnplot" "${overlap[@]}" -- "$scnturn" "${overlap[@]}"
 row "scnplot peak KB" OVERLAP.DY1 "$(peak_kb "$scnplot" "${overlap[@]}")" 51200 "< 50 MB"
 row "scnplot SVG bytes" OVERLAP.DY1 "$(stat -c %s overlap.svg)" 20971520 "< 20 MB"
+
+# scnfit with ten wanted positions, taken from scnturn's listing of a turn by
+# 33.3 degrees, against one scnturn run on the same file: the fit, its angle
+# text's search and the read-back cost at most 20 times the run.
+fit_file=${files[${#files[@]}-1]}  # DENSE.SC1 where it is
+mapfile -t fit_points < <("$scnturn" "$fit_file" 33.3 /T | awk '
+  /Original:/ { split($0, a, /[(),]/); e = a[2]; n = a[3] }
+  /Rotated:/ && e != "" { split($0, b, /[(),]/); pts[++count] = "--point=" e "," n ":" b[5] "," b[6]; e = "" }
+  END { step = int(count / 10); if (step < 1) step = 1; for (i = 1; i <= count && shown < 10; i += step) { print pts[i]; ++shown } }')
+row "scnfit instructions vs scnturn" "$fit_file" "$(instructions ../release/scnfit "${fit_points[@]}" "$fit_file")" \
+  "$(instructions "$scnturn" "$fit_file" 33.3)" "<= 20"
 
 # The software extended type, which every platform without the x87 format
 # runs, against the native one.

@@ -368,31 +368,41 @@ std::vector<std::string> switch_words(const Turn& t) {
   return words;
 }
 
-// The file turned as scnturn turns it with these switches: its bytes, and
-// when asked every event of the walk. Returns kContinue or scnturn's exit code.
-int turn_file(RunContext& outer, const InputFile& file, const Turn& t, std::vector<uint8_t>* turned,
-              std::vector<PointEvent>* events) {
-  auto ctx = std::make_unique<RunContext>();
-  auto quiet = std::make_unique<Writer>();
-  quiet->discard_output = true;
-  quiet->err = outer.writer->err;
-  quiet->program = outer.writer->program;
-  ctx->writer = quiet.get();
+// One run context for every turn, as scnturn's passes share theirs; its
+// walks say nothing on standard output.
+struct Turner {
+  std::unique_ptr<RunContext> ctx = std::make_unique<RunContext>();
+  std::unique_ptr<Writer> quiet = std::make_unique<Writer>();
+  explicit Turner(const RunContext& outer) {
+    quiet->discard_output = true;
+    quiet->err = outer.writer->err;
+    quiet->program = outer.writer->program;
+    ctx->writer = quiet.get();
+  }
+};
+
+// The file's bytes turned as scnturn turns them with these switches, and
+// when asked every event of the walk. Returns kContinue or scnturn's exit
+// code.
+int turn_file(Turner& turner, const std::vector<uint8_t>& bytes, const std::string& path, const Turn& t,
+              std::vector<uint8_t>* turned, std::vector<PointEvent>* events) {
+  RunContext& ctx = *turner.ctx;
+  begin_run(ctx);
   std::vector<std::string> words = switch_words(t);
   std::vector<const char*> argv{"scnturn"};
   for (const std::string& w : words) argv.push_back(w.c_str());
-  parse_switches(ctx->settings, ctx->rotation, static_cast<int>(argv.size()), argv.data());
-  set_up_angle(ctx->rotation, decimal_value(t.angle_text.c_str()));
-  std::string own = file.path.substr(own_name_at(file.path));
-  ctx->settings.input_name.assign(own.c_str());
-  std::copy(file.bytes.begin(), file.bytes.end(), ctx->image.buffer.begin());
-  ctx->image.loaded_length = static_cast<uint16_t>(file.bytes.size());
+  parse_switches(ctx.settings, ctx.rotation, static_cast<int>(argv.size()), argv.data());
+  set_up_angle(ctx.rotation, decimal_value(t.angle_text.c_str()));
+  ctx.settings.input_name.assign(path.c_str() + own_name_at(path));
+  std::copy(bytes.begin(), bytes.end(), ctx.image.buffer.begin());
+  std::fill(ctx.image.buffer.begin() + static_cast<long>(bytes.size()), ctx.image.buffer.end(), uint8_t{0});
+  ctx.image.loaded_length = static_cast<uint16_t>(bytes.size());
   Observer observer{keep_event, events};
-  if (events != nullptr) ctx->observer = &observer;
-  int code = rotate_loaded_image(*ctx);
+  ctx.observer = events != nullptr ? &observer : nullptr;
+  int code = rotate_loaded_image(ctx);
+  ctx.observer = nullptr;
   if (code != kContinue) return code;
-  if (turned != nullptr)
-    turned->assign(ctx->image.buffer.begin(), ctx->image.buffer.begin() + file.bytes.size());
+  if (turned != nullptr) turned->assign(ctx.image.buffer.begin(), ctx.image.buffer.begin() + bytes.size());
   return kContinue;
 }
 
@@ -472,7 +482,7 @@ void snap(Constraint& c, const std::vector<InputFile>& files,
 
 // The shortest decimal text of the angle whose turn gives every file the
 // same bytes as the angle's full text.
-std::string shortest_angle_text(RunContext& ctx, std::vector<InputFile>& files, Turn turn, double degrees,
+std::string shortest_angle_text(Turner& turner, std::vector<InputFile>& files, Turn turn, double degrees,
                                 const std::vector<std::vector<uint8_t>>& full) {
   for (int decimals = 0; decimals <= 17; ++decimals) {
     char text[64];
@@ -483,7 +493,7 @@ std::string shortest_angle_text(RunContext& ctx, std::vector<InputFile>& files, 
     for (size_t f = 0; f < files.size() && same; ++f) {
       if (files[f].status != kExitDone) continue;
       std::vector<uint8_t> bytes;
-      same = turn_file(ctx, files[f], turn, &bytes, nullptr) == kContinue && bytes == full[f];
+      same = turn_file(turner, files[f].bytes, files[f].path, turn, &bytes, nullptr) == kContinue && bytes == full[f];
     }
     if (same) return text;
   }
@@ -711,12 +721,13 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
   }
 
   // What the files store, from a walk at no angle.
+  Turner turner(ctx);
   std::vector<std::vector<PointEvent>> surveys(files.size());
   int worst = kExitDone;
   for (size_t i = 0; i < files.size(); ++i) {
     InputFile& f = files[i];
     if (f.status != kExitDone) continue;
-    int code = turn_file(ctx, f, turn, nullptr, &surveys[i]);
+    int code = turn_file(turner, f.bytes, f.path, turn, nullptr, &surveys[i]);
     if (code != kContinue) {
       explain(ctx, "%s: %s", f.path.c_str(),
               code == kExitUnknownKind ? "not a scenery file (its kind word is neither static nor dynamic)"
@@ -816,21 +827,19 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
   std::vector<std::vector<uint8_t>> turned(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     if (files[i].status != kExitDone) continue;
-    int code = turn_file(ctx, files[i], turn, &turned[i], nullptr);
+    int code = turn_file(turner, files[i].bytes, files[i].path, turn, &turned[i], nullptr);
     if (code != kContinue) files[i].status = code;
   }
-  if (!o.angle_given) turn.angle_text = shortest_angle_text(ctx, files, turn, degrees, turned);
+  if (!o.angle_given) turn.angle_text = shortest_angle_text(turner, files, turn, degrees, turned);
 
   // Where each constraint landed, read back from the turned bytes.
   std::vector<std::vector<PointEvent>> landed(files.size());
   for (Constraint& c : constraints) {
     bool stored = c.runway || c.snapped;
     if (stored && landed[c.at.file].empty()) {
-      InputFile copy = files[c.at.file];
-      copy.bytes = turned[c.at.file];
       Turn still = turn;
       still.angle_text = "0";
-      turn_file(ctx, copy, still, nullptr, &landed[c.at.file]);
+      turn_file(turner, turned[c.at.file], files[c.at.file].path, still, nullptr, &landed[c.at.file]);
     }
     if (c.runway) {
       c.got_heading = landed[c.at.file][c.at.event].heading_before;
