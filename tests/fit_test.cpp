@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -63,6 +64,21 @@ TEST(Scnfit, ARunwayOfTheSampleAsksForThirtyDegreesAndApplyWritesWhatScnturnWrit
   for (const char* name : {"AIRPORT@.SC1", "AIRPORT@.DY1"})
     EXPECT_EQ(dir.read(name), by_hand.read(name)) << name;
   EXPECT_NE(applied.out.find("Runway 13: heading 126.562, wanted 156.562"), std::string::npos) << applied.out;
+
+  // The map: the runway's wanted heading and the point's wanted position drawn.
+  auto mapped = dir.run_program(SCNFIT_PATH, {"--runway=13:156.562", "--point=20997,15000:20997.40,15001.50",
+                                              "--svg=sub dir/fit.svg", "AIRPORT.SC1"});
+  EXPECT_EQ(mapped.exit_code, 5) << "no folder for the map";
+  std::filesystem::create_directories(dir.path() + "/sub dir");
+  mapped = dir.run_program(SCNFIT_PATH, {"--runway=13:156.562", "--point=20997,15000:20997.40,15001.50",
+                                         "--svg=sub dir/fit.svg", "AIRPORT.SC1"});
+  ASSERT_EQ(mapped.exit_code, 0) << mapped.err;
+  build::Bytes svg = dir.read("sub dir/fit.svg");
+  std::string map(svg.begin(), svg.end());
+  EXPECT_NE(map.find("as scnfit found"), std::string::npos);
+  EXPECT_NE(map.find("<line class=\"wanted-heading\""), std::string::npos);
+  EXPECT_NE(map.find("<g class=\"wanted\">"), std::string::npos);
+  EXPECT_NE(map.find("data-item=\"wanted\""), std::string::npos);
 }
 
 // A generated scene turned by scnturn; positions before and after taken from
@@ -113,7 +129,7 @@ TEST(Scnfit, KnownTurnsAreFoundFromTheListingsPositions) {
 // the file's own name only; an earlier output skipped; --out.
 TEST(Scnfit, PathsAnywhereAndOutputsBesideOrInAFolder) {
   ScratchDir dir;
-  ASSERT_EQ(dir.run_program("/bin/mkdir", {"-p", "my scene.v2/sub", "out"}).exit_code, 0);
+  std::filesystem::create_directories(dir.path() + "/my scene.v2/sub");
   dir.write("my scene.v2/sub/Église longue.sc1", sample::airport_static());
   dir.write("my scene.v2/sub/Église longue.DY1", sample::airport_dynamic());
   dir.write("my scene.v2/sub/OLD@.SC1", sample::airport_static());

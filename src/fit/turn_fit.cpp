@@ -66,7 +66,11 @@ TurnFit angle_from(Sums sums, size_t points, const std::vector<RunwayWanted>& ru
   fit.degrees = angle_of(sums.b, sums.a);
   if (sums.from_square > 0) {
     fit.scale = std::sqrt(sums.want_square / sums.from_square);
-    if (std::fabs(fit.scale - 1) > kScaleTolerance) fit.refusal = FitRefusal::kScale;
+    // The root-mean-square distances' difference, FS units: a point read off
+    // a map near the center may well be a few percent out.
+    double spread = std::sqrt(sums.from_square / static_cast<double>(points));
+    if (std::fabs(fit.scale - 1) > kScaleTolerance && std::fabs(fit.scale - 1) * spread > kScaleDistance)
+      fit.refusal = FitRefusal::kScale;
   }
   return fit;
 }

@@ -42,9 +42,11 @@ struct TurnFit {
   double runway_weight = 1;  // what a runway counts for, in FS units squared
 };
 
-// Farther apart or nearer by more than this share, the wanted positions need
-// a change of scale.
+// Farther apart or nearer by more than this share, and by more than this
+// many FS units in their root-mean-square distance, the wanted positions
+// need a change of scale.
 inline constexpr double kScaleTolerance = 0.01;
+inline constexpr double kScaleDistance = 0.1;
 
 // The angle of the turn about `center` that best carries the points and the
 // runways (least squares; each runway weighs as much as a point at the

@@ -732,6 +732,30 @@ void write_center(Drawing& d) {
   d.occupied.mark(cx - 10, cy - 10, cx + 10, cy + 10);
 }
 
+// What was wanted, in red: a ring where a point should be with a line from
+// where it landed, or a runway's wanted heading through where it landed.
+void write_wanted(Drawing& d) {
+  for (const WantedMark& w : d.data.wanted) {
+    double x = d.v.x(w.east), y = d.v.y(w.north);
+    if (w.heading) {
+      Direction to = d.direction(w.want_heading);
+      put(d.out,
+          "<line class=\"wanted-heading\" x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"#d62728\" "
+          "stroke-width=\"1.5\" stroke-dasharray=\"5 3\"/>\n",
+          num(x - 40 * to.dx, 2).text, num(y - 40 * to.dy, 2).text, num(x + 40 * to.dx, 2).text,
+          num(y + 40 * to.dy, 2).text);
+    } else {
+      double wx = d.v.x(w.want_east), wy = d.v.y(w.want_north);
+      put(d.out,
+          "<g class=\"wanted\"><line x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\" stroke=\"#d62728\" "
+          "stroke-width=\"1.5\"/><circle cx=\"%s\" cy=\"%s\" r=\"6\" fill=\"none\" stroke=\"#d62728\" "
+          "stroke-width=\"1.5\"/></g>\n",
+          num(x, 2).text, num(y, 2).text, num(wx, 2).text, num(wy, 2).text, num(wx, 2).text, num(wy, 2).text);
+      d.occupied.mark(wx - 7, wy - 7, wx + 7, wy + 7);
+    }
+  }
+}
+
 // Labels where they cover no marker, bar, the center or another label, inside
 // the map: the first free place of eight rings about the point, the nearest
 // first; where none is free, the place inside the map that covers least. A
@@ -867,6 +891,8 @@ double write_legend(Drawing& d) {
   if (d.any_arc) item("arcs", "turn about the center", bar("#999999", 1, ""));
   if (d.any_in_place) item("in-place", "left in place (/X, /R, gate)", ring("#888888", ""));
   if (d.any_flagged) item("flagged", "off its turn", ring("#ff0000", " stroke-width=\"2\""));
+  if (!d.data.wanted.empty())
+    item("wanted", "wanted: where it lands \u2192 where wanted", ring("#d62728", ""));
   put_text(out, "</g>\n");
   return ly;
 }
@@ -925,12 +951,19 @@ void draw_svg_map(SvgText& text, const MapData& data) {
   write_map_start(*d);
   for (const ObjectEvents& object : d->objects) write_object(*d, object);
   write_center(*d);
+  write_wanted(*d);
   write_labels(*d);
   double legend_y = write_legend(*d);
   write_panel(*d, legend_y);
 }
 
 }  // namespace
+
+std::string svg_map_text(const MapData& data) {
+  SvgText text;
+  draw_svg_map(text, data);
+  return std::move(text.text);
+}
 
 void write_svg_map(FILE* out, const MapData& data) {
   SvgText text;

@@ -27,6 +27,16 @@ struct Frame {
 // The most events a map keeps: past it, the walk goes on unobserved.
 inline constexpr size_t kMapEventLimit = 100000;
 
+// What an author wants of the turn, drawn over the map: a position where a
+// point should land, or the heading a runway should have, each with where
+// the turn left it. Internal units and degrees.
+struct WantedMark {
+  double east = 0, north = 0;            // where it landed
+  double want_east = 0, want_north = 0;  // a point's wanted position
+  bool heading = false;                  // a runway: its wanted heading instead
+  double want_heading = 0;
+};
+
 struct MapData {
   std::vector<PointEvent>
       events;                   // in the order the walk met them; later walks of a path only move its points
@@ -41,6 +51,7 @@ struct MapData {
   bool truncated = false;     // the collector stopped at its limit
   Frame frame;
   int arcs = -1;  // displacement arcs: 1 on, 0 off, -1 on up to a quarter turn
+  std::vector<WantedMark> wanted;
 };
 
 // Collects what the walk reports into a MapData: a path or object walked again
@@ -80,5 +91,7 @@ std::vector<uint32_t> objects_outside_radius(const MapData& data);
 
 // Writes the whole SVG document.
 void write_svg_map(FILE* out, const MapData& data);
+// The same map as text.
+std::string svg_map_text(const MapData& data);
 
 }  // namespace scnturn

@@ -15,6 +15,7 @@
 #include "image/scenery_image.h"
 #include "listing/listing.h"
 #include "listing/writer.h"
+#include "plot/svg_map.h"
 #include "run/command_line.h"
 #include "run/file_pass.h"
 #include "run/platform.h"
@@ -385,7 +386,7 @@ struct Turner {
 // when asked every event of the walk. Returns kContinue or scnturn's exit
 // code.
 int turn_file(Turner& turner, const std::vector<uint8_t>& bytes, const std::string& path, const Turn& t,
-              std::vector<uint8_t>* turned, std::vector<PointEvent>* events) {
+              std::vector<uint8_t>* turned, std::vector<PointEvent>* events, Observer* watch = nullptr) {
   RunContext& ctx = *turner.ctx;
   begin_run(ctx);
   std::vector<std::string> words = switch_words(t);
@@ -398,7 +399,7 @@ int turn_file(Turner& turner, const std::vector<uint8_t>& bytes, const std::stri
   std::fill(ctx.image.buffer.begin() + static_cast<long>(bytes.size()), ctx.image.buffer.end(), uint8_t{0});
   ctx.image.loaded_length = static_cast<uint16_t>(bytes.size());
   Observer observer{keep_event, events};
-  ctx.observer = events != nullptr ? &observer : nullptr;
+  ctx.observer = events != nullptr ? &observer : watch;
   int code = rotate_loaded_image(ctx);
   ctx.observer = nullptr;
   if (code != kContinue) return code;
@@ -493,7 +494,8 @@ std::string shortest_angle_text(Turner& turner, std::vector<InputFile>& files, T
     for (size_t f = 0; f < files.size() && same; ++f) {
       if (files[f].status != kExitDone) continue;
       std::vector<uint8_t> bytes;
-      same = turn_file(turner, files[f].bytes, files[f].path, turn, &bytes, nullptr) == kContinue && bytes == full[f];
+      same = turn_file(turner, files[f].bytes, files[f].path, turn, &bytes, nullptr) == kContinue &&
+             bytes == full[f];
     }
     if (same) return text;
   }
@@ -630,23 +632,68 @@ void report_json(RunContext& ctx, const FitOptions& o, const std::vector<Constra
 
 // ---- Writing -------------------------------------------------------------------------------
 
-int write_output(RunContext& ctx, InputFile& f, const std::vector<uint8_t>& bytes) {
+// A whole file written through a temporary file renamed into place.
+int write_whole(RunContext& ctx, const std::string& path, const uint8_t* data, size_t length) {
   platform::TemporaryFile file;
-  int error = platform::create_temporary(f.output.c_str(), file);
+  int error = platform::create_temporary(path.c_str(), file);
   if (error == 0) {
-    error = platform::write_temporary(file, bytes.data(), bytes.size());
+    error = platform::write_temporary(file, data, length);
     if (error != 0) {
       platform::discard_temporary(file);
     } else {
-      error = platform::commit_temporary(file, f.output.c_str());
+      error = platform::commit_temporary(file, path.c_str());
     }
   }
   if (error != 0) {
-    explain(ctx, "%s: %s", f.output.c_str(), platform::error_text(error));
+    explain(ctx, "%s: %s", path.c_str(), platform::error_text(error));
     return kExitUnwritable;
   }
-  f.written = true;
   return kExitDone;
+}
+
+int write_output(RunContext& ctx, InputFile& f, const std::vector<uint8_t>& bytes) {
+  int code = write_whole(ctx, f.output, bytes.data(), bytes.size());
+  f.written = code == kExitDone;
+  return code;
+}
+
+// scnplot's map of the first file turned, with what was wanted drawn on it.
+int write_fit_map(RunContext& ctx, Turner& turner, const std::vector<InputFile>& files, const Turn& turn,
+                  const std::vector<Constraint>& constraints,
+                  const std::vector<std::vector<PointEvent>>& landed, const std::string& path) {
+  size_t first = 0;
+  while (first < files.size() && files[first].status != kExitDone) ++first;
+  if (first == files.size()) return kExitDone;
+  auto map = std::make_unique<MapData>();
+  auto collector = std::make_unique<MapCollector>();
+  collector->data = map.get();
+  collector->slot = &turner.ctx->observer;
+  Observer watch = collector_observer(*collector);
+  turn_file(turner, files[first].bytes, files[first].path, turn, nullptr, nullptr, &watch);
+  const RotationSetup& r = turner.ctx->rotation;
+  map->degrees = r.degrees;
+  map->sin_a = r.sin_a;
+  map->cos_a = r.cos_a;
+  map->center_known = true;
+  map->center_north = r.center_north;
+  map->center_east = r.center_east;
+  map->radius_limited = r.radius_limited;
+  map->radius = r.radius;
+  map->title = files[first].path + " turned by " + fixed(r.degrees, 4) + " degrees, as scnfit found";
+  for (const Constraint& c : constraints) {
+    WantedMark mark;
+    if (c.runway) {
+      if (c.at.file != first) continue;
+      const PointEvent& e = landed[c.at.file][c.at.event];
+      mark = {e.east_before, e.north_before, 0, 0, true, c.want_heading};
+    } else {
+      if (c.snapped && c.at.file != first) continue;
+      mark = {c.got.east * kFs, c.got.north * kFs, c.want.east * kFs, c.want.north * kFs, false, 0};
+    }
+    map->wanted.push_back(mark);
+  }
+  std::string svg = svg_map_text(*map);
+  return write_whole(ctx, path, reinterpret_cast<const uint8_t*>(svg.data()), svg.size());
 }
 
 }  // namespace
@@ -836,7 +883,7 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
   std::vector<std::vector<PointEvent>> landed(files.size());
   for (Constraint& c : constraints) {
     bool stored = c.runway || c.snapped;
-    if (stored && landed[c.at.file].empty()) {
+    if (stored && landed[c.at.file].empty()) {  // a walk at no angle reads the turned bytes
       Turn still = turn;
       still.angle_text = "0";
       turn_file(turner, turned[c.at.file], files[c.at.file].path, still, nullptr, &landed[c.at.file]);
@@ -874,6 +921,10 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
   }
   for (const InputFile& f : files)
     if (f.status > worst) worst = f.status;
+  if (!o.svg.empty()) {
+    int code = write_fit_map(ctx, turner, files, turn, constraints, landed, o.svg);
+    if (code > worst) worst = code;
+  }
 
   if (o.json) {
     report_json(ctx, o, constraints, files, turn, degrees, center_kind);
