@@ -463,7 +463,10 @@ void snap(Constraint& c, const std::vector<InputFile>& files,
       if (!is_position(e.kind)) continue;
       double de = e.east_before / kFs - c.from.east, dn = e.north_before / kFs - c.from.north;
       double d = de * de + dn * dn;
-      if (d <= best && !(c.snapped && d == best)) {
+      // At one distance, the first finer than an area record's whole FS units.
+      bool finer = c.snapped && d == best && surveys[c.at.file][c.at.event].kind == PointKind::kArea &&
+                   e.kind != PointKind::kArea;
+      if (d < best || (d == best && !c.snapped) || finer) {
         best = d;
         c.snapped = true;
         c.at = {f, i};
@@ -474,8 +477,9 @@ void snap(Constraint& c, const std::vector<InputFile>& files,
   const PointEvent& e = surveys[c.at.file][c.at.event];
   c.from = {e.east_before / kFs, e.north_before / kFs};
   char text[200];
-  std::snprintf(text, sizeof text, "%s %zu, record 0x%02X at 0x%04X of ", type_name(e.object_type).c_str(),
-                object_number(surveys[c.at.file], c.at.event), unsigned{e.code}, unsigned{e.object_start});
+  std::snprintf(text, sizeof text, "%s %zu, record 0x%02X of the object at 0x%04X of ",
+                type_name(e.object_type).c_str(), object_number(surveys[c.at.file], c.at.event),
+                unsigned{e.code}, unsigned{e.object_start});
   c.snapped_to = text + files[c.at.file].path;
 }
 
