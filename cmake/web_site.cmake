@@ -64,5 +64,5 @@ list(APPEND web_outputs ${web_dir}/scnturn.html)
 add_custom_target(web_site ALL DEPENDS ${web_outputs})
 
 # The native build's tools are left out of the site's build.
-set_target_properties(scenery_builder sample_scene make_sample make_fuzz_seeds make_same_bytes_cases
+set_target_properties(scnfit scenery_builder sample_scene make_sample make_fuzz_seeds make_same_bytes_cases
   make_bench_files PROPERTIES EXCLUDE_FROM_ALL TRUE)
