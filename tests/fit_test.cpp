@@ -16,7 +16,6 @@
 
 namespace {
 
-using testing_support::ProgramResult;
 using testing_support::ScratchDir;
 
 std::string field(const std::string& json, const std::string& name) {
@@ -152,6 +151,22 @@ TEST(Scnfit, PathsAnywhereAndOutputsBesideOrInAFolder) {
   EXPECT_EQ(dir.read("out/new/\xc3\x89glise@.sc1"), by_hand.read("AIRPORT@.SC1"));
   EXPECT_NE(out.out.find("scnturn '\xc3\x89glise longue.sc1' 30 /N983040000 /E1376256000"), std::string::npos)
       << out.out;
+}
+
+// On Windows the program expands a name's '*' itself; elsewhere the shell
+// has, and a '*' left is a character of a name.
+TEST(Scnfit, AStarIsExpandedWhereTheShellLeavesItToTheProgram) {
+  ScratchDir dir;
+  dir.write("ONE.SC1", sample::airport_static());
+  dir.write("TWO.SC1", sample::airport_static());
+  auto r = dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "*.SC1"});
+#ifdef _WIN32
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dir.read("ONE@.SC1"), dir.read("TWO@.SC1"));
+#else
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_FALSE(dir.exists("ONE@.SC1"));
+#endif
 }
 
 TEST(Scnfit, WhatNoTurnCanGiveIsRefusedWithItsOwnExitCode) {

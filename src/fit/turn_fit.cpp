@@ -91,9 +91,14 @@ double runway_turn(const RunwayWanted& runway) {
   if (runway.decimals < 0 || runway.decimals > 9) return turn;
   double scale = 1;
   for (int i = 0; i < runway.decimals; ++i) scale *= 10;
-  double scaled = turn * scale;
-  auto whole = static_cast<int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
-  return static_cast<double>(whole) / scale;
+  return nearest_whole(turn * scale) / scale;
+}
+
+double nearest_whole(double value) {
+  double magnitude = std::fabs(value);
+  auto whole = static_cast<int64_t>(magnitude);  // toward zero
+  if (magnitude - static_cast<double>(whole) >= 0.5) ++whole;
+  return value < 0 ? -static_cast<double>(whole) : static_cast<double>(whole);
 }
 
 double half_turn_range(double degrees) {

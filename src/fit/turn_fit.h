@@ -68,6 +68,10 @@ FitPosition turned(FitPosition at, FitPosition center, double degrees);
 // the square root alone.
 double angle_of(double y, double x);
 
+// The whole number nearest to `value` (halves away from zero), for values
+// within the range of a 64-bit integer.
+double nearest_whole(double value);
+
 // An angle brought into (-180, 180].
 double half_turn_range(double degrees);
 

@@ -734,6 +734,14 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
       f.kind = static_cast<uint16_t>(f.bytes[2] | f.bytes[3] << 8);
   }
 
+  int unread = kExitDone;  // the worst of files that cannot be turned at all
+  bool any_read = false;
+  for (const InputFile& f : files) {
+    any_read |= f.status == kExitDone;
+    unread = std::max(unread, f.status);
+  }
+  if (!any_read) return unread;
+
   // The center: given, the first static file's header, or fitted below.
   Turn turn;
   turn.radius_text = o.radius_text;
@@ -767,8 +775,8 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
       explain(ctx, "--center: North and East lie from 0 to 65536 FS units");
       return kExitRefused;
     }
-    turn.north = static_cast<double>(static_cast<int64_t>(n + 0.5));
-    turn.east = static_cast<double>(static_cast<int64_t>(e + 0.5));
+    turn.north = nearest_whole(n);
+    turn.east = nearest_whole(e);
   }
 
   // What the files store, from a walk at no angle.
@@ -864,8 +872,8 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
     }
     degrees = fit.degrees;
     if (o.center == FitOptions::Center::kFit) {
-      turn.north = static_cast<double>(static_cast<int64_t>(fit.center.north * kFs + 0.5));
-      turn.east = static_cast<double>(static_cast<int64_t>(fit.center.east * kFs + 0.5));
+      turn.north = nearest_whole(fit.center.north * kFs);
+      turn.east = nearest_whole(fit.center.east * kFs);
       center_kind = "fit";
       center_from = "fitted";
     }
