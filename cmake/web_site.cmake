@@ -1,4 +1,4 @@
-# The WebAssembly build: scnturn and scnplot as ES modules that the page and
+# The WebAssembly build: scnturn, scnplot and scnfit as ES modules that the page and
 # Node load through web/scnturn-api.mjs, beside the page's own files and the
 # sample scene, so that build/wasm/web is the whole static site.
 #
@@ -10,7 +10,7 @@
 # the interface makes it, all zeros).
 set(web_dir ${CMAKE_BINARY_DIR}/web)
 
-foreach(program scnturn scnplot)
+foreach(program scnturn scnplot scnfit)
   # The module's factory, by JavaScript's naming: createScnturn, createScnplot.
   string(SUBSTRING ${program} 0 1 first)
   string(SUBSTRING ${program} 1 -1 rest)
@@ -58,11 +58,11 @@ add_custom_command(OUTPUT ${web_dir}/scnturn.html
   COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/one_file_page.mjs ${ESBUILD} ${CMAKE_CURRENT_SOURCE_DIR}/web
           ${web_dir} ${CMAKE_BINARY_DIR}/one-file
   DEPENDS tools/one_file_page.mjs web/one-file/program-code.mjs web/one-file/sample.mjs ${web_outputs}
-          scnturn scnplot
+          scnturn scnplot scnfit
   VERBATIM)
 list(APPEND web_outputs ${web_dir}/scnturn.html)
 add_custom_target(web_site ALL DEPENDS ${web_outputs})
 
 # The native build's tools are left out of the site's build.
-set_target_properties(scnfit scenery_builder sample_scene make_sample make_fuzz_seeds make_same_bytes_cases
+set_target_properties(scenery_builder sample_scene make_sample make_fuzz_seeds make_same_bytes_cases
   make_bench_files PROPERTIES EXCLUDE_FROM_ALL TRUE)

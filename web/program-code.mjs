@@ -5,7 +5,7 @@
 
 /**
  * The bytes of a program's WebAssembly code.
- * @param {string} program "scnturn" or "scnplot"
+ * @param {string} program "scnturn", "scnplot" or "scnfit"
  * @returns {Promise<BufferSource>}
  */
 export async function programCode(program) {

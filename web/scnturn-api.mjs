@@ -1,5 +1,5 @@
-// scnturn and scnplot in WebAssembly, for the page and for Node (18 and
-// later): the same command line, the same bytes.
+// scnturn, scnplot and scnfit in WebAssembly, for the page and for Node (18
+// and later): the same command lines, the same bytes.
 //
 //   import { runScnturn, runScnplot } from "./scnturn-api.mjs";
 //   const { status, stdout, stderr, files } =
@@ -16,12 +16,14 @@
 // memory and its own files, which nothing outlives but the result. The
 // program's exit is caught; nothing here ends the host.
 import { programCode } from "./program-code.mjs";
+import createScnfit from "./scnfit.mjs";
 import createScnplot from "./scnplot.mjs";
 import createScnturn from "./scnturn.mjs";
 
 const programs = {
   scnturn: { name: "scnturn", create: createScnturn, compiled: null },
   scnplot: { name: "scnplot", create: createScnplot, compiled: null },
+  scnfit: { name: "scnfit", create: createScnfit, compiled: null },
 };
 
 // The folder of the run, in the instance's own file system.
@@ -59,7 +61,19 @@ export function runScnplot(args, files = {}) {
 }
 
 /**
- * Compiles both programs ahead of the first run; each run instantiates the
+ * Runs scnfit as runScnturn runs scnturn: its report is the standard output
+ * (with --json one JSON object), and with --apply `files` holds the turned
+ * files.
+ * @param {string[]} args
+ * @param {Object<string, Uint8Array>} [files]
+ * @returns {Promise<RunResult>}
+ */
+export function runScnfit(args, files = {}) {
+  return run(programs.scnfit, "scnfit", args, files);
+}
+
+/**
+ * Compiles the three programs ahead of the first run; each run instantiates the
  * compiled module anew, which holds code only, never a run's state.
  * @returns {Promise<WebAssembly.Module[]>}
  */

@@ -590,14 +590,29 @@ void report_text(RunContext& ctx, const FitOptions& o, const std::vector<Constra
 }
 
 void report_json(RunContext& ctx, const FitOptions& o, const std::vector<Constraint>& constraints,
-                 const std::vector<InputFile>& files, const Turn& turn, double degrees,
-                 const char* center_kind) {
+                 const std::vector<InputFile>& files, const std::vector<std::vector<PointEvent>>& surveys,
+                 const Turn& turn, double degrees, const char* center_kind) {
   std::string r = "{\n";
   r += "  \"angle\": " + full(degrees) + ",\n";
   r += "  \"angle_text\": " + json_text(turn.angle_text) + ",\n";
   r += "  \"north\": " + fixed(turn.north, 0) + ",\n";
   r += "  \"east\": " + fixed(turn.east, 0) + ",\n";
   r += std::string("  \"center\": \"") + center_kind + "\",\n";
+  // Every runway the files store, as the listing shows it: what --runway can name.
+  r += "  \"runways\": [";
+  bool first = true;
+  for (size_t f = 0; f < surveys.size(); ++f) {
+    for (const PointEvent& e : surveys[f]) {
+      if (e.kind != PointKind::kHeading || e.designation_before < 0) continue;
+      r += first ? "\n" : ",\n";
+      first = false;
+      r += "    {\"file\": " + json_text(files[f].path) +
+           ", \"number\": " + std::to_string(bcd_number(e.designation_before)) +
+           ", \"heading\": " + fixed(e.heading_before, 3) +
+           ", \"at\": " + position_json({e.east_before / kFs, e.north_before / kFs}) + "}";
+    }
+  }
+  r += first ? "],\n" : "\n  ],\n";
   r += "  \"constraints\": [";
   for (size_t i = 0; i < constraints.size(); ++i) {
     const Constraint& c = constraints[i];
@@ -939,7 +954,7 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
   }
 
   if (o.json) {
-    report_json(ctx, o, constraints, files, turn, degrees, center_kind);
+    report_json(ctx, o, constraints, files, surveys, turn, degrees, center_kind);
   } else {
     report_text(ctx, o, constraints, files, turn, degrees, center_from.c_str());
   }

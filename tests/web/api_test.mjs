@@ -28,6 +28,7 @@ const scenery = await import(pathToFileURL(path.resolve(webDir, "scenery.mjs")).
 const native = {
   scnturn: path.resolve(nativeDir, "scnturn"),
   scnplot: path.resolve(nativeDir, "scnplot"),
+  scnfit: path.resolve(nativeDir, "scnfit"),
 };
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "scnturn-web-"));
 process.on("exit", () => fs.rmSync(work, { recursive: true, force: true }));
@@ -78,7 +79,7 @@ function runNative(program, args, files) {
 
 async function compare(program, args, files) {
   const expected = runNative(program, args, files);
-  const got = await (program === "scnturn" ? api.runScnturn : api.runScnplot)(args, files);
+  const got = await { scnturn: api.runScnturn, scnplot: api.runScnplot, scnfit: api.runScnfit }[program](args, files);
   const what = `${program} ${args.join(" ")}`;
   assert.equal(got.status, expected.status, `${what}: exit code`);
   assert.equal(maskAddress(got.stdout), maskAddress(expected.stdout), `${what}: standard output`);
@@ -228,6 +229,32 @@ test("thousands of runs started at once all finish, as one at a time would, in f
   assert.ok(maps.every((r) => r.status === 0 && r.stdout.length > 0), "200 maps at once");
   const held = api.memoriesHeld();
   assert.ok(held.most > 0 && held.most <= 4 && held.now <= held.most, `memories held: ${JSON.stringify(held)}`);
+});
+
+test("scnfit agrees with the native program: known turns, the sample's runway, refusals, files written", async () => {
+  // A generated scene turned by scnturn, and six of the positions its listing
+  // gives before and after the turn.
+  const scene = { "G0000.SC1": read("G0000.SC1") };
+  const listing = runNative("scnturn", ["G0000.SC1", "-71.25", "/N1074200576", "/E1073283072", "/T"], scene);
+  const pairs = [...Buffer.from(listing.stdout).toString("latin1").matchAll(
+    /Original: \(([-0-9.]+),([-0-9.]+)\)[^\n]*\n *Rotated: [^>]*>  \(([-0-9.]+),([-0-9.]+)\)/g)]
+    .filter((m) => Math.hypot(m[1] - 16377.25, m[2] - 16390.5) >= 2).slice(0, 6)
+    .map((m) => `--point=${m[1]},${m[2]}:${m[3]},${m[4]}`);
+  assert.ok(pairs.length >= 3, "positions from the listing");
+  const cases = [
+    [["--center=16390.5,16377.25", "--json", "G0000.SC1", ...pairs], scene],
+    [["--center=fit", "--json", "--apply", "--out=turned", "G0000.SC1", ...pairs], scene],
+    [["--center=fit", ...pairs.slice(0, 3), "G0000.SC1"], scene],
+    [["--runway=13:156.562", "--dynamic", "--json", "--apply", "AIRPORT.SC1"], sample],
+    [["--runway=13:156.562", "--dynamic", "--svg=map.svg", "--angle=30", "."], sample],
+    [["--runway=22:10", "AIRPORT.SC1"], sample],
+    [["--center=fit", "--point=21001,15001:21002,15002", "--point=20997,15000:20998,15001", "AIRPORT.SC1"], sample],
+    [["--point=21001,15001:21002,15002", "AIRPORT.SC1"], sample],
+    [["--angle=30", "AIRPORT.DY1"], sample],
+    [["--bogus"], sample],
+    [["--angle=30", "--apply", "sub dir/Église.sc1"], { [bytes("sub dir/Église.sc1")]: sample["AIRPORT.SC1"] }],
+  ];
+  for (const [args, files] of cases) await compare("scnfit", args.map((a) => bytes(a)), files);
 });
 
 test("the page's names, kind words and header center are the program's", () => {
