@@ -34,7 +34,7 @@ foreach(program scnturn scnplot scnfit)
     -sEXPORTED_RUNTIME_METHODS=FS)
 endforeach()
 
-set(web_sources index.html style.css app.js scenery.mjs scnturn-api.mjs program-code.mjs sample.mjs README.md)
+set(web_sources index.html style.css app.js align.mjs scenery.mjs scnturn-api.mjs program-code.mjs sample.mjs README.md)
 set(web_outputs)
 foreach(file ${web_sources})
   add_custom_command(OUTPUT ${web_dir}/${file}

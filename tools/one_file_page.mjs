@@ -24,7 +24,7 @@ const fail = (message) => {
 
 fs.rmSync(work, { recursive: true, force: true });
 fs.mkdirSync(path.join(work, "examples"), { recursive: true });
-for (const file of ["app.js", "scenery.mjs", "scnturn-api.mjs", "scnturn.mjs", "scnturn.wasm", "scnplot.mjs",
+for (const file of ["app.js", "align.mjs", "scenery.mjs", "scnturn-api.mjs", "scnturn.mjs", "scnturn.wasm", "scnplot.mjs",
   "scnplot.wasm", "scnfit.mjs", "scnfit.wasm", "examples/AIRPORT.SC1", "examples/AIRPORT.DY1"]) {
   fs.copyFileSync(path.join(site, file), path.join(work, file));
 }

@@ -2,6 +2,7 @@
 // scnplot draws of it (redrawn while the angle is dragged), the run's listing
 // and its "@" files to download.
 import { latin1, loadPrograms, runScnplot, runScnturn } from "./scnturn-api.mjs";
+import { wireAlign } from "./align.mjs";
 import { sampleFiles } from "./sample.mjs";
 import { commandStem, headerCenter, kDynamicKind, kindWord, kStaticKind, nameBytes, relatedDynamicName, shownName } from "./scenery.mjs";
 
@@ -213,8 +214,35 @@ let mapUrl = null;
 const view = { scale: 1, x: 0, y: 0 };
 
 function applyView() {
-  const image = $("map").querySelector("img");
-  if (image) image.style.transform = `translate(${view.x}px, ${view.y}px) scale(${view.scale})`;
+  const layer = $("map-layer");
+  if (layer) layer.style.transform = `translate(${view.x}px, ${view.y}px) scale(${view.scale})`;
+}
+
+// The map's layer: the whole box, zoomed and panned; in it the sheet, the
+// map's own rectangle, holding the picture under the map, the map, and the
+// lines of what is wanted over it, all in the map's pixels.
+function mapSheet() {
+  let layer = $("map-layer");
+  if (!layer) {
+    layer = document.createElement("div");
+    layer.id = "map-layer";
+    const sheet = document.createElement("div");
+    sheet.id = "map-sheet";
+    layer.append(sheet);
+    $("map").replaceChildren(layer);
+  }
+  return $("map-sheet");
+}
+
+// The sheet fitted into the box at the map's proportions, as an image's
+// "contain" would fit it.
+function fitSheet(width, height) {
+  const sheet = mapSheet();
+  const box = $("map").getBoundingClientRect();
+  const scale = Math.min(box.width / width, box.height / height);
+  Object.assign(sheet.style, { width: `${width * scale}px`, height: `${height * scale}px`,
+                               left: `${(box.width - width * scale) / 2}px`,
+                               top: `${(box.height - height * scale) / 2}px` });
 }
 
 // Zooms by `factor` about the point (px, py) of the map box.
@@ -247,14 +275,21 @@ function wireMapView() {
     zoomAt(e.deltaY < 0 ? 1.25 : 0.8, e.clientX - box.left, e.clientY - box.top);
   }, { passive: false });
   let drag = null;
+  let moved = 0;
   map.addEventListener("pointerdown", (e) => {
     drag = { x: e.clientX, y: e.clientY };
+    moved = 0;
     map.setPointerCapture(e.pointerId);
   });
   map.addEventListener("pointermove", (e) => {
     if (!drag) return;
+    moved += Math.abs(e.clientX - drag.x) + Math.abs(e.clientY - drag.y);
     pan(e.clientX - drag.x, e.clientY - drag.y);
     drag = { x: e.clientX, y: e.clientY };
+  });
+  // A click that did not drag: the Align panel may be picking a point.
+  map.addEventListener("click", (e) => {
+    if (moved < 4 && align) align.onMapClick(e);
   });
   const stop = () => {
     drag = null;
@@ -310,8 +345,17 @@ const requestMap = newestOnly(async () => {
     return;
   }
   image.draggable = false;
-  $("map").replaceChildren(image);
+  image.className = "map-image";
+  const sheet = mapSheet();
+  const svgText = latin1(result.stdout.subarray(0, 4096));
+  const size = /viewBox="0 0 ([0-9.]+) ([0-9.]+)"/.exec(svgText);
+  page.mapSize = size ? [Number(size[1]), Number(size[2])] : [image.naturalWidth, image.naturalHeight];
+  fitSheet(...page.mapSize);
+  const old = sheet.querySelector("img.map-image");
+  if (old) old.replaceWith(image);
+  else sheet.append(image);
   applyView();
+  if (align) align.onMap(result.stdout);
   if (mapUrl) URL.revokeObjectURL(mapUrl);
   mapUrl = url;
   const download = $("map-download");
@@ -516,14 +560,57 @@ function notifySettled() {
   for (const resolve of waiters) resolve();
 }
 // Resolves once no map and no run is pending.
-function settled() {
-  return new Promise((resolve) => {
-    settledWaiters.push(resolve);
-    notifySettled();
-  });
+async function settled() {
+  for (;;) {
+    if (align) await align.settled();
+    await new Promise((resolve) => {
+      settledWaiters.push(resolve);
+      notifySettled();
+    });
+    if (!align || align.idle()) return;
+  }
 }
 
 // ---- Wiring -----------------------------------------------------------------------
+
+// The Align panel, asking scnfit about the files of the command line.
+let align = null;
+
+// scnfit's center: the typed /N and /E, in FS units, or the header's.
+function fitCenterArgs() {
+  const north = Number.parseFloat($("north").value);
+  const east = Number.parseFloat($("east").value);
+  return Number.isFinite(north) && Number.isFinite(east) ? [`--center=${north / 65536},${east / 65536}`] : [];
+}
+
+function fitSwitchArgs() {
+  const args = [];
+  if ($("radius").value !== "") args.push(`--radius=${$("radius").value}`);
+  if (exclusions() !== "") args.push(`--exclude=${exclusions()}`);
+  return args;
+}
+
+// The files scnfit turns: those of the command line, the dynamic one with /D.
+function fitFiles() {
+  if (!chosen.main) return null;
+  const files = runFiles();
+  if (!$("dynamic").checked) {
+    for (const name of Object.keys(files)) if (name !== nameBytes(chosen.main.name)) delete files[name];
+  }
+  return files;
+}
+
+// The fit's answer: the angle, and the center when the fit chose it.
+function setFit(result) {
+  $("angle").value = result.angle_text;
+  setSliderFromAngle();
+  if (result.center === "fit") {
+    $("north").value = String(result.north);
+    $("east").value = String(result.east);
+    showTypedCenter();
+  }
+  changed();
+}
 
 function changed({ drag = false } = {}) {
   showCommand();
@@ -562,6 +649,7 @@ async function openChosen(reading) {
   try {
     choose(await reading);
     changed();
+    await align.filesChanged();
   } finally {
     --opening;
     notifySettled();
@@ -651,6 +739,11 @@ async function copyCommand() {
 }
 
 wire();
+align = wireAlign({ page, files: fitFiles, centerArgs: fitCenterArgs, switchArgs: fitSwitchArgs, setFit });
+window.addEventListener("resize", () => {
+  if (page.mapSize && $("map-sheet")) fitSheet(...page.mapSize);
+  align.placePicture();
+});
 showCommand();
 page.ready = (async () => {
   const start = performance.now();

@@ -309,7 +309,7 @@ async def check_arrow_keys(s):
 # downloads as the SVG it shows.
 async def check_zoom(s):
     tools = s.tools
-    transform = "document.querySelector('#map img').style.transform"
+    transform = "document.getElementById('map-layer').style.transform"
     await tools.click("#zoom-in")
     await tools.click("#zoom-in")
     scale = lambda t: float(re.search(r"scale\(([0-9.]+)\)", t).group(1))

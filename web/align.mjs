@@ -1,0 +1,442 @@
+// The Align panel: what the author says the scene should become (runway
+// headings, points and where they belong), asked of scnfit, whose answer
+// sets the angle and the center; and a picture of the new map under the
+// map, placed by two of its points. The page fits nothing itself: placing
+// the picture is its own drawing arithmetic.
+import { latin1, runScnfit } from "./scnturn-api.mjs";
+
+const $ = (id) => document.getElementById(id);
+
+// ---- The map's own numbers ----------------------------------------------------------
+
+// Where the map puts FS units: x = x0 + ppf E, y = y0 - ppf N, in the map's
+// pixels; and every point it draws, with its object's type.
+export function mapGeometry(svg) {
+  const frame = /data-x0="([-0-9.]+)" data-y0="([-0-9.]+)" data-pixels-per-fs="([-0-9.]+)"/.exec(svg);
+  const size = /viewBox="0 0 ([0-9.]+) ([0-9.]+)"/.exec(svg);
+  if (!frame || !size) return null;
+  const points = [];
+  let type = "";
+  const pattern = /<g class="object ([a-z-]+)">|<g class="point ([a-z-]+)[^"]*" data-code="([0-9A-F]{2})" data-before="([-0-9.]+),([-0-9.]+)" data-after="([-0-9.]+),([-0-9.]+)"/g;
+  for (const m of svg.matchAll(pattern)) {
+    if (m[1]) {
+      type = m[1];
+      continue;
+    }
+    points.push({ type, kind: m[2], code: m[3], before: [Number(m[4]), Number(m[5])], after: [Number(m[6]), Number(m[7])] });
+  }
+  return { x0: Number(frame[1]), y0: Number(frame[2]), ppf: Number(frame[3]), width: Number(size[1]),
+           height: Number(size[2]), points };
+}
+
+const toPixels = (g, [east, north]) => [g.x0 + g.ppf * east, g.y0 - g.ppf * north];
+const toFs = (g, [x, y]) => [(x - g.x0) / g.ppf, (g.y0 - y) / g.ppf];
+
+// A click on the sheet, in the map's pixels.
+function sheetPixels(event, g) {
+  const box = $("map-sheet").getBoundingClientRect();
+  return [(event.clientX - box.left) * g.width / box.width, (event.clientY - box.top) * g.height / box.height];
+}
+
+// ---- Placing a picture by two points ---------------------------------------------------
+
+// The similarity z -> a z + b (as complex numbers) that carries the picture's
+// pixels p1, p2 onto the map's pixels w1, w2: a turns and scales, b moves.
+export function similarity([p1, p2], [w1, w2]) {
+  const dz = [p2[0] - p1[0], p2[1] - p1[1]];
+  const dw = [w2[0] - w1[0], w2[1] - w1[1]];
+  const d = dz[0] * dz[0] + dz[1] * dz[1];
+  if (d === 0) return null;
+  const a = [(dw[0] * dz[0] + dw[1] * dz[1]) / d, (dw[1] * dz[0] - dw[0] * dz[1]) / d];
+  const b = [w1[0] - (a[0] * p1[0] - a[1] * p1[1]), w1[1] - (a[0] * p1[1] + a[1] * p1[0])];
+  return { a, b };
+}
+
+// ---- The panel ----------------------------------------------------------------------------
+
+export function wireAlign(hooks) {
+  const state = {
+    geometry: null,
+    runways: [],        // [{ file, number, heading, at }] from scnfit
+    wantedHeadings: {}, // number -> text typed
+    points: [],         // [{ from: [E, N], label, want: [E, N] | null }]
+    picking: null,      // "from" | "want" | "picture-scene"
+    result: null,       // scnfit's JSON of the latest fit
+    picture: { url: null, image: null, marks: [], placed: null },
+  };
+  hooks.page.align = state;
+
+  const fitCenter = () => $("fit-center").checked;
+
+  // The runways, from scnfit's report of the files at no angle.
+  async function listRunways() {
+    const files = hooks.files();
+    if (!files) {
+      state.runways = [];
+      showRunways();
+      return;
+    }
+    const r = await runScnfit(["--json", "--angle=0", ...hooks.centerArgs(), ...Object.keys(files)], files);
+    state.runways = r.status === 0 ? JSON.parse(latin1(r.stdout)).runways : [];
+    showRunways();
+  }
+
+  function showRunways() {
+    const body = $("runways").querySelector("tbody");
+    body.replaceChildren();
+    const numbers = [...new Set(state.runways.map((w) => w.number))];
+    if (numbers.length === 0) {
+      const row = body.insertRow();
+      row.insertCell().textContent = "No runways.";
+      return;
+    }
+    for (const number of numbers) {
+      const row = body.insertRow();
+      const label = String(number).padStart(2, "0");
+      row.insertCell().textContent = label;
+      row.insertCell().textContent = state.runways.filter((w) => w.number === number).map((w) => w.heading.toFixed(3)).join(", ");
+      const input = document.createElement("input");
+      input.type = "text";
+      input.inputMode = "decimal";
+      input.size = 8;
+      input.dataset.runway = String(number);
+      input.setAttribute("aria-label", `Wanted heading of runway ${label}`);
+      input.value = state.wantedHeadings[number] || "";
+      input.addEventListener("change", () => {
+        if (input.value.trim() === "") delete state.wantedHeadings[number];
+        else state.wantedHeadings[number] = input.value.trim();
+        requestFit();
+      });
+      row.insertCell().append(input);
+    }
+  }
+
+  // ---- Points: clicked on the map, then where they belong --------------------------------
+
+  function nearestPoint(g, at) {
+    let best = null;
+    let bestDistance = Infinity;
+    for (const p of g.points) {
+      const [x, y] = toPixels(g, p.after);
+      const d = Math.hypot(x - at[0], y - at[1]);
+      if (d < bestDistance) {
+        best = p;
+        bestDistance = d;
+      }
+    }
+    return bestDistance <= 15 ? best : null;
+  }
+
+  function say(text) {
+    $("pick-note").textContent = text;
+  }
+
+  // A click on the map, where the panel is picking something.
+  function onMapClick(event) {
+    if (!state.picking || !state.geometry) return false;
+    const g = state.geometry;
+    const at = sheetPixels(event, g);
+    if (state.picking === "from" || state.picking === "picture-scene") {
+      const p = nearestPoint(g, at);
+      if (!p) {
+        say("No drawn point near there: click on one of the file's points.");
+        return true;
+      }
+      const label = `${p.type}, record 0x${p.code}, at E ${p.before[0].toFixed(5)}, N ${p.before[1].toFixed(5)}`;
+      if (state.picking === "picture-scene") {
+        pictureMarkPosition(p.before, label);
+        return true;
+      }
+      state.points.push({ from: p.before, label, want: null });
+      state.picking = "want";
+      say(`Picked ${label}. Now click where it belongs (on the map or the picture), or type it below.`);
+      showConstraints();
+    } else if (state.picking === "want") {
+      setWanted(toFs(g, at));
+    }
+    return true;
+  }
+
+  function setWanted(position) {
+    const p = state.points[state.points.length - 1];
+    if (!p || p.want) return;
+    p.want = position;
+    state.picking = null;
+    say(`Wanted at E ${position[0].toFixed(5)}, N ${position[1].toFixed(5)}.`);
+    showConstraints();
+    drawLines();
+    requestFit();
+  }
+
+  function showConstraints() {
+    const list = $("constraints");
+    list.replaceChildren();
+    const errors = constraintErrors();
+    const add = (text, error, remove) => {
+      const item = document.createElement("li");
+      const span = document.createElement("span");
+      span.textContent = text + (error ? `: ${error}` : "");
+      const button = document.createElement("button");
+      button.type = "button";
+      button.textContent = "Remove";
+      button.addEventListener("click", remove);
+      item.append(span, " ", button);
+      list.append(item);
+    };
+    state.points.forEach((p, i) => {
+      const want = p.want ? ` to E ${p.want[0].toFixed(5)}, N ${p.want[1].toFixed(5)}` : " (where it belongs: not yet given)";
+      add(`Point ${p.label}${want}`, errors.points[i], () => {
+        state.points.splice(i, 1);
+        if (state.picking === "want" && i === state.points.length) state.picking = null;
+        showConstraints();
+        drawLines();
+        requestFit();
+      });
+    });
+    for (const [number, text] of Object.entries(state.wantedHeadings)) {
+      add(`Runway ${String(number).padStart(2, "0")} to ${text} degrees`, errors.runways[number], () => {
+        delete state.wantedHeadings[number];
+        showRunways();
+        showConstraints();
+        requestFit();
+      });
+    }
+  }
+
+  // Each constraint's error in the latest fit, as scnfit reports it.
+  function constraintErrors() {
+    const out = { points: [], runways: {} };
+    if (!state.result) return out;
+    const points = state.result.constraints.filter((c) => c.kind === "point");
+    let i = 0;
+    state.points.forEach((p, n) => {
+      if (!p.want) return;
+      const c = points[i++];
+      if (c) out.points[n] = `off by ${c.error.toFixed(5)} FS units (${c.error_m.toFixed(1)} m)`;
+    });
+    for (const c of state.result.constraints.filter((k) => k.kind === "runway")) {
+      const text = `heading now ${c.got.toFixed(3)}, off by ${c.error.toFixed(3)} degrees`;
+      out.runways[c.number] = out.runways[c.number] ? `${out.runways[c.number]}; ${text}` : text;
+    }
+    return out;
+  }
+
+  // ---- The fit ------------------------------------------------------------------------
+
+  function fitArgs() {
+    const args = ["--json"];
+    args.push(...(fitCenter() ? ["--center=fit"] : hooks.centerArgs()));
+    args.push(...hooks.switchArgs());
+    for (const p of state.points) {
+      if (p.want) args.push(`--point=${p.from[0]},${p.from[1]}:${p.want[0]},${p.want[1]}`);
+    }
+    for (const [number, text] of Object.entries(state.wantedHeadings)) args.push(`--runway=${number}:${text}`);
+    return args;
+  }
+
+  let fitting = Promise.resolve();
+  let fitsPending = 0;
+  function requestFit() {
+    const asked = performance.now();
+    ++fitsPending;
+    fitting = fitting.then(() => fit(asked)).catch((error) => {
+      $("fit-result").textContent = `No fit: ${error}`;
+    }).finally(() => {
+      --fitsPending;
+    });
+    return fitting;
+  }
+
+  async function fit(asked) {
+    const files = hooks.files();
+    const args = fitArgs();
+    if (!files || args.length === 1 + (fitCenter() ? 1 : hooks.centerArgs().length) + hooks.switchArgs().length) {
+      state.result = null;
+      $("fit-result").textContent = files ? "Nothing to fit yet: type a runway's heading or pick a point." : "";
+      showConstraints();
+      return;
+    }
+    const r = await runScnfit([...args, ...Object.keys(files)], files);
+    if (r.status !== 0) {
+      state.result = null;
+      const reason = r.stderr.trim().split("\n").map((line) => line.replace(/^scnfit: /, "")).join(" ");
+      $("fit-result").textContent = `No fit: ${reason} (scnfit ended with ${r.status}).`;
+      $("fit-result").classList.add("bad");
+      showConstraints();
+      hooks.page.fitMs = performance.now() - asked;
+      return;
+    }
+    state.result = JSON.parse(latin1(r.stdout));
+    $("fit-result").classList.remove("bad");
+    const centerFs = `N ${(state.result.north / 65536).toFixed(5)}, E ${(state.result.east / 65536).toFixed(5)} FS units`;
+    $("fit-result").textContent = `Turn by ${state.result.angle_text} degrees about ${centerFs} (${state.result.center}).`;
+    hooks.setFit(state.result);
+    showConstraints();
+    hooks.page.fitMs = performance.now() - asked;
+  }
+
+  // ---- Lines from each point to where it belongs, over the map ------------------------------
+
+  function drawLines() {
+    const sheet = $("map-sheet");
+    const g = state.geometry;
+    if (!sheet || !g) return;
+    let svg = sheet.querySelector("svg.wanted-lines");
+    if (!svg) {
+      svg = document.createElementNS("http://www.w3.org/2000/svg", "svg");
+      svg.setAttribute("class", "wanted-lines");
+      sheet.append(svg);
+    }
+    svg.setAttribute("viewBox", `0 0 ${g.width} ${g.height}`);
+    svg.replaceChildren();
+    const line = (from, to, dashed) => {
+      const l = document.createElementNS("http://www.w3.org/2000/svg", "line");
+      const [x1, y1] = toPixels(g, from);
+      const [x2, y2] = toPixels(g, to);
+      Object.entries({ x1, y1, x2, y2, stroke: "#0b5cad", "stroke-width": 1.5 }).forEach(([k, v]) => l.setAttribute(k, v));
+      if (dashed) l.setAttribute("stroke-dasharray", "4 3");
+      svg.append(l);
+      const ring = document.createElementNS("http://www.w3.org/2000/svg", "circle");
+      Object.entries({ cx: x2, cy: y2, r: 5, fill: "none", stroke: "#0b5cad", "stroke-width": 1.5 }).forEach(([k, v]) => ring.setAttribute(k, v));
+      svg.append(ring);
+    };
+    for (const p of state.points) {
+      if (!p.want) continue;
+      // From where the map now draws the point.
+      const drawn = g.points.find((q) => q.before[0] === p.from[0] && q.before[1] === p.from[1]);
+      line(drawn ? drawn.after : p.from, p.want, false);
+    }
+    placePicture();
+  }
+
+  // ---- The picture ------------------------------------------------------------------
+
+  function openPicture(file) {
+    const pic = state.picture;
+    if (pic.url) URL.revokeObjectURL(pic.url);
+    pic.url = URL.createObjectURL(file);
+    pic.marks = [];
+    pic.placed = null;
+    $("picture-preview").src = pic.url;
+    $("picture-preview").hidden = false;
+    $("picture-tools").hidden = false;
+    $("picture-note").textContent = "Click a point on the picture, then give its position; twice.";
+    placePicture();
+  }
+
+  // A click on the preview: a point of the picture, in its own pixels.
+  function onPreviewClick(event) {
+    const pic = state.picture;
+    const image = $("picture-preview");
+    const box = image.getBoundingClientRect();
+    const at = [(event.clientX - box.left) * image.naturalWidth / box.width,
+                (event.clientY - box.top) * image.naturalHeight / box.height];
+    if (pic.marks.length >= 2 || (pic.marks.length && !pic.marks[pic.marks.length - 1].fs)) pic.marks = [];
+    pic.marks.push({ pixel: at, fs: null });
+    pic.placed = null;
+    $("picture-note").textContent = `Picture point ${pic.marks.length} at (${at[0].toFixed(0)}, ${at[1].toFixed(0)}): ` +
+                                    "type its E and N, or pick the scene point it shows.";
+    placePicture();
+  }
+
+  function pictureMarkPosition(fs, label) {
+    const pic = state.picture;
+    const mark = pic.marks[pic.marks.length - 1];
+    state.picking = null;
+    if (!mark || mark.fs) return;
+    mark.fs = fs;
+    $("picture-note").textContent = `Picture point ${pic.marks.length} is E ${fs[0].toFixed(5)}, N ${fs[1].toFixed(5)}` +
+                                    (label ? ` (${label})` : "") + (pic.marks.length < 2 ? ". Now a second point." : ": placed.");
+    if (pic.marks.length === 2) pic.placed = pic.marks.map((m) => ({ ...m }));
+    placePicture();
+  }
+
+  function placePicture() {
+    const pic = state.picture;
+    const sheet = $("map-sheet");
+    const g = state.geometry;
+    if (!sheet) return;
+    let image = sheet.querySelector("img.picture");
+    if (!pic.url || !pic.placed || !g) {
+      if (image) image.hidden = true;
+      return;
+    }
+    if (!image) {
+      image = document.createElement("img");
+      image.className = "picture";
+      image.alt = "The picture of the new map, under the map";
+      image.draggable = false;
+      sheet.prepend(image);
+    }
+    if (image.src !== pic.url) image.src = pic.url;
+    // The map's pixels to the sheet's (its own width, before the zoom).
+    const k = sheet.offsetWidth / g.width;
+    const targets = pic.placed.map((m) => toPixels(g, m.fs).map((v) => v * k));
+    const t = similarity(pic.placed.map((m) => m.pixel), targets);
+    if (!t) return;
+    image.style.transform = `matrix(${t.a[0]}, ${t.a[1]}, ${-t.a[1]}, ${t.a[0]}, ${t.b[0]}, ${t.b[1]})`;
+    image.style.opacity = String(Number($("picture-opacity").value) / 100);
+    image.hidden = $("picture-hide").getAttribute("aria-pressed") === "true";
+    hooks.page.pictureTransform = t;
+  }
+
+  // ---- Wiring ---------------------------------------------------------------------
+
+  $("add-point").addEventListener("click", () => {
+    state.picking = "from";
+    say("Click a point of the file on the map.");
+  });
+  $("want-typed").addEventListener("click", () => {
+    const e = Number.parseFloat($("want-e").value);
+    const n = Number.parseFloat($("want-n").value);
+    if (!Number.isFinite(e) || !Number.isFinite(n)) {
+      say("Type the wanted East and North in FS units.");
+      return;
+    }
+    if (!state.points.length || state.points[state.points.length - 1].want) {
+      say("Pick a point on the map first.");
+      return;
+    }
+    setWanted([e, n]);
+  });
+  $("fit-center").addEventListener("change", () => requestFit());
+  $("picture-file").addEventListener("change", (e) => e.target.files.length && openPicture(e.target.files[0]));
+  $("picture-preview").addEventListener("click", onPreviewClick);
+  $("picture-typed").addEventListener("click", () => {
+    const e = Number.parseFloat($("picture-e").value);
+    const n = Number.parseFloat($("picture-n").value);
+    if (Number.isFinite(e) && Number.isFinite(n)) pictureMarkPosition([e, n], "");
+  });
+  $("picture-scene").addEventListener("click", () => {
+    state.picking = "picture-scene";
+    say("Click the scene point that the picture point shows.");
+  });
+  $("picture-opacity").addEventListener("input", placePicture);
+  $("picture-hide").addEventListener("click", () => {
+    const hidden = $("picture-hide").getAttribute("aria-pressed") === "true";
+    $("picture-hide").setAttribute("aria-pressed", String(!hidden));
+    $("picture-hide").textContent = hidden ? "Hide the picture" : "Show the picture";
+    placePicture();
+  });
+
+  return {
+    onMapClick,
+    // A new map: its numbers, the lines and the picture follow it.
+    onMap(svgBytes) {
+      state.geometry = mapGeometry(latin1(svgBytes));
+      drawLines();
+    },
+    filesChanged() {
+      state.points = [];
+      state.wantedHeadings = {};
+      state.result = null;
+      $("fit-result").textContent = "";
+      showConstraints();
+      return listRunways();
+    },
+    requestFit,
+    placePicture,
+    settled: () => fitting,
+    idle: () => fitsPending === 0,
+  };
+}
