@@ -34,7 +34,8 @@ foreach(program scnturn scnplot scnfit)
     -sEXPORTED_RUNTIME_METHODS=FS)
 endforeach()
 
-set(web_sources index.html style.css app.js align.mjs scenery.mjs scnturn-api.mjs program-code.mjs sample.mjs README.md)
+set(web_sources index.html style.css app.js align.mjs scenery.mjs scnturn-api.mjs program-code.mjs sample.mjs README.md
+  vendor/fflate/fflate.mjs vendor/fflate/LICENSE vendor/fflate/README.md)
 set(web_outputs)
 foreach(file ${web_sources})
   add_custom_command(OUTPUT ${web_dir}/${file}

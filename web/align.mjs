@@ -328,9 +328,10 @@ export function wireAlign(hooks) {
   function onPreviewClick(event) {
     const pic = state.picture;
     const image = $("picture-preview");
+    // Inside its border: the picture's own pixels.
     const box = image.getBoundingClientRect();
-    const at = [(event.clientX - box.left) * image.naturalWidth / box.width,
-                (event.clientY - box.top) * image.naturalHeight / box.height];
+    const at = [(event.clientX - box.left - image.clientLeft) * image.naturalWidth / image.clientWidth,
+                (event.clientY - box.top - image.clientTop) * image.naturalHeight / image.clientHeight];
     if (pic.marks.length >= 2 || (pic.marks.length && !pic.marks[pic.marks.length - 1].fs)) pic.marks = [];
     pic.marks.push({ pixel: at, fs: null });
     pic.placed = null;
@@ -422,8 +423,11 @@ export function wireAlign(hooks) {
   return {
     onMapClick,
     // A new map: its numbers, the lines and the picture follow it.
-    onMap(svgBytes) {
-      state.geometry = mapGeometry(latin1(svgBytes));
+    // New maps (a scene's files each have one, in one frame): their numbers,
+    // and the lines and the picture follow them.
+    onMap(maps) {
+      const all = maps.map((bytes) => mapGeometry(latin1(bytes))).filter((g) => g);
+      state.geometry = all.length ? { ...all[0], points: all.flatMap((g) => g.points) } : null;
       drawLines();
     },
     filesChanged() {

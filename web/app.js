@@ -1,7 +1,8 @@
 // The page: the files and switches of one scnturn command line, the map that
 // scnplot draws of it (redrawn while the angle is dragged), the run's listing
 // and its "@" files to download.
-import { latin1, loadPrograms, runScnplot, runScnturn } from "./scnturn-api.mjs";
+import { latin1, loadPrograms, runScnfit, runScnplot, runScnturn } from "./scnturn-api.mjs";
+import { zipSync } from "./vendor/fflate/fflate.mjs";
 import { wireAlign } from "./align.mjs";
 import { sampleFiles } from "./sample.mjs";
 import { commandStem, headerCenter, kDynamicKind, kindWord, kStaticKind, nameBytes, relatedDynamicName, shownName } from "./scenery.mjs";
@@ -10,7 +11,7 @@ const $ = (id) => document.getElementById(id);
 
 // What the page has been given: the file named on the command line and,
 // after a static one, the dynamic file that /D opens.
-const chosen = { main: null, dynamic: null };
+const chosen = { main: null, dynamic: null, scene: null };
 
 // For the browser test and for anyone curious: when the page is ready, the
 // latest map, and the time of every map drawn.
@@ -69,6 +70,21 @@ function choose(files) {
   for (const f of files.filter((g) => kindOf(g) === "unknown")) {
     notes.push(`${f.name} is neither a static nor a dynamic scenery file by its name or header; it was left out.`);
   }
+  chosen.scene = null;
+  const known = files.filter((f) => kindOf(f) !== "unknown");
+  const pair = statics.length === 1 && dynamics.length <= 1 &&
+               (dynamics.length === 0 || pairStem(dynamics[0].name) === pairStem(statics[0].name));
+  if (known.length > 1 && !pair) {
+    // A scene: every file turns by one angle about one center.
+    chosen.scene = known;
+    chosen.main = statics[0] || dynamics[0];
+    chosen.dynamic = null;
+    $("dynamic").disabled = true;
+    $("dynamic").checked = false;
+    describeFiles(notes);
+    showHeaderCenter();
+    return;
+  }
   if (statics.length === 0 && dynamics.length === 1 && chosen.main && kindOf(chosen.main) === "static" &&
       pairStem(dynamics[0].name) === pairStem(chosen.main.name)) {
     chosen.dynamic = dynamics[0];
@@ -111,7 +127,12 @@ function kindNote(file) {
 function describeFiles(notes) {
   const lines = [];
   $("dynamic-alone").hidden = !chosen.dynamic;
-  if (chosen.main) {
+  showScene();
+  if (chosen.scene) {
+    const center = kindOf(chosen.main) === "static" ? `the header of ${chosen.main.name}` : "/N and /E";
+    lines.push(`A scene of ${chosen.scene.length} files: they all turn by one angle about one center ` +
+               `(${center}, unless the fit or the fields give one).`);
+  } else if (chosen.main) {
     lines.push(kindNote(chosen.main));
     if (chosen.dynamic) {
       const opened = shownName(relatedDynamicName(nameBytes(chosen.main.name))).name;
@@ -174,7 +195,93 @@ function runFiles() {
 }
 
 function showCommand() {
+  if (chosen.scene) {
+    $("command").textContent = ["scnfit", ...sceneArgs(), ...chosen.scene.map((f) => f.name)].map(shellWord).join(" ");
+    return;
+  }
   $("command").textContent = chosen.main ? ["scnturn", ...commandArgs(true, true)].map(shellWord).join(" ") : "";
+}
+
+// ---- A scene: many files, one turn -------------------------------------------------
+
+// scnfit's options for the scene's turn: the angle as typed, the center of
+// the fields (else the first static file's header), /R and /X.
+function sceneArgs() {
+  return [`--angle=${$("angle").value || "0"}`, ...fitCenterArgs(), ...fitSwitchArgs(), "--apply"];
+}
+
+function sceneFiles() {
+  return Object.fromEntries(chosen.scene.map((f) => [nameBytes(f.name), f.bytes]));
+}
+
+// The center every file of the scene turns about, internal units: the
+// fields, else the first static file's header.
+function sceneCenter() {
+  const north = Number.parseFloat($("north").value);
+  const east = Number.parseFloat($("east").value);
+  if (Number.isFinite(north) && Number.isFinite(east)) return { north, east };
+  const first = chosen.scene.find((f) => kindOf(f) === "static");
+  return first && first.bytes.length >= 34 ? headerCenter(first.bytes) : null;
+}
+
+// The frame that holds every file at every angle: the union of each file's
+// own (scnplot's "turn" frame about the scene's center), so that the maps of
+// the files lie on one another. Kept while the files and the center stay.
+const sceneFrame = { key: "", frame: null };
+async function sceneFrameFor(center) {
+  const key = `${chosen.scene.map((f) => f.name).join("\n")}|${center.north}|${center.east}`;
+  if (sceneFrame.key === key) return sceneFrame.frame;
+  let south = Infinity, west = Infinity, north = -Infinity, east = -Infinity;
+  for (const f of chosen.scene) {
+    const name = nameBytes(f.name);
+    const r = await runScnplot(["--frame=turn", name, "0", `/N${center.north}`, `/E${center.east}`], { [name]: f.bytes });
+    const m = /data-x0="([-0-9.]+)" data-y0="([-0-9.]+)" data-pixels-per-fs="([-0-9.]+)"/.exec(latin1(r.stdout.subarray(0, 8192)));
+    if (!m) continue;
+    const [x0, y0, ppf] = m.slice(1).map(Number);
+    // The drawing area: 900 pixels inside a margin of 60.
+    west = Math.min(west, (60 - x0) / ppf);
+    east = Math.max(east, (960 - x0) / ppf);
+    north = Math.max(north, (y0 - 60) / ppf);
+    south = Math.min(south, (y0 - 960) / ppf);
+  }
+  sceneFrame.key = key;
+  sceneFrame.frame = Number.isFinite(south) ? `${south},${west},${north},${east}` : null;
+  return sceneFrame.frame;
+}
+
+// Each file's map, in one frame.
+async function sceneMaps() {
+  const center = sceneCenter();
+  if (!center) return { problem: "no center: the scene has no static file; give /N and /E" };
+  const frame = await sceneFrameFor(center);
+  const maps = [];
+  for (const f of chosen.scene) {
+    const name = nameBytes(f.name);
+    const args = [...(frame ? [`--frame=${frame}`] : []), name, $("angle").value || "0", `/N${center.north}`,
+                  `/E${center.east}`];
+    if ($("radius").value !== "") args.push(`/R${$("radius").value}`);
+    if (exclusions() !== "") args.push(`/X${exclusions()}`);
+    const r = await runScnplot(args, { [name]: f.bytes });
+    if (r.stdout.length > 0) maps.push(r.stdout);
+  }
+  return { maps };
+}
+
+// The scene's files in a list, each with what its run said.
+let sceneOutcome = null;
+function showScene() {
+  const panel = $("scene");
+  panel.hidden = !chosen.scene;
+  if (!chosen.scene) return;
+  const list = $("scene-files");
+  list.replaceChildren();
+  for (const f of chosen.scene) {
+    const item = document.createElement("li");
+    const said = sceneOutcome && sceneOutcome.says[nameBytes(f.name)];
+    item.textContent = `${f.name}: ${kindOf(f)}, ${f.bytes.length} bytes` + (said ? ` \u2014 ${said}` : "");
+    if (said && !said.startsWith("turned")) item.classList.add("bad");
+    list.append(item);
+  }
 }
 
 // What stops a run before it starts.
@@ -322,8 +429,19 @@ function showNoMap(why) {
 const requestMap = newestOnly(async () => {
   if (nameProblem()) return;
   let result;
+  let others = [];
   try {
-    result = await runScnplot([`--frame=${$("frame").value}`, ...commandArgs(false)], runFiles());
+    if (chosen.scene) {
+      const { maps, problem } = await sceneMaps();
+      if (problem || maps.length === 0) {
+        showNoMap(problem || "no file of the scene could be drawn");
+        return;
+      }
+      result = { stdout: maps[0], stderr: "", status: 0 };
+      others = maps.slice(1);
+    } else {
+      result = await runScnplot([`--frame=${$("frame").value}`, ...commandArgs(false)], runFiles());
+    }
   } catch (error) {
     showNoMap(String(error));
     return;
@@ -338,24 +456,39 @@ const requestMap = newestOnly(async () => {
   const image = new Image();
   image.alt = "";
   image.src = url;
+  // The other files of a scene: maps of their own, in the same frame, laid
+  // on the first.
+  const more = others.map((bytes) => {
+    const other = new Image();
+    other.alt = "";
+    other.src = URL.createObjectURL(new Blob([bytes], { type: "image/svg+xml" }));
+    return other;
+  });
   try {
-    await image.decode();
+    await Promise.all([image, ...more].map((i) => i.decode()));
   } catch {
     URL.revokeObjectURL(url);
+    for (const other of more) URL.revokeObjectURL(other.src);
     return;
   }
-  image.draggable = false;
-  image.className = "map-image";
   const sheet = mapSheet();
   const svgText = latin1(result.stdout.subarray(0, 4096));
   const size = /viewBox="0 0 ([0-9.]+) ([0-9.]+)"/.exec(svgText);
   page.mapSize = size ? [Number(size[1]), Number(size[2])] : [image.naturalWidth, image.naturalHeight];
   fitSheet(...page.mapSize);
-  const old = sheet.querySelector("img.map-image");
-  if (old) old.replaceWith(image);
-  else sheet.append(image);
+  for (const old of sheet.querySelectorAll("img.map-image")) {
+    if (old.src !== mapUrl) URL.revokeObjectURL(old.src);
+    old.remove();
+  }
+  const lines = sheet.querySelector("svg");
+  for (const i of [image, ...more]) {
+    i.draggable = false;
+    i.className = "map-image";
+    if (lines) sheet.insertBefore(i, lines);
+    else sheet.append(i);
+  }
   applyView();
-  if (align) align.onMap(result.stdout);
+  if (align) align.onMap([result.stdout, ...others]);
   if (mapUrl) URL.revokeObjectURL(mapUrl);
   mapUrl = url;
   const download = $("map-download");
@@ -383,6 +516,12 @@ const run = newestOnly(async () => {
   }
   let result;
   try {
+    if (chosen.scene) {
+      const files = sceneFiles();
+      result = await runScnfit(["--json", ...sceneArgs(), ...Object.keys(files)], files);
+      showSceneResult(result);
+      return;
+    }
     result = await runScnturn(commandArgs(true), runFiles());
   } catch (error) {
     showResult(null, String(error));
@@ -390,6 +529,40 @@ const run = newestOnly(async () => {
   }
   showResult(result, "");
 });
+
+// scnfit's run over the scene: each file's outcome beside its name, every
+// output to download, and all of them in one zip.
+function showSceneResult(result) {
+  showResult(result.status === 0 || Object.keys(result.files).length ? { ...result, status: 0 } : result, "");
+  const says = {};
+  let report = null;
+  try {
+    report = JSON.parse(latin1(result.stdout));
+  } catch {
+    report = null;
+  }
+  const reasons = result.stderr.split("\n").filter((line) => line.startsWith("scnfit: "));
+  for (const f of report ? report.files : []) {
+    const reason = reasons.find((line) => line.startsWith(`scnfit: ${f.input}: `));
+    says[f.input] = f.status === 0 ? `turned into ${shownName(f.outputs[0].split("/").pop()).name}`
+                                   : `not turned (exit ${f.status})${reason ? `: ${reason.slice(9 + f.input.length + 2)}` : ""}`;
+  }
+  sceneOutcome = { says };
+  showScene();
+  const names = Object.keys(result.files).sort();
+  if (names.length) {
+    const entries = Object.fromEntries(names.map((name) => [shownName(name).name, result.files[name]]));
+    const url = URL.createObjectURL(new Blob([zipSync(entries, { level: 6 })], { type: "application/zip" }));
+    downloadUrls.push(url);
+    const link = document.createElement("a");
+    link.href = url;
+    link.id = "download-all";
+    link.download = "scene@.zip";
+    link.textContent = `Download all (${names.length} files, zip)`;
+    $("downloads").prepend(link);
+  }
+  if (!report) $("status").textContent = `scnfit ended with exit code ${result.status}: ${shownName(result.stderr.trim()).name}`;
+}
 
 function requestRun(soon) {
   clearTimeout(runTimer);
@@ -592,6 +765,7 @@ function fitSwitchArgs() {
 
 // The files scnfit turns: those of the command line, the dynamic one with /D.
 function fitFiles() {
+  if (chosen.scene) return sceneFiles();
   if (!chosen.main) return null;
   const files = runFiles();
   if (!$("dynamic").checked) {
@@ -666,6 +840,13 @@ function openSample() {
 function wire() {
   wireMapView();
   $("files").addEventListener("change", (e) => e.target.files.length && openFiles(e.target.files));
+  // A folder: its scenery files, by name (not its sub-folders').
+  $("folder").addEventListener("change", (e) => {
+    const own = [...e.target.files].filter((f) => (f.webkitRelativePath || f.name).split("/").length <= 2 &&
+                                                  /\.(sc1|dy1)$/i.test(f.name));
+    own.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+    if (own.length) openFiles(own);
+  });
   // The dynamic file of a pair, turned on its own about the center of /N and /E.
   $("dynamic-alone").addEventListener("click", () => {
     chosen.main = chosen.dynamic;

@@ -20,6 +20,7 @@ chromium-browser, google-chrome) or in $CHROMIUM. Every wait is bounded.
 import asyncio
 import base64
 import json
+import math
 import os
 import re
 import shutil
@@ -550,6 +551,210 @@ async def report_speed(s):
           f"and compiled the programs in {s.load_ms:.0f} ms (a figure, not a check: speed is the bench's)",
           flush=True)
 
+# The Align panel, asked of scnfit: a runway's wanted heading typed gives the
+# angle the native scnfit gives; a fit scnfit refuses shows its reason.
+async def check_align_runway(s):
+    tools = s.tools
+    await tools.click("#sample")
+    await tools.wait_for_file("AIRPORT.SC1")
+    await tools.type_into("#angle", "0")
+    await tools.settled()
+    await tools.wait_for("document.querySelector('#runways input[data-runway=\"13\"]')")
+    await tools.type_into('#runways input[data-runway="13"]', "156.562")
+    await tools.evaluate("document.querySelector('#runways input[data-runway=\"13\"]').dispatchEvent(new Event('change'))")
+    await tools.settled()
+    run = subprocess.run([str(Path(s.scnturn).with_name("scnfit")), "--json", "--runway=13:156.562", "AIRPORT.SC1",
+                          "AIRPORT.DY1"], cwd=s.native_dir, capture_output=True, timeout=TIMEOUT)
+    want = json.loads(run.stdout)["angle_text"]
+    angle = await tools.evaluate("document.getElementById('angle').value")
+    check(angle == want, f"runway 13 wanted at 156.562: the page's angle {angle!r}, scnfit's {want!r}")
+    said = await tools.evaluate("document.getElementById('constraints').textContent")
+    check("Runway 13 to 156.562 degrees: heading now" in said, f"the constraint's error: {said!r}")
+    await tools.click("#fit-center")
+    await tools.settled()
+    refused = await tools.evaluate("document.getElementById('fit-result').textContent")
+    check(refused.startswith("No fit: --center=fit needs two points or more") and "ended with 9" in refused,
+          f"a refused fit says {refused!r}")
+    await tools.click("#fit-center")
+    await tools.evaluate("[...document.querySelectorAll('#constraints button')].forEach(b => b.click())")
+    await tools.settled()
+    print(f"browser test: runway 13 wanted at 156.562 degrees gives {angle} degrees, as scnfit; with the center "
+          f"left to a fit of no points: {refused}", flush=True)
+
+
+# Screen coordinates of a position in FS units on the page's map, and of a
+# pixel of the placed picture.
+MAP_SCREEN = """((e, n) => { const g = window.scnturnPage.align.geometry;
+    const r = document.getElementById('map-sheet').getBoundingClientRect();
+    return [r.left + (g.x0 + g.ppf * e) * r.width / g.width, r.top + (g.y0 - g.ppf * n) * r.height / g.height]; })"""
+PICTURE_SCREEN = """((x, y) => { const t = window.scnturnPage.pictureTransform;
+    const sheet = document.getElementById('map-sheet'); const r = sheet.getBoundingClientRect();
+    const k = r.width / sheet.offsetWidth;
+    return [r.left + k * (t.a[0] * x - t.a[1] * y + t.b[0]), r.top + k * (t.a[1] * x + t.a[0] * y + t.b[1])]; })"""
+
+
+async def click_at(tools, x, y):
+    for kind in ("mousePressed", "mouseReleased"):
+        await tools.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+
+# A picture of the new map (the sample turned by a known turn, drawn by
+# scnplot and made a PNG in the page), placed by two of its points; two
+# points picked on the map and clicked where the picture shows them give the
+# known turn's angle and center.
+async def check_align_picture(s):
+    tools, scnturn, work = s.tools, s.scnturn, s.work
+    known = {"degrees": 25.0, "north": 15001.0, "east": 20999.5}
+    folder = Path(work, "known")
+    folder.mkdir()
+    shutil.copy(EXAMPLES / "AIRPORT.SC1", folder / "AIRPORT.SC1")
+    center = [f"/N{known['north'] * 65536:.0f}", f"/E{known['east'] * 65536:.0f}"]
+    check(run_native(scnturn, folder, ["AIRPORT.SC1", "25", *center])[0] == 0, "the known turn")
+    shutil.copy(folder / "AIRPORT@.SC1", folder / "NEW.SC1")
+    plot = subprocess.run([str(Path(scnturn).with_name("scnplot")), "NEW.SC1", "0", *center], cwd=folder,
+                          capture_output=True, timeout=TIMEOUT)
+    svg = plot.stdout.decode("latin-1")
+    x0, y0, ppf = (float(v) for v in re.search(r'data-x0="([-0-9.]+)" data-y0="([-0-9.]+)" data-pixels-per-fs="'
+                                               r'([-0-9.]+)"', svg).groups())
+    third = 3  # the picture is the map at a third of its size
+    picture_pixel = lambda e, n: ((x0 + ppf * e) / third, (y0 - ppf * n) / third)
+    png = await tools.evaluate(f"""(async () => {{
+        const image = new Image(); image.src = "data:image/svg+xml;base64,{base64.b64encode(plot.stdout).decode()}";
+        await image.decode();
+        const canvas = document.createElement("canvas");
+        canvas.width = Math.round(image.naturalWidth / {third}); canvas.height = Math.round(image.naturalHeight / {third});
+        const c = canvas.getContext("2d"); c.fillStyle = "white"; c.fillRect(0, 0, canvas.width, canvas.height);
+        c.drawImage(image, 0, 0, canvas.width, canvas.height);
+        return canvas.toDataURL("image/png").split(",")[1]; }})()""")
+    Path(folder, "new-map.png").write_bytes(base64.b64decode(png))
+    # Stored points and where the known turn takes them, from scnturn's listing.
+    listing = subprocess.run([scnturn, "AIRPORT.SC1", "25", *center, "/T"], cwd=folder, capture_output=True,
+                             timeout=TIMEOUT).stdout.decode("latin-1")
+    pairs = re.findall(r'Original: \(([-0-9.]+),([-0-9.]+)\)[^\n]*\n *Rotated: [^>]*>  \(([-0-9.]+),([-0-9.]+)\)',
+                       listing)
+    await tools.type_into("#angle", "0")
+    await tools.settled()
+    await tools.set_files("#picture-file", [Path(folder, "new-map.png")])
+    await tools.wait_for("document.getElementById('picture-preview').complete && "
+                         "document.getElementById('picture-preview').naturalWidth > 0")
+    # Placed by two of its points, typed in FS units. A click lands on a
+    # whole CSS pixel: the position typed is the one of the picture's pixel
+    # that the click falls on.
+    picture_fs = lambda px, py: ((px * third - x0) / ppf, (y0 - py * third) / ppf)
+    for fraction in (0.2, 0.8):
+        box = await tools.evaluate("""(() => { const i = document.getElementById('picture-preview');
+            i.scrollIntoView({block: 'nearest'}); const r = i.getBoundingClientRect();
+            return [r.left + i.clientLeft, r.top + i.clientTop, i.clientWidth, i.clientHeight, i.naturalWidth,
+                    i.naturalHeight]; })()""")
+        left, top, width, height, natural_w, natural_h = box
+        x, y = round(left + width * fraction), round(top + height * fraction)
+        await click_at(tools, x, y)
+        e, n = picture_fs((x - left) * natural_w / width, (y - top) * natural_h / height)
+        await tools.type_into("#picture-e", repr(e))
+        await tools.type_into("#picture-n", repr(n))
+        await tools.click("#picture-typed")
+    placed = await tools.evaluate("!!window.scnturnPage.pictureTransform && "
+                                  "!document.querySelector('#map-sheet img.picture').hidden")
+    check(placed, "the picture is not placed under the map: " + str(await tools.evaluate(
+        "JSON.stringify({marks: window.scnturnPage.align.picture.marks, note: "
+        "document.getElementById('picture-note').textContent})")))
+    # Two stored points, and where the picture shows them after the known turn.
+    # The two farthest apart, for an angle that the clicks' pixels barely move.
+    far = max(((a, b) for a in pairs for b in pairs),
+              key=lambda ab: math.hypot(float(ab[0][0]) - float(ab[1][0]), float(ab[0][1]) - float(ab[1][1])))
+    for e, n, e2, n2 in far:
+        await tools.evaluate("document.getElementById('map').scrollIntoView({block: 'nearest'})")
+        await tools.click("#add-point")
+        x, y = await tools.evaluate(f"{MAP_SCREEN}({e}, {n})")
+        await click_at(tools, x, y)
+        # Zoomed in about where the picture shows it (the wheel keeps that
+        # place under the pointer), clicked there, and fitted again.
+        px, py = picture_pixel(float(e2), float(n2))
+        x, y = await tools.evaluate(f"{PICTURE_SCREEN}({px}, {py})")
+        for _ in range(10):
+            await tools.send("Input.dispatchMouseEvent", {"type": "mouseWheel", "x": x, "y": y, "deltaX": 0,
+                                                          "deltaY": -100})
+        x, y = await tools.evaluate(f"{PICTURE_SCREEN}({px}, {py})")
+        await click_at(tools, round(x), round(y))
+        await tools.click("#zoom-fit")
+        await tools.settled()
+    await tools.click("#fit-center")
+    await tools.settled()
+    said = await tools.evaluate("document.getElementById('fit-result').textContent + ' | ' + "
+                                "document.getElementById('constraints').textContent + ' | ' + "
+                                "document.getElementById('pick-note').textContent")
+    check(await tools.evaluate("document.getElementById('north').value !== ''"), f"no center fitted: {said}")
+    angle = float(await tools.evaluate("document.getElementById('angle').value"))
+    north = int(await tools.evaluate("document.getElementById('north').value")) / 65536
+    east = int(await tools.evaluate("document.getElementById('east').value")) / 65536
+    check(abs(angle - known["degrees"]) < 0.05 and abs(north - known["north"]) < 0.05 and
+          abs(east - known["east"]) < 0.05,
+          f"the fit of two clicked pairs gives {angle} degrees about N {north}, E {east}; the known turn is {known}")
+    # Four constraints: the two points and both runways.
+    await tools.type_into('#runways input[data-runway="13"]', "151.562")
+    await tools.evaluate("document.querySelector('#runways input[data-runway=\"13\"]').dispatchEvent(new Event('change'))")
+    await tools.type_into('#runways input[data-runway="3"]', "67.188")
+    start = await tools.evaluate("performance.now()")
+    await tools.evaluate("document.querySelector('#runways input[data-runway=\"3\"]').dispatchEvent(new Event('change'))")
+    await tools.settled()
+    fit_ms = await tools.evaluate("window.scnturnPage.fitMs")
+    # The align flow, tall enough to show the panel beside the map.
+    await tools.send("Emulation.setDeviceMetricsOverride", {"width": 1280, "height": 1500, "deviceScaleFactor": 1,
+                                                            "mobile": False})
+    await tools.evaluate("document.getElementById('align').scrollIntoView({block: 'start'})")
+    await tools.settled()
+    await tools.evaluate("window.scnturnPage.align && document.getElementById('map-sheet') && "
+                         "window.dispatchEvent(new Event('resize'))")
+    shot = await tools.send("Page.captureScreenshot", {"format": "png"})
+    Path(s.out, "web-align.png").write_bytes(base64.b64decode(shot["data"]))
+    await tools.send("Emulation.setDeviceMetricsOverride", {"width": 1280, "height": 800, "deviceScaleFactor": 1,
+                                                            "mobile": False})
+    await tools.evaluate("window.dispatchEvent(new Event('resize'))")
+    print(f"browser test: a picture placed by two points and two pairs clicked on the map and the picture give "
+          f"{angle} degrees about N {north:.5f}, E {east:.5f} (the known turn: 25 about N 15001, E 20999.5); "
+          f"with four constraints scnfit answered {fit_ms:.0f} ms after the last change (a figure, not a check)",
+          flush=True)
+    await tools.evaluate("[...document.querySelectorAll('#constraints button')].forEach(b => b.click())")
+    await tools.click("#fit-center")
+    await tools.settled()
+
+
+# A scene of three files, opened together: one zip of every output, each the
+# bytes of the command line's.
+async def check_scene_zip(s):
+    tools, scnturn, work = s.tools, s.scnturn, s.work
+    folder = Path(work, "scene")
+    folder.mkdir()
+    for name, source in (("AIRPORT.SC1", "AIRPORT.SC1"), ("AIRPORT.DY1", "AIRPORT.DY1"), ("TOWER2.SC1", "AIRPORT.SC1")):
+        shutil.copy(EXAMPLES / source, folder / name)
+    await tools.set_files("#files", [folder / "AIRPORT.SC1", folder / "AIRPORT.DY1", folder / "TOWER2.SC1"])
+    await tools.wait_for("document.getElementById('file-note').textContent.startsWith('A scene of 3 files')")
+    await tools.evaluate("document.getElementById('north').value = ''; document.getElementById('east').value = ''")
+    await tools.type_into("#angle", "30")
+    await tools.settled()
+    await tools.wait_for("document.getElementById('download-all')")
+    got = await tools.evaluate("""(async () => [...new Uint8Array(await (await fetch(
+        document.getElementById('download-all').href)).arrayBuffer())])()""")
+    import io
+    import zipfile
+    entries = {i.filename: zipfile.ZipFile(io.BytesIO(bytes(got))).read(i) for i in
+               zipfile.ZipFile(io.BytesIO(bytes(got))).infolist()}
+    report = json.loads(subprocess.run([str(Path(scnturn).with_name("scnfit")), "--json", "--angle=30", "AIRPORT.SC1",
+                                        "AIRPORT.DY1", "TOWER2.SC1"], cwd=folder, capture_output=True,
+                                       timeout=TIMEOUT).stdout)
+    for f in report["files"]:
+        check(run_native(scnturn, folder, f["command"])[0] == 0, f"scnturn {f['command']}")
+    expected = {name: (folder / name).read_bytes() for name in ("AIRPORT@.SC1", "AIRPORT@.DY1", "TOWER2@.SC1")}
+    check(sorted(entries) == sorted(expected), f"the zip holds {sorted(entries)}")
+    for name, contents in expected.items():
+        check(entries[name] == contents, f"the zip's {name} differs from the command line's")
+    maps = await tools.evaluate("document.querySelectorAll('#map-sheet img.map-image').length")
+    check(maps == 3, f"the scene's map shows {maps} files")
+    command = await tools.evaluate("document.getElementById('command').textContent")
+    print(f"browser test: a scene of three files turned by 30 degrees: the zip's {len(entries)} entries equal "
+          f"the command line's outputs; the map lays the {maps} files together; {command}", flush=True)
+
+
 # What cannot load, the page says: the programs' code, and its own scripts.
 async def check_what_cannot_load(s):
     tools = s.tools
@@ -619,7 +824,8 @@ async def check_one_file_page(s):
 # The page's checks, in order: each step leaves the page as the next expects it.
 STEPS = [open_page, check_sample_downloads, check_listing, check_arrow_keys, check_zoom, take_screenshot, check_slider,
          check_dropped_pair, check_names_as_bytes, check_damaged_file, check_narrow_window,
-         check_dynamic_alone, report_speed, check_what_cannot_load,
+         check_dynamic_alone, check_align_runway, check_align_picture, check_scene_zip, report_speed,
+         check_what_cannot_load,
          check_one_file_page]
 
 
