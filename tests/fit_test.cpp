@@ -78,6 +78,18 @@ TEST(Scnfit, ARunwayOfTheSampleAsksForThirtyDegreesAndApplyWritesWhatScnturnWrit
   EXPECT_NE(map.find("<line class=\"wanted-heading\""), std::string::npos);
   EXPECT_NE(map.find("<g class=\"wanted\">"), std::string::npos);
   EXPECT_NE(map.find("data-item=\"wanted\""), std::string::npos);
+  // What --exclude leaves whole is drawn where the file keeps it, as scnplot draws it.
+  ASSERT_EQ(
+      dir.run_program(SCNFIT_PATH, {"--angle=30", "--exclude=R", "--svg=x.svg", "AIRPORT.SC1"}).exit_code, 0);
+  build::Bytes kept = dir.read("x.svg");
+  auto plotted = dir.run_program(SCNPLOT_PATH, {"AIRPORT.SC1", "30", "/XR"});
+  auto in_place = [](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = text.find("in-place"); at != std::string::npos; at = text.find("in-place", at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(in_place(std::string(kept.begin(), kept.end())), in_place(plotted.out));
+  EXPECT_GT(in_place(plotted.out), 1u);
 }
 
 // A generated scene turned by scnturn; positions before and after taken from

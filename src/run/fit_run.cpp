@@ -19,6 +19,7 @@
 #include "run/command_line.h"
 #include "run/file_pass.h"
 #include "run/platform.h"
+#include "run/plot_run.h"
 #include "run/program.h"
 #include "state/run_context.h"
 
@@ -689,6 +690,8 @@ int write_fit_map(RunContext& ctx, Turner& turner, const std::vector<InputFile>&
   collector->slot = &turner.ctx->observer;
   Observer watch = collector_observer(*collector);
   turn_file(turner, files[first].bytes, files[first].path, turn, nullptr, nullptr, &watch);
+  // What the turn left whole, drawn where the file keeps it, as scnplot draws it.
+  if (turner.ctx->file_kind == kStaticKind) survey_skipped(*turner.ctx, files[first].bytes, *map);
   const RotationSetup& r = turner.ctx->rotation;
   map->degrees = r.degrees;
   map->sin_a = r.sin_a;

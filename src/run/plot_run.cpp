@@ -79,8 +79,6 @@ void print_plot_options(RunContext& ctx) {
        "  --help           this text; --version: the version\n");
 }
 
-namespace {
-
 // The objects the pass left whole (excluded types, areas outside the radius),
 // walked on the file as loaded, at no angle and with nothing excluded: drawn
 // where the file keeps them.
@@ -115,6 +113,8 @@ void survey_skipped(const RunContext& ctx, const std::vector<uint8_t>& original,
   survey.slot = &copy->observer;
   rotate_loaded_image(*copy);
 }
+
+namespace {
 
 // What scnplot does around each pass's turn: keeps the image as loaded, and
 // after the turn surveys what stayed in place and takes the center.

@@ -2,6 +2,7 @@
 // to a map instead of writing the "@" files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,10 @@ void print_plot_options(RunContext& ctx);
 // there is a map (not for the usage text, nor for a refusal or a failure of
 // the first file: their messages went to the error stream).
 int run_plot(RunContext& ctx, int argc, const char* const* argv, MapData& map, bool& drawn);
+
+// After a static file's turn in `ctx`: the objects it left whole (excluded
+// types, areas outside the radius), from a walk of the file as loaded
+// (`original`), added to `map` where the file keeps them.
+void survey_skipped(const RunContext& ctx, const std::vector<uint8_t>& original, MapData& map);
 
 }  // namespace scnturn
