@@ -163,6 +163,13 @@ TEST(Scnfit, PathsAnywhereAndOutputsBesideOrInAFolder) {
   EXPECT_EQ(dir.read("out/new/\xc3\x89glise@.sc1"), by_hand.read("AIRPORT@.SC1"));
   EXPECT_NE(out.out.find("scnturn '\xc3\x89glise longue.sc1' 30 /N983040000 /E1376256000"), std::string::npos)
       << out.out;
+
+  // A name cut inside a letter: the JSON stays UTF-8, the byte as U+DC80 + byte.
+  dir.write("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.sc1", sample::airport_static());
+  auto cut = dir.run_program(SCNFIT_PATH, {"--angle=30", "--json", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.sc1"});
+  ASSERT_EQ(cut.exit_code, 0) << cut.err;
+  EXPECT_NE(cut.out.find("\"outputs\": [\"\xc3\xa9\xc3\xa9\xc3\xa9\\udcc3@.sc1\"]"), std::string::npos)
+      << cut.out;
 }
 
 // On Windows the program expands a name's '*' itself; elsewhere the shell

@@ -542,7 +542,10 @@ function showSceneResult(result) {
     report = null;
   }
   const reasons = result.stderr.split("\n").filter((line) => line.startsWith("scnfit: "));
-  for (const f of report ? report.files : []) {
+  // The report's names are bytes: its letters come as bytes here (the text
+  // read a byte a character), a byte of no letter as U+DC80 + byte.
+  const bytesOf = (text) => text.replace(/[\udc80-\udcff]/g, (c) => String.fromCharCode(c.charCodeAt(0) - 0xdc00));
+  for (const f of report ? report.files.map((g) => ({ ...g, input: bytesOf(g.input), outputs: g.outputs.map(bytesOf) })) : []) {
     const reason = reasons.find((line) => line.startsWith(`scnfit: ${f.input}: `));
     says[f.input] = f.status === 0 ? `turned into ${shownName(f.outputs[0].split("/").pop()).name}`
                                    : `not turned (exit ${f.status})${reason ? `: ${reason.slice(9 + f.input.length + 2)}` : ""}`;

@@ -13,9 +13,6 @@
 
 namespace scnturn {
 
-namespace {
-
-// The length of the valid UTF-8 sequence at `p` of at least two bytes, or 0.
 size_t utf8_length(const unsigned char* p) {
   unsigned c = p[0];
   size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
@@ -28,6 +25,8 @@ size_t utf8_length(const unsigned char* p) {
     return 0;
   return n;
 }
+
+namespace {
 
 // One character of a name as shown: a valid UTF-8 sequence or a single byte,
 // and whether it is a control character (C0, DEL, and C1 whether a raw byte or

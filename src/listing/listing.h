@@ -78,6 +78,10 @@ inline char file_char(const RunContext& ctx, uint8_t c) {
 // name's control characters (C0, DEL, and C1 whether a raw byte or encoded in
 // UTF-8) are shown as '?' and valid UTF-8 letters stay themselves; elsewhere,
 // and for a name that needs nothing, the text itself.
+// The length of the valid UTF-8 sequence of at least two bytes at `p`, or 0;
+// the text ends in a zero byte.
+size_t utf8_length(const unsigned char* p);
+
 struct ShownName {
   char text[4096];
 };

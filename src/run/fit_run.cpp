@@ -511,19 +511,34 @@ std::string shortest_angle_text(Turner& turner, std::vector<InputFile>& files, T
 
 // ---- The report ------------------------------------------------------------------------
 
+// A JSON string of a text's bytes: its UTF-8 letters as they are, and a byte
+// that is no part of one (a name cut inside a letter) as the lone surrogate
+// U+DC80 + byte, which a reader turns back into the byte (Python's
+// "surrogateescape" does), so that the report stays valid UTF-8 and loses
+// nothing.
 std::string json_text(const std::string& text) {
   std::string out = "\"";
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.c_str());
+  for (size_t i = 0; i < text.size();) {
+    unsigned c = p[i];
+    size_t letter = c >= 0x80 ? utf8_length(p + i) : 1;
+    if (c >= 0x80 && letter == 0) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\u%04x", 0xDC00 + c);
+      out += code;
+      ++i;
+    } else if (c == '"' || c == '\\') {
       out += '\\';
-      out += ch;
+      out += static_cast<char>(c);
+      ++i;
     } else if (c < 0x20 || c == 0x7F) {
       char code[8];
-      std::snprintf(code, sizeof code, "\\u%04x", unsigned{c});
+      std::snprintf(code, sizeof code, "\\u%04x", c);
       out += code;
+      ++i;
     } else {
-      out += ch;
+      out.append(text, i, letter);
+      i += letter;
     }
   }
   return out + "\"";
