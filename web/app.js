@@ -548,7 +548,7 @@ function showSceneResult(result) {
   for (const f of report ? report.files.map((g) => ({ ...g, input: bytesOf(g.input), outputs: g.outputs.map(bytesOf) })) : []) {
     const reason = reasons.find((line) => line.startsWith(`scnfit: ${f.input}: `));
     says[f.input] = f.status === 0 ? `turned into ${shownName(f.outputs[0].split("/").pop()).name}`
-                                   : `not turned (exit ${f.status})${reason ? `: ${reason.slice(9 + f.input.length + 2)}` : ""}`;
+                                   : `not turned (exit ${f.status})${reason ? `: ${reason.slice(`scnfit: ${f.input}: `.length)}` : ""}`;
   }
   sceneOutcome = { says };
   showScene();

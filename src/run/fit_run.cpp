@@ -821,10 +821,10 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
     if (f.status != kExitDone) continue;
     int code = turn_file(turner, f.bytes, f.path, turn, nullptr, &surveys[i]);
     if (code != kContinue) {
-      explain(ctx, "%s: %s", f.path.c_str(),
-              code == kExitUnknownKind ? "not a scenery file (its kind word is neither static nor dynamic)"
-              : code == kExitBadSize   ? "too short for a scenery file"
-                                       : "cannot be turned");
+      // The walk has said why of a kind word that is neither.
+      if (code != kExitUnknownKind)
+        explain(ctx, "%s: %s", f.path.c_str(),
+                code == kExitBadSize ? "too short for a scenery file" : "cannot be turned");
       f.status = code;
     }
   }

@@ -751,8 +751,20 @@ async def check_scene_zip(s):
     maps = await tools.evaluate("document.querySelectorAll('#map-sheet img.map-image').length")
     check(maps == 3, f"the scene's map shows {maps} files")
     command = await tools.evaluate("document.getElementById('command').textContent")
+    # A damaged file among them: its message beside its name, the others turned.
+    damaged = folder / "BROKEN.SC1"
+    damaged.write_bytes(b"\x00\x00\x07\x00" + (EXAMPLES / "AIRPORT.SC1").read_bytes()[4:])
+    await tools.set_files("#files", [folder / "AIRPORT.SC1", folder / "AIRPORT.DY1", folder / "TOWER2.SC1", damaged])
+    await tools.wait_for("document.getElementById('file-note').textContent.startsWith('A scene of 4 files')")
+    await tools.settled()
+    await tools.wait_for("document.getElementById('scene-files').textContent.includes('BROKEN.SC1: static, 777 bytes "
+                         "\u2014 not')")
+    listed = await tools.evaluate("document.getElementById('scene-files').textContent")
+    check("BROKEN.SC1: static, 777 bytes \u2014 not turned (exit 2): unknown file format (7)" in listed and
+          "TOWER2.SC1: static, 777 bytes \u2014 turned into TOWER2@.SC1" in listed, f"the scene's files say {listed!r}")
     print(f"browser test: a scene of three files turned by 30 degrees: the zip's {len(entries)} entries equal "
-          f"the command line's outputs; the map lays the {maps} files together; {command}", flush=True)
+          f"the command line's outputs; the map lays the {maps} files together; {command}; a damaged file among "
+          f"them is listed as not turned with scnfit's reason, the others turned", flush=True)
 
 
 # What cannot load, the page says: the programs' code, and its own scripts.
