@@ -250,7 +250,8 @@ export function wireAlign(hooks) {
   async function fit(asked) {
     const files = hooks.files();
     const args = fitArgs();
-    if (!files || args.length === 1 + (fitCenter() ? 1 : hooks.centerArgs().length) + hooks.switchArgs().length) {
+    const asking = state.points.filter((p) => p.want).length + Object.keys(state.wantedHeadings).length;
+    if (!files || asking === 0) {
       state.result = null;
       $("fit-result").textContent = files ? "Nothing to fit yet: type a runway's heading or pick a point." : "";
       showConstraints();
