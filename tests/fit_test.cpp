@@ -127,6 +127,14 @@ TEST(Scnfit, KnownTurnsAreFoundFromTheListingsPositions) {
     auto given = dir.run_program(SCNFIT_PATH, about);
     ASSERT_EQ(given.exit_code, 0) << given.err;
     EXPECT_NEAR(std::stod(field(given.out, "angle")), t.degrees, 0.001) << given.out;
+    // The angle's short text turns the file into the bytes of its full text.
+    std::vector<std::string> command = commands(given.out).at(0);
+    ASSERT_EQ(dir.run(command).exit_code, 0);
+    build::Bytes short_text = dir.read("SCENE@.SC1");
+    command[1] = field(given.out, "angle");
+    ASSERT_EQ(dir.run(command).exit_code, 0);
+    EXPECT_EQ(dir.read("SCENE@.SC1"), short_text) << field(given.out, "angle_text") << " and " << command[1];
+    EXPECT_LT(field(given.out, "angle_text").size(), command[1].size());
     auto fitted = dir.run_program(SCNFIT_PATH, free);
     ASSERT_EQ(fitted.exit_code, 0) << fitted.err;
     EXPECT_NEAR(std::stod(field(fitted.out, "angle")), t.degrees, 0.001) << fitted.out;

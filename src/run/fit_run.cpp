@@ -488,13 +488,32 @@ void snap(Constraint& c, const std::vector<InputFile>& files,
 
 // The shortest decimal text of the angle whose turn gives every file the
 // same bytes as the angle's full text.
+//
+// A text whose angle moves some turned 32-bit position by more than three
+// internal units from where the full text puts it changes that position's
+// stored bytes (one of its two coordinates moves by more than two, and the
+// stored integer follows the coordinate), so it is passed over without a turn.
 std::string shortest_angle_text(Turner& turner, std::vector<InputFile>& files, Turn turn, double degrees,
-                                const std::vector<std::vector<uint8_t>>& full) {
+                                const std::vector<std::vector<uint8_t>>& full,
+                                const std::vector<std::vector<PointEvent>>& surveys) {
+  double farthest = 0;  // internal units from the center
+  for (const std::vector<PointEvent>& events : surveys) {
+    for (const PointEvent& e : events) {
+      if (e.kind != PointKind::kReference || e.skip != Skip::kNone) continue;
+      double de = e.east_before - turn.east, dn = e.north_before - turn.north;
+      farthest = std::max(farthest, std::sqrt(de * de + dn * dn));
+    }
+  }
+  std::set<double> tried;
   for (int decimals = 0; decimals <= 17; ++decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, degrees);
     turn.angle_text = text;
-    if (decimal_value(text) == degrees) return text;
+    double value = decimal_value(text);
+    double off = value - degrees;
+    if (off == 0) return text;
+    if (farthest * std::fabs(off) * (3.141592653589793 / 180) > 3) continue;
+    if (!tried.insert(value).second) continue;  // "33.3", "33.30", ...: one angle, turned once
     bool same = true;
     for (size_t f = 0; f < files.size() && same; ++f) {
       if (files[f].status != kExitDone) continue;
@@ -922,7 +941,7 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
     int code = turn_file(turner, files[i].bytes, files[i].path, turn, &turned[i], nullptr);
     if (code != kContinue) files[i].status = code;
   }
-  if (!o.angle_given) turn.angle_text = shortest_angle_text(turner, files, turn, degrees, turned);
+  if (!o.angle_given) turn.angle_text = shortest_angle_text(turner, files, turn, degrees, turned, surveys);
 
   // Where each constraint landed, read back from the turned bytes.
   std::vector<std::vector<PointEvent>> landed(files.size());
