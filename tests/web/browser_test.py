@@ -828,9 +828,19 @@ async def check_one_file_page(s):
                           cwd=s.native_dir, capture_output=True, timeout=TIMEOUT)
     svg = await tools.evaluate("window.scnturnPage.lastSvg")
     check(svg == plot.stdout.decode("latin-1"), "the page opened from disk draws another map than scnplot")
+    # scnfit is inside it too: the Align panel answers.
+    await tools.type_into("#angle", "0")
+    await tools.settled()
+    await tools.wait_for("document.querySelector('#runways input[data-runway=\"13\"]')")
+    await tools.type_into('#runways input[data-runway="13"]', "156.562")
+    await tools.evaluate("document.querySelector('#runways input[data-runway=\"13\"]').dispatchEvent(new Event('change'))")
+    await tools.settled()
+    angle = await tools.evaluate("document.getElementById('angle').value")
+    check(angle == "30", f"the page in one file: runway 13 wanted at 156.562 gives {angle!r}")
     size = Path(s.web, "scnturn.html").stat().st_size
     print(f"browser test: opened from disk, index.html hands over to scnturn.html ({size} bytes, no server), "
-          "whose sample turned by 30 degrees with /D equals the native outputs and map", flush=True)
+          "whose sample turned by 30 degrees with /D equals the native outputs and map, and whose Align panel "
+          "finds 30 degrees for runway 13 wanted at 156.562", flush=True)
 
 
 # The page's checks, in order: each step leaves the page as the next expects it.
