@@ -82,7 +82,6 @@ bool value_of(const char* arg, const char* name, std::string& value) {
 bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::string& error) {
   o = FitOptions{};
   bool options_end = false;
-  bool center_seen = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     std::string v;
@@ -122,7 +121,6 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
       }
       o.points.push_back(p);
     } else if (value_of(a, "--center", v)) {
-      center_seen = true;
       if (v == "header") {
         o.center = FitOptions::Center::kHeader;
       } else if (v == "fit") {
@@ -175,7 +173,6 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
     error = "--angle and --center=fit: a given angle leaves the center to be given too";
     return false;
   }
-  (void)center_seen;
   return true;
 }
 
@@ -624,7 +621,7 @@ void report_text(RunContext& ctx, const FitOptions& o, const std::vector<Constra
   emit(ctx, "%s", r.c_str());
 }
 
-void report_json(RunContext& ctx, const FitOptions& o, const std::vector<Constraint>& constraints,
+void report_json(RunContext& ctx, const std::vector<Constraint>& constraints,
                  const std::vector<InputFile>& files, const std::vector<std::vector<PointEvent>>& surveys,
                  const Turn& turn, double degrees, const char* center_kind) {
   std::string r = "{\n";
@@ -680,7 +677,6 @@ void report_json(RunContext& ctx, const FitOptions& o, const std::vector<Constra
   }
   r += files.empty() ? "]\n" : "\n  ]\n";
   r += "}\n";
-  (void)o;
   emit(ctx, "%s", r.c_str());
 }
 
@@ -991,7 +987,7 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
   }
 
   if (o.json) {
-    report_json(ctx, o, constraints, files, surveys, turn, degrees, center_kind);
+    report_json(ctx, constraints, files, surveys, turn, degrees, center_kind);
   } else {
     report_text(ctx, o, constraints, files, turn, degrees, center_from.c_str());
   }
