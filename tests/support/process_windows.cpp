@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 
 #include "support/program_runner.h"
 
@@ -69,12 +70,23 @@ ProgramResult ScratchDir::run_program(const char* program, const std::vector<std
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
-  BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, path_.c_str(),
-                                &startup, &process);
+  // Under wine, with many tests starting programs at once, a start now and
+  // then fails for a moment: tried again a few times before it counts.
+  BOOL started = FALSE;
+  DWORD error = 0;
+  for (int attempt = 1; attempt <= 8 && !started; ++attempt) {
+    started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, path_.c_str(),
+                             &startup, &process);
+    if (!started) {
+      error = GetLastError();
+      Sleep(100 * attempt);
+    }
+  }
   CloseHandle(out);
   CloseHandle(err);
   CloseHandle(in);
-  if (!started) throw std::runtime_error("CreateProcess failed for " + line);
+  if (!started)
+    throw std::runtime_error("CreateProcess failed (error " + std::to_string(error) + ") for " + line);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
