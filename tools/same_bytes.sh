@@ -42,11 +42,17 @@ for build in "$@"; do
     stem=${1%.*}
     [ -f "$CASES/$stem.DY1" ] && cp "$CASES/$stem.DY1" "$dir/"
     run() { (cd "$dir" && $RUNNER "$@" >listing.txt 2>stderr.txt; echo "exit $?" >>stderr.txt); }
+    # Every failure of the program says why on standard output, and it never
+    # ends with 127; a failure that says nothing, or an end with 127, is the
+    # emulator failing to start it or to end (wine, now and then, when many
+    # start at once; once its loader asserted at exit): such a case is run
+    # again, up to three times in all.
+    emulator_failed() {
+      grep -qx "exit 127" "$dir/stderr.txt" ||
+        { [ ! -s "$dir/listing.txt" ] && ! grep -qx "exit 0" "$dir/stderr.txt"; }
+    }
     run "$@"
-    # Every failure of the program says why on standard output; a failure that
-    # says nothing is the emulator failing to start it (wine, now and then,
-    # when many start at once): that case is run once more.
-    if [ ! -s "$dir/listing.txt" ] && ! grep -qx "exit 0" "$dir/stderr.txt"; then run "$@"; fi
+    for _ in 1 2; do emulator_failed && run "$@"; done
     sed -i "s/^Scenery buffer allocated at .*/Scenery buffer allocated at ADDRESS/" "$dir/listing.txt"
     find "$dir" -maxdepth 1 -type f ! -name "*@*" ! -name listing.txt ! -name stderr.txt -delete
   ' sh
