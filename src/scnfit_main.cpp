@@ -1,5 +1,6 @@
 // scnfit: finds the turn that carries a scene onto what its author wants,
 // reports it with the scnturn command line that makes it, and makes it.
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -42,11 +43,9 @@ static int fit(int argc, char** argv) {
   } else {
     code = run_fit(*ctx, *options);
   }
+  errno = 0;
   flush_output(*ctx);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    if (!writer->out_failed) output_failed(*ctx, EIO);
-  }
-  return code == kExitDone && writer->out_failed ? kExitOutputFailed : code;
+  return end_standard_output(*ctx, code);
 }
 
 int main(int argc, char** argv) {

@@ -55,10 +55,7 @@ static int plot(int argc, char** argv) {
   }
   errno = 0;
   if (drawn && !writer->out_failed) write_svg_map(stdout, map);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    if (!writer->out_failed) output_failed(*ctx, errno != 0 ? errno : EIO);
-  }
-  return code == kExitDone && writer->out_failed ? kExitOutputFailed : code;
+  return end_standard_output(*ctx, code);
 }
 
 int main(int argc, char** argv) {

@@ -244,6 +244,12 @@ static void warn_about_internal_units(RunContext& ctx, char letter, bool given, 
           internal);
 }
 
+bool is_earlier_output(const char* name) {
+  const char* dot = std::strchr(name, '.');
+  size_t stem_length = dot == nullptr ? std::strlen(name) : static_cast<size_t>(dot - name);
+  return stem_length > 0 && name[stem_length - 1] == '@';
+}
+
 void warn_about_command_line(RunContext& ctx, int argc, const char* const* argv) {
   const RunSettings& s = ctx.settings;
   char number[32];
@@ -256,9 +262,7 @@ void warn_about_command_line(RunContext& ctx, int argc, const char* const* argv)
   bool name_has_folder = platform::has_folder(name);
   if (name_has_folder)
     explain(ctx, "%s: run %s in the file's folder with its plain name", name, ctx.writer->program);
-  const char* dot = std::strchr(name, '.');
-  size_t stem_length = dot == nullptr ? std::strlen(name) : static_cast<size_t>(dot - name);
-  if (!name_has_folder && stem_length > 0 && name[stem_length - 1] == '@')
+  if (!name_has_folder && is_earlier_output(name))
     explain(ctx, "%s: an earlier output, turned again into %s", name, s.output_name.c_str());
   if (!whole_number(angle, angle_end)) {
     put_shortest(number, sizeof number, ctx.rotation.degrees);

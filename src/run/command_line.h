@@ -32,6 +32,10 @@ void print_usage(RunContext& ctx);
 // in stem_cut and extension_cut whether they were cut.
 void make_output_name(RunSettings& settings, FixedText<kNameLimit>& destination, const char* name);
 
+// Whether the stem of `name` (before its first '.') ends in '@': the name of
+// an earlier run's output.
+bool is_earlier_output(const char* name);
+
 // Points input_name and output_name at the related dynamic file of /D:
 // stem.DY1 and stem@.DY1.
 void name_related_dynamic(RunSettings& settings);

@@ -137,28 +137,27 @@ int rotate_loaded_image(RunContext& ctx) {
 // Nothing reserves the file's blocks first: a rename over an old file then
 // makes the file system write the new data before the name, so a crash leaves
 // the old file or the new one, never one of the right length full of zeros.
-int save_scenery_file(RunContext& ctx) {
-  const char* name = ctx.settings.output_name.c_str();
+WholeWrite write_through_temporary(const char* name, const uint8_t* data, size_t length) {
   platform::TemporaryFile file;
   int error = platform::create_temporary(name, file);
-  ShownName shown;
-  if (error != 0) {
-    refuse(ctx, "\nCan't open %s", shown_name(ctx, name, shown));
-    explain_failure(ctx, name, error);
-    return kExitUnwritable;
-  }
-  error = platform::write_temporary(file, ctx.image.buffer.data(), ctx.image.loaded_length);
+  if (error != 0) return {error, true};
+  error = platform::write_temporary(file, data, length);
   if (error != 0) {
     platform::discard_temporary(file);
   } else {
     error = platform::commit_temporary(file, name);
   }
-  if (error != 0) {
-    refuse(ctx, "\nCan't write %s", shown_name(ctx, name, shown));
-    explain_failure(ctx, name, error);
-    return kExitUnwritable;
-  }
-  return kExitDone;
+  return {error, false};
+}
+
+int save_scenery_file(RunContext& ctx) {
+  const char* name = ctx.settings.output_name.c_str();
+  WholeWrite written = write_through_temporary(name, ctx.image.buffer.data(), ctx.image.loaded_length);
+  if (written.error == 0) return kExitDone;
+  ShownName shown;
+  refuse(ctx, written.at_open ? "\nCan't open %s" : "\nCan't write %s", shown_name(ctx, name, shown));
+  explain_failure(ctx, name, written.error);
+  return kExitUnwritable;
 }
 
 int run_file_pass(RunContext& ctx, const PassSteps& steps) {

@@ -4,6 +4,7 @@
 // on the image in the run context.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace scnturn {
@@ -20,6 +21,14 @@ int run_file_pass(RunContext& ctx, const PassSteps& steps);
 // Writes the image to settings.output_name through a temporary file: scnturn's
 // step after the turn. Returns kExitDone or kExitUnwritable.
 int save_scenery_file(RunContext& ctx);
+
+// `length` bytes written to `name` through a new file beside it, renamed over
+// it once complete: 0 or the error, and whether it came from making that file.
+struct WholeWrite {
+  int error = 0;
+  bool at_open = false;
+};
+WholeWrite write_through_temporary(const char* name, const uint8_t* data, size_t length);
 
 // Reads settings.input_name into the image, or prints why it cannot and
 // returns the exit code. Returns kContinue when loaded.

@@ -223,13 +223,13 @@ struct InputFile {
   bool written = false;
 };
 
-size_t own_name_at(const std::string& path) {
-  size_t at = path.find_last_of('/');
-#ifdef _WIN32
-  size_t back = path.find_last_of("\\:");
-  if (back != std::string::npos && (at == std::string::npos || back > at)) at = back;
-#endif
-  return at == std::string::npos ? 0 : at + 1;
+// Where a path's own name begins.
+size_t own_name_at(const std::string& path) { return platform::folder_length(path.c_str()); }
+
+// A name in a folder: the folder as given, a '/' unless it ends in one.
+std::string in_folder(const std::string& folder, const std::string& name) {
+  bool ends_in_separator = !folder.empty() && own_name_at(folder) == folder.size() && folder.back() != ':';
+  return folder.empty() || ends_in_separator ? folder + name : folder + "/" + name;
 }
 
 std::string lower(std::string text) {
@@ -262,25 +262,12 @@ std::string path_key(const std::string& path) {
   return key;
 }
 
-bool is_earlier_output(const std::string& name) {
-  size_t dot = name.find('.');
-  std::string stem = name.substr(0, dot);
-  return !stem.empty() && stem.back() == '@';
-}
-
 std::string output_path(const std::string& input, const std::string& out_dir) {
   size_t own = own_name_at(input);
   auto settings = std::make_unique<RunSettings>();
   FixedText<kNameLimit> name;
   make_output_name(*settings, name, input.c_str() + own);
-  std::string folder = out_dir.empty() ? input.substr(0, own) : out_dir;
-  if (!folder.empty() && folder.back() != '/'
-#ifdef _WIN32
-      && folder.back() != '\\'
-#endif
-  )
-    folder += '/';
-  return folder + name.c_str();
+  return in_folder(out_dir.empty() ? input.substr(0, own) : out_dir, name.c_str());
 }
 
 // The files of the paths: each file as given, each folder's .SC1 and .DY1
@@ -307,22 +294,15 @@ bool gather_files(RunContext& ctx, const FitOptions& o, std::vector<InputFile>& 
       explain(ctx, "%s: %s", path.c_str(), platform::error_text(error));
       return false;
     }
-    std::string folder = path;
-    if (folder.back() != '/'
-#ifdef _WIN32
-        && folder.back() != '\\'
-#endif
-    )
-      folder += '/';
     for (const std::string& name : names) {
       std::string ext = extension_of(name);
-      if (ext == "sc1" || ext == "dy1") named.push_back(folder + name);
+      if (ext == "sc1" || ext == "dy1") named.push_back(in_folder(path, name));
     }
   }
   std::set<std::string> seen;
   auto add = [&](const std::string& path) {
     if (!seen.insert(path_key(path)).second) return;  // named twice
-    if (is_earlier_output(path.substr(own_name_at(path)))) {
+    if (is_earlier_output(path.c_str() + own_name_at(path))) {
       explain(ctx, "%s: an earlier output (its stem ends in @), skipped", path.c_str());
       return;
     }
@@ -684,21 +664,10 @@ void report_json(RunContext& ctx, const std::vector<Constraint>& constraints,
 
 // A whole file written through a temporary file renamed into place.
 int write_whole(RunContext& ctx, const std::string& path, const uint8_t* data, size_t length) {
-  platform::TemporaryFile file;
-  int error = platform::create_temporary(path.c_str(), file);
-  if (error == 0) {
-    error = platform::write_temporary(file, data, length);
-    if (error != 0) {
-      platform::discard_temporary(file);
-    } else {
-      error = platform::commit_temporary(file, path.c_str());
-    }
-  }
-  if (error != 0) {
-    explain(ctx, "%s: %s", path.c_str(), platform::error_text(error));
-    return kExitUnwritable;
-  }
-  return kExitDone;
+  WholeWrite written = write_through_temporary(path.c_str(), data, length);
+  if (written.error == 0) return kExitDone;
+  explain(ctx, "%s: %s", path.c_str(), platform::error_text(written.error));
+  return kExitUnwritable;
 }
 
 int write_output(RunContext& ctx, InputFile& f, const std::vector<uint8_t>& bytes) {

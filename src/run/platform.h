@@ -74,6 +74,10 @@ bool is_existing_file(const char* name);
 // Whether `name` holds a folder: a '/' (on Windows also a '\\' or a drive).
 bool has_folder(const char* name);
 
+// How much of `path` is its folder, the separator after it included (on
+// Windows '\\' and a drive's ':' too): where the file's own name begins.
+size_t folder_length(const char* path);
+
 // When `path` does not exist but a file in its folder has the same name in
 // another letter case, copies that file's name (folder included) into `found`.
 bool find_other_case(const char* path, char* found, size_t room);

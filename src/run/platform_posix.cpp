@@ -146,12 +146,12 @@ void program_name(const char* listed, char* out, size_t room) {
   out[n] = '\0';
 }
 
+}  // namespace
+
 size_t folder_length(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash == nullptr ? 0 : static_cast<size_t>(slash - path) + 1;
 }
-
-}  // namespace
 
 void prepare_process() {
   for (int fd = 0; fd <= 2; ++fd) hold_closed_stream(fd);

@@ -48,6 +48,8 @@ BOOL WINAPI remove_temporary_and_end(DWORD event) {
   }
 }
 
+}  // namespace
+
 size_t folder_length(const char* path) {
   size_t n = 0;
   for (size_t i = 0; path[i] != '\0'; ++i) {
@@ -55,6 +57,8 @@ size_t folder_length(const char* path) {
   }
   return n;
 }
+
+namespace {
 
 int errno_of(DWORD error) {
   switch (error) {

@@ -1,6 +1,8 @@
 #include "run/program.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "image/format.h"
@@ -148,6 +150,13 @@ static int run(RunContext& ctx, int argc, const char* const* argv) {
   steps.after_turn = save;
   bool first_done = false;
   return run_passes(ctx, steps, first_done);
+}
+
+int end_standard_output(RunContext& ctx, int code) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (!ctx.writer->out_failed) output_failed(ctx, errno != 0 ? errno : EIO);
+  }
+  return code == kExitDone && ctx.writer->out_failed ? kExitOutputFailed : code;
 }
 
 int run_program(RunContext& ctx, int argc, const char* const* argv) {

@@ -53,4 +53,10 @@ int run_passes(RunContext& ctx, const PassSteps& steps, bool& first_done);
 // The whole run on a fresh context; returns the exit code.
 int run_program(RunContext& ctx, int argc, const char* const* argv);
 
+// The end of a program that writes standard output through stdio (scnplot's
+// map, scnfit's report): the stream flushed, a failure explained once, and
+// the run's `code`, or kExitOutputFailed for a run that did all else. Clear
+// errno before the last writes: a failure gives its reason.
+int end_standard_output(RunContext& ctx, int code);
+
 }  // namespace scnturn

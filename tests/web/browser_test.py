@@ -551,6 +551,16 @@ async def report_speed(s):
           f"and compiled the programs in {s.load_ms:.0f} ms (a figure, not a check: speed is the bench's)",
           flush=True)
 
+# Types the heading a runway of the Align panel should have, as a person
+# would, and waits for the fit.
+async def want_heading(tools, number, heading):
+    field = f'#runways input[data-runway="{number}"]'
+    await tools.wait_for(f"document.querySelector({json.dumps(field)})")
+    await tools.type_into(field, heading)
+    await tools.evaluate(f"document.querySelector({json.dumps(field)}).dispatchEvent(new Event('change'))")
+    await tools.settled()
+
+
 # The Align panel, asked of scnfit: a runway's wanted heading typed gives the
 # angle the native scnfit gives; a fit scnfit refuses shows its reason.
 async def check_align_runway(s):
@@ -559,10 +569,7 @@ async def check_align_runway(s):
     await tools.wait_for_file("AIRPORT.SC1")
     await tools.type_into("#angle", "0")
     await tools.settled()
-    await tools.wait_for("document.querySelector('#runways input[data-runway=\"13\"]')")
-    await tools.type_into('#runways input[data-runway="13"]', "156.562")
-    await tools.evaluate("document.querySelector('#runways input[data-runway=\"13\"]').dispatchEvent(new Event('change'))")
-    await tools.settled()
+    await want_heading(tools, 13, "156.562")
     run = subprocess.run([str(Path(s.scnturn).with_name("scnfit")), "--json", "--runway=13:156.562", "AIRPORT.SC1",
                           "AIRPORT.DY1"], cwd=s.native_dir, capture_output=True, timeout=TIMEOUT)
     want = json.loads(run.stdout)["angle_text"]
@@ -691,12 +698,8 @@ async def check_align_picture(s):
           abs(east - known["east"]) < 0.05,
           f"the fit of two clicked pairs gives {angle} degrees about N {north}, E {east}; the known turn is {known}")
     # Four constraints: the two points and both runways.
-    await tools.type_into('#runways input[data-runway="13"]', "151.562")
-    await tools.evaluate("document.querySelector('#runways input[data-runway=\"13\"]').dispatchEvent(new Event('change'))")
-    await tools.type_into('#runways input[data-runway="3"]', "67.188")
-    start = await tools.evaluate("performance.now()")
-    await tools.evaluate("document.querySelector('#runways input[data-runway=\"3\"]').dispatchEvent(new Event('change'))")
-    await tools.settled()
+    await want_heading(tools, 13, "151.562")
+    await want_heading(tools, 3, "67.188")
     fit_ms = await tools.evaluate("window.scnturnPage.fitMs")
     # The align flow, tall enough to show the panel beside the map.
     await tools.send("Emulation.setDeviceMetricsOverride", {"width": 1280, "height": 1500, "deviceScaleFactor": 1,
@@ -831,10 +834,7 @@ async def check_one_file_page(s):
     # scnfit is inside it too: the Align panel answers.
     await tools.type_into("#angle", "0")
     await tools.settled()
-    await tools.wait_for("document.querySelector('#runways input[data-runway=\"13\"]')")
-    await tools.type_into('#runways input[data-runway="13"]', "156.562")
-    await tools.evaluate("document.querySelector('#runways input[data-runway=\"13\"]').dispatchEvent(new Event('change'))")
-    await tools.settled()
+    await want_heading(tools, 13, "156.562")
     angle = await tools.evaluate("document.getElementById('angle').value")
     check(angle == "30", f"the page in one file: runway 13 wanted at 156.562 gives {angle!r}")
     size = Path(s.web, "scnturn.html").stat().st_size
