@@ -9,7 +9,9 @@
 
 namespace scnturn {
 
-// The kind word at file offset 2.
+// The kind word at file offset 2: a file shorter than kKindWordEnd holds none.
+inline constexpr uint16_t kKindWordOffset = 2;
+inline constexpr size_t kKindWordEnd = 4;
 inline constexpr uint16_t kStaticKind = 3;
 inline constexpr uint16_t kDynamicKind = 2;
 

@@ -26,22 +26,13 @@ size_t utf8_length(const unsigned char* p) {
   return n;
 }
 
-namespace {
-
-// One character of a name as shown: a valid UTF-8 sequence or a single byte,
-// and whether it is a control character (C0, DEL, and C1 whether a raw byte or
-// encoded in UTF-8).
-struct TextUnit {
-  size_t length;
-  bool control;
-};
-
-// The unit at `p`, of the `left` bytes there (the text ends in a zero byte).
 TextUnit next_unit(const unsigned char* p, size_t left) {
   size_t n = left >= 2 ? utf8_length(p) : 0;
   if (n == 0 || n > left) return {1, is_control_byte(*p)};
   return {n, n == 2 && p[0] == 0xC2 && p[1] <= 0x9F};
 }
+
+namespace {
 
 // The shown form of `text` into `out` (room for `room` bytes, at least 1),
 // cut where it would not fit: a control character as '?'.
@@ -67,11 +58,15 @@ void make_terminal_safe(const char* text, char* out, size_t room) {
 
 }  // namespace
 
+const char* terminal_name(const char* name, ShownName& room) {
+  make_terminal_safe(name, room.text, sizeof room.text);
+  return room.text;
+}
+
 const char* shown_name(const RunContext& ctx, const char* name, ShownName& room) {
   // Refusals that go to standard error are escaped there instead.
   if (!ctx.writer->terminal_safe || ctx.writer->messages_to_err) return name;
-  make_terminal_safe(name, room.text, sizeof room.text);
-  return room.text;
+  return terminal_name(name, room);
 }
 
 Sink stream_sink(std::FILE* stream) {

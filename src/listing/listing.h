@@ -82,10 +82,21 @@ inline char file_char(const RunContext& ctx, uint8_t c) {
 // the text ends in a zero byte.
 size_t utf8_length(const unsigned char* p);
 
+// One character of a name: a valid UTF-8 sequence or a single byte, and
+// whether it is a control character (C0, DEL, and C1 whether a raw byte or
+// encoded in UTF-8). The unit at `p`, of the `left` bytes there (at least 1).
+struct TextUnit {
+  size_t length;
+  bool control;
+};
+TextUnit next_unit(const unsigned char* p, size_t left);
+
 struct ShownName {
   char text[4096];
 };
 const char* shown_name(const RunContext& ctx, const char* name, ShownName& room);
+// The name as a terminal shows it, wherever the run's output goes.
+const char* terminal_name(const char* name, ShownName& room);
 // The 9-character name of a colour; only the low 4 bits count.
 const char* colour_name(unsigned value);
 

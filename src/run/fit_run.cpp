@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "fit/shell_words.h"
 #include "fit/turn_fit.h"
 #include "image/format.h"
 #include "image/scenery_image.h"
@@ -109,6 +111,12 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
                 "as in --runway=13:137.2";
         return false;
       }
+      // Far past a turn or two a heading is a slip of the keyboard, and its
+      // difference from the stored one no longer holds a degree's fraction.
+      if (!(heading >= -360 && heading <= 720)) {
+        error = "--runway=" + v + ": the heading lies from -360 to 720 degrees";
+        return false;
+      }
       o.runways.push_back({static_cast<int>(number), heading, v, v.substr(colon + 1)});
     } else if (value_of(a, "--point", v)) {
       size_t colon = v.find(':');
@@ -201,6 +209,7 @@ void print_fit_help(RunContext& ctx) {
        "  --out=DIR                write them into DIR (made if missing), not beside each input\n"
        "  --json                   the report as one JSON object\n"
        "  --svg=FILE               the map of the first file, with what was wanted drawn on it\n"
+       "                           (--svg=- on standard output, the report then on standard error)\n"
        "  --help, --version\n"
        "  --                       ends the options: every argument after it is a path\n"
        "\n"
@@ -270,8 +279,42 @@ std::string output_path(const std::string& input, const std::string& out_dir) {
   return in_folder(out_dir.empty() ? input.substr(0, own) : out_dir, name.c_str());
 }
 
+// A folder's regular files as listed once: by name, and by the name in small
+// letters (where --dynamic looks for a static file's .DY1).
+struct FolderListing {
+  int error = 0;
+  std::vector<std::string> names, others;  // others: neither folders nor regular files
+  std::multimap<std::string, std::string> by_lower_name;
+};
+
+const FolderListing& listing_of(std::map<std::string, FolderListing>& listings, const std::string& folder) {
+  auto found = listings.find(folder);
+  if (found != listings.end()) return found->second;
+  FolderListing& l = listings[folder];
+  l.error = platform::list_folder(folder.empty() ? "." : folder.c_str(), l.names, &l.others);
+  for (const std::string& name : l.names) l.by_lower_name.emplace(lower(name), name);
+  return l;
+}
+
+bool is_scenery_name(const std::string& name) {
+  std::string ext = extension_of(name);
+  return ext == "sc1" || ext == "dy1";
+}
+
+// A FIFO or a device named like scenery would hold the run for ever, or read
+// as no file of the format.
+void pass_over_others(RunContext& ctx, const std::string& folder, const FolderListing& l,
+                      const std::string& lower_name, std::set<std::string>& said) {
+  for (const std::string& name : l.others) {
+    std::string path = in_folder(folder, name);
+    if ((lower_name.empty() ? is_scenery_name(name) : lower(name) == lower_name) && said.insert(path).second)
+      explain(ctx, "%s: not a regular file, passed over", path.c_str());
+  }
+}
+
 // The files of the paths: each file as given, each folder's .SC1 and .DY1
-// files by name; with --dynamic each static file's .DY1 beside it.
+// files by name; with --dynamic each static file's .DY1 beside it. Each
+// folder is listed once, however many of its files ask for their .DY1.
 bool gather_files(RunContext& ctx, const FitOptions& o, std::vector<InputFile>& files) {
   std::vector<std::string> paths;
   for (const std::string& given : o.paths) {
@@ -283,21 +326,22 @@ bool gather_files(RunContext& ctx, const FitOptions& o, std::vector<InputFile>& 
       paths.push_back(given);
     }
   }
+  std::map<std::string, FolderListing> listings;
+  std::set<std::string> passed_over;
   std::vector<std::string> named;
   for (const std::string& path : paths) {
     if (!platform::is_folder(path.c_str())) {
       named.push_back(path);
       continue;
     }
-    std::vector<std::string> names;
-    if (int error = platform::list_folder(path.c_str(), names)) {
-      explain(ctx, "%s: %s", path.c_str(), platform::error_text(error));
+    const FolderListing& l = listing_of(listings, path);
+    if (l.error != 0) {
+      explain(ctx, "%s: %s", path.c_str(), platform::error_text(l.error));
       return false;
     }
-    for (const std::string& name : names) {
-      std::string ext = extension_of(name);
-      if (ext == "sc1" || ext == "dy1") named.push_back(in_folder(path, name));
-    }
+    for (const std::string& name : l.names)
+      if (is_scenery_name(name)) named.push_back(in_folder(path, name));
+    pass_over_others(ctx, path, l, "", passed_over);
   }
   std::set<std::string> seen;
   auto add = [&](const std::string& path) {
@@ -310,15 +354,15 @@ bool gather_files(RunContext& ctx, const FitOptions& o, std::vector<InputFile>& 
   };
   for (const std::string& path : named) {
     add(path);
-    if (!o.dynamic || extension_of(path.substr(own_name_at(path))) == "dy1") continue;
-    // The related dynamic file: the stem and .DY1, in any letter case.
     size_t own = own_name_at(path);
-    std::string stem = lower(path.substr(own, path.find('.', own) - own));
-    std::vector<std::string> names;
+    if (!o.dynamic || extension_of(path.substr(own)) == "dy1") continue;
+    // The related dynamic file: the stem and .DY1, in any letter case.
+    std::string wanted = lower(path.substr(own, path.find('.', own) - own)) + ".dy1";
     std::string folder = path.substr(0, own);
-    platform::list_folder(folder.empty() ? "." : folder.c_str(), names);
-    for (const std::string& name : names)
-      if (lower(name) == stem + ".dy1") add(folder + name);
+    const FolderListing& l = listing_of(listings, folder);
+    auto [first, last] = l.by_lower_name.equal_range(wanted);
+    for (auto it = first; it != last; ++it) add(folder + it->second);
+    pass_over_others(ctx, folder, l, wanted, passed_over);
   }
   return true;
 }
@@ -404,7 +448,7 @@ struct Constraint {
   FitPosition from, want, got;
   bool snapped = false;
   Where at;
-  std::string snapped_to;  // "navaid 2, record 0x05 at 0x0022 of AIRPORT.SC1"
+  std::string snapped_to;  // "navaid 2, record 0x05 of the object at 0x0022 of ", the file's path after it
   // A runway: its heading before, wanted and after.
   int number = 0;
   double from_heading = 0, want_heading = 0, got_heading = 0;
@@ -432,8 +476,7 @@ size_t object_number(const std::vector<PointEvent>& events, size_t index) {
   return number;
 }
 
-void snap(Constraint& c, const std::vector<InputFile>& files,
-          const std::vector<std::vector<PointEvent>>& surveys) {
+void snap(Constraint& c, const std::vector<std::vector<PointEvent>>& surveys) {
   double best = kSnapDistance * kSnapDistance;
   for (size_t f = 0; f < surveys.size(); ++f) {
     for (size_t i = 0; i < surveys[f].size(); ++i) {
@@ -458,7 +501,7 @@ void snap(Constraint& c, const std::vector<InputFile>& files,
   std::snprintf(text, sizeof text, "%s %zu, record 0x%02X of the object at 0x%04X of ",
                 type_name(e.object_type).c_str(), object_number(surveys[c.at.file], c.at.event),
                 unsigned{e.code}, unsigned{e.object_start});
-  c.snapped_to = text + files[c.at.file].path;
+  c.snapped_to = text;
 }
 
 // ---- The angle's text ------------------------------------------------------------------
@@ -540,19 +583,6 @@ std::string json_text(const std::string& text) {
   return out + "\"";
 }
 
-// A word as a POSIX shell takes it.
-std::string shell_word(const std::string& word) {
-  bool plain = !word.empty();
-  for (char c : word)
-    plain &= std::strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./@%+=:,-", c) !=
-                 nullptr &&
-             c != '\0';
-  if (plain) return word;
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 std::string position_json(FitPosition p) { return "[" + fixed(p.east, 6) + ", " + fixed(p.north, 6) + "]"; }
 
 std::vector<std::string> command_of(const InputFile& f, const Turn& turn) {
@@ -561,12 +591,32 @@ std::vector<std::string> command_of(const InputFile& f, const Turn& turn) {
   return args;
 }
 
-void report_text(RunContext& ctx, const FitOptions& o, const std::vector<Constraint>& constraints,
-                 const std::vector<InputFile>& files, const Turn& turn, double degrees,
-                 const char* center_from) {
+// How the text report writes a name: on a terminal its control characters
+// shown as '?', as scnturn's listing shows them; then quoted for the shell
+// that the commands are pasted into.
+struct ReportNames {
+  bool on_terminal;
+  Shell shell;
+  std::string shown(const std::string& name) const {
+    if (!on_terminal) return name;
+    auto room = std::make_unique<ShownName>();
+    return terminal_name(name.c_str(), *room);
+  }
+  std::string word(const std::string& w) const { return command_word(shown(w), shell); }
+  std::string text(const std::string& name) const { return name_in_text(shown(name), shell); }
+};
+
+std::string report_text(const FitOptions& o, const std::vector<Constraint>& constraints,
+                        const std::vector<InputFile>& files, const Turn& turn, double degrees,
+                        const std::string& center_file, bool on_terminal) {
+  ReportNames names{on_terminal,
+                    platform::shell_is_command_prompt() ? Shell::kCommandPrompt : Shell::kPosix};
   std::string r;
   r += "Center of rotation: North " + fixed(turn.north / kFs, 5) + ", East " + fixed(turn.east / kFs, 5) +
-       " FS units (/N" + fixed(turn.north, 0) + " /E" + fixed(turn.east, 0) + "), " + center_from + "\n";
+       " FS units (/N" + fixed(turn.north, 0) + " /E" + fixed(turn.east, 0) + "), " +
+       (center_file.empty() ? std::string(o.center == FitOptions::Center::kFit ? "fitted" : "as given")
+                            : "from the header of " + names.text(center_file)) +
+       "\n";
   for (const Constraint& c : constraints) {
     if (c.runway) {
       r += std::string("Runway ") + (c.number < 10 ? "0" : "") + std::to_string(c.number) + ": heading " +
@@ -574,7 +624,8 @@ void report_text(RunContext& ctx, const FitOptions& o, const std::vector<Constra
            fixed(c.got_heading, 3) + ": off by " + fixed(c.error, 3) + " degrees\n";
     } else {
       r += "Point E " + fixed(c.from.east, 5) + ", N " + fixed(c.from.north, 5) + " (" +
-           (c.snapped ? c.snapped_to : std::string("nothing stored within 0.5 FS units: as given")) +
+           (c.snapped ? c.snapped_to + names.text(files[c.at.file].path)
+                      : std::string("nothing stored within 0.5 FS units: as given")) +
            "): wanted E " + fixed(c.want.east, 5) + ", N " + fixed(c.want.north, 5) + ", now E " +
            fixed(c.got.east, 5) + ", N " + fixed(c.got.north, 5) + ": off by " + fixed(c.error, 5) +
            " FS units (" + fixed(c.error * kMetresPerFs, 1) + " m)\n";
@@ -583,25 +634,24 @@ void report_text(RunContext& ctx, const FitOptions& o, const std::vector<Constra
   r += "Angle: " + turn.angle_text + " degrees";
   if (!o.angle_given) r += " (fitted: " + full(degrees) + ")";
   r += "\n";
+  const std::string comment = std::string("   ") + comment_start(names.shell);
   for (const InputFile& f : files) {
     std::string command = "scnturn";
-    for (const std::string& w : command_of(f, turn)) command += " " + shell_word(w);
+    for (const std::string& w : command_of(f, turn)) command += " " + names.word(w);
     r += command;
     if (f.status != kExitDone) {
-      r += "   # not turned: exit " + std::to_string(f.status);
+      r += comment + "not turned: exit " + std::to_string(f.status);
     } else if (f.written) {
-      r += "   # written to " + f.output;
-    } else if (o.apply) {
-      r += "";
-    } else {
-      r += "   # in the folder of " + f.path;
+      r += comment + "written to " + names.text(f.output);
+    } else if (!o.apply) {
+      r += comment + "in the folder of " + names.text(f.path);
     }
     r += "\n";
   }
-  emit(ctx, "%s", r.c_str());
+  return r;
 }
 
-void report_json(RunContext& ctx, const std::vector<Constraint>& constraints,
+std::string report_json(const std::vector<Constraint>& constraints,
                  const std::vector<InputFile>& files, const std::vector<std::vector<PointEvent>>& surveys,
                  const Turn& turn, double degrees, const char* center_kind) {
   std::string r = "{\n";
@@ -637,7 +687,8 @@ void report_json(RunContext& ctx, const std::vector<Constraint>& constraints,
       r += "    {\"kind\": \"point\", \"from\": " + position_json(c.from) +
            ", \"want\": " + position_json(c.want) + ", \"got\": " + position_json(c.got) +
            ", \"error\": " + fixed(c.error, 6) + ", \"error_m\": " + fixed(c.error * kMetresPerFs, 3) +
-           ", \"snapped\": " + (c.snapped ? json_text(c.snapped_to) : std::string("null")) + "}";
+           ", \"snapped\": " + (c.snapped ? json_text(c.snapped_to + files[c.at.file].path) : std::string("null")) +
+           "}";
     }
   }
   r += constraints.empty() ? "],\n" : "\n  ],\n";
@@ -657,7 +708,7 @@ void report_json(RunContext& ctx, const std::vector<Constraint>& constraints,
   }
   r += files.empty() ? "]\n" : "\n  ]\n";
   r += "}\n";
-  emit(ctx, "%s", r.c_str());
+  return r;
 }
 
 // ---- Writing -------------------------------------------------------------------------------
@@ -676,13 +727,14 @@ int write_output(RunContext& ctx, InputFile& f, const std::vector<uint8_t>& byte
   return code;
 }
 
-// scnplot's map of the first file turned, with what was wanted drawn on it.
-int write_fit_map(RunContext& ctx, Turner& turner, const std::vector<InputFile>& files, const Turn& turn,
-                  const std::vector<Constraint>& constraints,
-                  const std::vector<std::vector<PointEvent>>& landed, const std::string& path) {
+// scnplot's map of the first file turned, with what was wanted drawn on it;
+// empty when no file turned.
+std::string fit_map(Turner& turner, const std::vector<InputFile>& files, const Turn& turn,
+                    const std::vector<Constraint>& constraints,
+                    const std::vector<std::vector<PointEvent>>& landed) {
   size_t first = 0;
   while (first < files.size() && files[first].status != kExitDone) ++first;
-  if (first == files.size()) return kExitDone;
+  if (first == files.size()) return "";
   auto map = std::make_unique<MapData>();
   auto collector = std::make_unique<MapCollector>();
   collector->data = map.get();
@@ -713,8 +765,52 @@ int write_fit_map(RunContext& ctx, Turner& turner, const std::vector<InputFile>&
     }
     map->wanted.push_back(mark);
   }
-  std::string svg = svg_map_text(*map);
+  return svg_map_text(*map);
+}
+
+// The map is an output of the run like the turned files: never in place of
+// an input or of an output of the run, however the name is spelt, and never
+// in place of anything but a regular file (a device, a FIFO, a link) that a
+// rename would replace. 0, or the exit code of a map not written.
+int refuse_map_path(RunContext& ctx, const std::vector<InputFile>& files, const std::string& path) {
+  const std::string key = path_key(path);
+  for (const InputFile& f : files) {
+    for (const std::string* other : {&f.path, &f.output}) {
+      if (key != path_key(*other) && !platform::same_file(path.c_str(), other->c_str())) continue;
+      explain(ctx, "--svg=%s: the map would replace %s %s: not written", path.c_str(),
+              other == &f.path ? "the input" : "the output", other->c_str());
+      return kExitUnwritable;
+    }
+  }
+  if (int error = platform::check_replaceable(path.c_str())) {
+    explain(ctx, "--svg=%s: %s: the map is not written there (--svg=- writes it to standard output)",
+            path.c_str(), platform::error_text(error));
+    return kExitUnwritable;
+  }
+  return kExitDone;
+}
+
+int write_fit_map(RunContext& ctx, const std::vector<InputFile>& files, const std::string& path,
+                  const std::string& svg) {
+  if (svg.empty()) return kExitDone;
+  if (path == "-") {
+    emit(ctx, "%s", svg.c_str());
+    return kExitDone;
+  }
+  if (int code = refuse_map_path(ctx, files, path)) return code;
   return write_whole(ctx, path, reinterpret_cast<const uint8_t*>(svg.data()), svg.size());
+}
+
+// The report on standard output, or on standard error where the map takes
+// standard output.
+void write_report(RunContext& ctx, const std::string& report, bool to_error_stream) {
+  if (!to_error_stream) {
+    emit(ctx, "%s", report.c_str());
+    return;
+  }
+  flush_output(ctx);
+  const Sink& err = ctx.writer->err;
+  if (err.write != nullptr) err.write(err.user, report.data(), report.size());
 }
 
 }  // namespace
@@ -726,12 +822,13 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
     explain(ctx, "no scenery file to turn");
     return kExitCantRead;
   }
-  // Read every file, its output known, so that no output is its input.
+  // Read every file, its output known, so that no output is its input. One
+  // buffer takes each read; a file keeps its own bytes only.
   std::set<std::string> outputs;
+  std::vector<uint8_t> buffer(size_t{kCapacity} + 1);
   for (InputFile& f : files) {
-    f.bytes.resize(size_t{kCapacity} + 1);
     platform::InputRead read =
-        platform::read_input(f.path.c_str(), f.output.c_str(), f.bytes.data(), f.bytes.size());
+        platform::read_input(f.path.c_str(), f.output.c_str(), buffer.data(), buffer.size(), true);
     if (read.same_file || f.output == f.path) {
       explain(ctx, "%s: its output %s is the file itself", f.path.c_str(), f.output.c_str());
       f.status = kExitRefused;
@@ -742,13 +839,17 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
       explain(ctx, "%s: more than %u bytes, too large for a scenery file", f.path.c_str(),
               unsigned{kCapacity});
       f.status = kExitBadSize;
+    } else if (read.length < kKindWordEnd) {
+      explain(ctx, "%s: too short for a scenery file (%zu bytes)", f.path.c_str(), read.length);
+      f.status = kExitBadSize;
     } else if (!outputs.insert(path_key(f.output)).second) {
       explain(ctx, "%s: its output %s is another input's: not turned", f.path.c_str(), f.output.c_str());
       f.status = kExitUnwritable;
     }
-    f.bytes.resize(f.status == kExitDone ? read.length : 0);
-    if (f.status == kExitDone && f.bytes.size() >= 4)
-      f.kind = static_cast<uint16_t>(f.bytes[2] | f.bytes[3] << 8);
+    if (f.status == kExitDone) {
+      f.bytes.assign(buffer.begin(), buffer.begin() + static_cast<long>(read.length));
+      f.kind = static_cast<uint16_t>(f.bytes[kKindWordOffset] | f.bytes[kKindWordOffset + 1] << 8);
+    }
   }
 
   int unread = kExitDone;  // the worst of files that cannot be turned at all
@@ -765,7 +866,7 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
   turn.exclude = o.exclude;
   turn.angle_text = "0";
   const char* center_kind = "given";
-  std::string center_from = "as given";
+  std::string center_file;  // the file whose header gives the center
   const InputFile* first_static = nullptr;
   for (const InputFile& f : files)
     if (f.status == kExitDone && f.kind == kStaticKind && first_static == nullptr) first_static = &f;
@@ -785,7 +886,7 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
     turn.north = coord_from_long(*image, 30);
     turn.east = coord_from_long(*image, 26);
     center_kind = "header";
-    center_from = "from the header of " + first_static->path;
+    center_file = first_static->path;
   } else if (o.center == FitOptions::Center::kGiven) {
     double n = o.given_center.north * kFs, e = o.given_center.east * kFs;
     if (!(n >= 0 && n < 4294967296.0 && e >= 0 && e < 4294967296.0)) {
@@ -820,7 +921,7 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
     c.text = p.text;
     c.from = p.from;
     c.want = p.want;
-    snap(c, files, surveys);
+    snap(c, surveys);
     constraints.push_back(c);
   }
   for (const FitOptions::Runway& w : o.runways) {
@@ -892,7 +993,6 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
       turn.north = nearest_whole(fit.center.north * kFs);
       turn.east = nearest_whole(fit.center.east * kFs);
       center_kind = "fit";
-      center_from = "fitted";
     }
   }
 
@@ -951,15 +1051,16 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
   for (const InputFile& f : files)
     if (f.status > worst) worst = f.status;
   if (!o.svg.empty()) {
-    int code = write_fit_map(ctx, turner, files, turn, constraints, landed, o.svg);
+    int code = write_fit_map(ctx, files, o.svg, fit_map(turner, files, turn, constraints, landed));
     if (code > worst) worst = code;
   }
 
-  if (o.json) {
-    report_json(ctx, constraints, files, surveys, turn, degrees, center_kind);
-  } else {
-    report_text(ctx, o, constraints, files, turn, degrees, center_from.c_str());
-  }
+  bool to_error_stream = o.svg == "-";
+  bool on_terminal = to_error_stream ? platform::is_terminal(stderr) : ctx.writer->terminal_safe;
+  write_report(ctx,
+               o.json ? report_json(constraints, files, surveys, turn, degrees, center_kind)
+                      : report_text(o, constraints, files, turn, degrees, center_file, on_terminal),
+               to_error_stream);
   return worst;
 }
 

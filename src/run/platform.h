@@ -18,9 +18,16 @@ inline constexpr size_t kPathRoom = 4096;  // longest path the file pass builds,
 // a write fail instead of ending the process; every signal from outside whose
 // default ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM
 // and the rest) removes a temporary output before it ends it, unless the
-// process was started with it ignored; a standard stream that was closed is held by a stand-in
-// on which every write fails, so no file the run opens can take its place.
+// process was started with it ignored; so does a fault's signal (SIGSEGV,
+// SIGABRT, SIGILL, SIGTRAP, ...) sent from outside, while a fault of the
+// program's own goes on to the action it had before (a core, a sanitizer's
+// report); a standard stream that was closed is held by a stand-in on which
+// every write fails, so no file the run opens can take its place.
 void prepare_process();
+
+// For tests: temporary files are made with names, as on a system without
+// unnamed files, so that the named form's removal on a signal is exercised.
+void use_named_temporary_files(bool named);
 
 // The first of arguments 1 to argc - 1 that the system changed on its way to
 // the program (on Windows, a character the code page lacks, turned into a
@@ -33,11 +40,19 @@ inline constexpr int kDeviceName = 0x5C4E;
 // And on Windows: the name's 7-character cut fell inside a character, so the
 // name is no UTF-8 and names no file as it stands.
 inline constexpr int kCutCharacter = 0x5C4F;
+// And: the name leads to no regular file (a FIFO, a device, a socket, or for
+// a file to be replaced, a link), which a read could wait on for ever and a
+// rename would replace.
+inline constexpr int kNotRegular = 0x5C50;
 
 // Whether the stream is a terminal.
 bool is_terminal(FILE* stream);
 
-// The system's text for an errno value (or kDeviceName, kCutCharacter).
+// Whether commands printed for the user to paste are for Windows' Command
+// Prompt rather than a POSIX shell.
+bool shell_is_command_prompt();
+
+// The system's text for an errno value (or kDeviceName, kCutCharacter, kNotRegular).
 const char* error_text(int error);
 
 struct InputRead {
@@ -48,8 +63,21 @@ struct InputRead {
 // Reads `name` into `buffer`, at most `room` bytes; the read stops there, so a
 // caller that wants to tell a file too large asks for one byte more than it
 // takes. `output`, when it exists and is the same file as the input, is
-// reported and nothing is read.
-InputRead read_input(const char* name, const char* output, uint8_t* buffer, size_t room);
+// reported and nothing is read. With `regular_only`, the name is opened
+// without waiting (a FIFO with no writer) and anything but a regular file is
+// refused with kNotRegular before a byte is read.
+InputRead read_input(const char* name, const char* output, uint8_t* buffer, size_t room,
+                     bool regular_only = false);
+
+// Whether the two names lead to one existing file (by identity, whatever
+// the spelling: links, "." and "..", letter case where the system ignores it).
+bool same_file(const char* a, const char* b);
+
+// Whether a file written through a temporary file may be renamed to `path`:
+// 0 when nothing is there or a regular file is, kNotRegular for a device, a
+// FIFO, a socket or a link (whose target the rename would not reach), EISDIR
+// for a folder.
+int check_replaceable(const char* path);
 
 // A new file beside the output, written and then renamed over it: an existing
 // output stays as it was until the rename, which replaces it in one step.
@@ -85,9 +113,11 @@ bool find_other_case(const char* path, char* found, size_t room);
 // Whether `path` names a folder.
 bool is_folder(const char* path);
 
-// The names of the files in the folder `path` that are no folders (its
-// sub-folders' files are not looked at), in byte order; 0 or the error.
-int list_folder(const char* path, std::vector<std::string>& names);
+// The names of the regular files in the folder `path` (its sub-folders' files
+// are not looked at), in byte order; 0 or the error. `others`, when given,
+// gets the names of what is neither a folder nor a regular file (a FIFO, a
+// device, a socket, a link to nothing), in byte order.
+int list_folder(const char* path, std::vector<std::string>& names, std::vector<std::string>* others = nullptr);
 
 // Makes the folder `path` and every missing folder above it; 0 or the error.
 int make_folders(const char* path);

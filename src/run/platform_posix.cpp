@@ -37,16 +37,28 @@ constexpr int kCleanupSignals[] = {
 #endif
 };
 
+// The signals of a fault. Sent from outside (kill -SEGV) they end the run as
+// the signals above do; raised by a fault of the program's own they go on to
+// the action the process had (the default with its core, or a sanitizer's
+// report), which is kept here.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+struct sigaction fault_actions[sizeof kFaultSignals / sizeof kFaultSignals[0]];
+
 // The signals whose handlers remove the temporary output, once they are set.
 sigset_t cleanup_set;
 
 void fill_cleanup_set(sigset_t* set) {
   sigemptyset(set);
   for (int s : kCleanupSignals) sigaddset(set, s);
+  for (int s : kFaultSignals) sigaddset(set, s);
 #ifdef SIGRTMIN
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(set, s);
 #endif
 }
+
+// Whether the system makes files without a name (see create_temporary); a
+// test turns it off to reach the named form.
+bool unnamed_files_allowed = true;
 
 // Sets the handler for one signal, unless the process was started with it
 // ignored (nohup): one call that swaps the action, and a second only to put
@@ -62,6 +74,22 @@ extern "C" void remove_temporary_and_end(int signal_number) {
   // default action, which the raised signal takes once the handler returns.
   if (temporary_active) unlink(temporary_path);
   raise(signal_number);
+}
+
+// A fault's signal: from another process, as above; else the program's own
+// fault, handed to the action it had before. A fault of the hardware happens
+// again when the handler returns; one the program raised (abort) is raised
+// again, and waits until then.
+extern "C" void remove_temporary_on_outside_fault(int signal_number, siginfo_t* info, void*) {
+  bool from_outside = info != nullptr && (info->si_code == SI_USER || info->si_code == SI_QUEUE) &&
+                      info->si_pid != getpid();
+  if (from_outside) {
+    remove_temporary_and_end(signal_number);
+    return;
+  }
+  for (size_t i = 0; i < sizeof kFaultSignals / sizeof kFaultSignals[0]; ++i)
+    if (kFaultSignals[i] == signal_number) sigaction(signal_number, &fault_actions[i], nullptr);
+  if (info == nullptr || info->si_code <= 0) raise(signal_number);
 }
 
 void block_cleanup_signals(bool block) {
@@ -169,26 +197,47 @@ void prepare_process() {
 #ifdef SIGRTMIN
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) handle_signal(s, action);
 #endif
+  struct sigaction fault {};
+  fault.sa_sigaction = remove_temporary_on_outside_fault;
+  fault.sa_flags = SA_SIGINFO | SA_RESETHAND;
+  fault.sa_mask = cleanup_set;
+  for (size_t i = 0; i < sizeof kFaultSignals / sizeof kFaultSignals[0]; ++i) {
+    if (sigaction(kFaultSignals[i], &fault, &fault_actions[i]) == 0 && fault_actions[i].sa_handler == SIG_IGN)
+      sigaction(kFaultSignals[i], &fault_actions[i], nullptr);
+  }
   block_cleanup_signals(false);
 }
+
+void use_named_temporary_files(bool named) { unnamed_files_allowed = !named; }
 
 // Arguments are bytes, passed as they are.
 int changed_argument(int, const char* const*) { return 0; }
 
 bool is_terminal(FILE* stream) { return isatty(fileno(stream)) == 1; }
 
-const char* error_text(int error) { return std::strerror(error); }
+bool shell_is_command_prompt() { return false; }
 
-InputRead read_input(const char* name, const char* output, uint8_t* buffer, size_t room) {
+const char* error_text(int error) {
+  if (error == kNotRegular) return "not a regular file";
+  return std::strerror(error);
+}
+
+InputRead read_input(const char* name, const char* output, uint8_t* buffer, size_t room, bool regular_only) {
   InputRead result;
-  int fd = open(SystemName(name).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(SystemName(name).c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
   if (fd < 0) {
     result.error = errno;
     return result;
   }
   struct stat input {};
   struct stat existing {};
-  if (fstat(fd, &input) == 0 && stat(SystemName(output).c_str(), &existing) == 0 &&
+  bool known = fstat(fd, &input) == 0;
+  if (regular_only && (!known || !S_ISREG(input.st_mode))) {
+    close(fd);
+    result.error = S_ISDIR(input.st_mode) ? EISDIR : kNotRegular;
+    return result;
+  }
+  if (known && stat(SystemName(output).c_str(), &existing) == 0 &&
       input.st_dev == existing.st_dev && input.st_ino == existing.st_ino) {
     close(fd);
     result.same_file = true;
@@ -294,7 +343,7 @@ int create_temporary(const char* output, TemporaryFile& file) {
   std::memcpy(file.path, output, folder);
   file.folder_length = folder;
   file.unnamed = false;
-  if (kUnnamedFiles && access("/proc/self/fd", X_OK) == 0) {
+  if (kUnnamedFiles && unnamed_files_allowed && access("/proc/self/fd", X_OK) == 0) {
     std::memcpy(file.path + folder, ".", 2);
     file.fd = open(file.path, kUnnamedFlag | O_RDWR | O_CLOEXEC, 0666);
     if (file.fd >= 0) {
@@ -355,8 +404,23 @@ bool is_folder(const char* path) {
   return stat(SystemName(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int list_folder(const char* path, std::vector<std::string>& names) {
+bool same_file(const char* a, const char* b) {
+  struct stat first {};
+  struct stat second {};
+  return stat(SystemName(a).c_str(), &first) == 0 && stat(SystemName(b).c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+int check_replaceable(const char* path) {
+  struct stat st {};
+  if (lstat(SystemName(path).c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  return S_ISREG(st.st_mode) ? 0 : kNotRegular;
+}
+
+int list_folder(const char* path, std::vector<std::string>& names, std::vector<std::string>* others) {
   names.clear();
+  if (others != nullptr) others->clear();
   DIR* dir = opendir(SystemName(path).c_str());
   if (dir == nullptr) return errno;
   std::string folder = path;
@@ -365,10 +429,18 @@ int list_folder(const char* path, std::vector<std::string>& names) {
     char listed[kPathRoom];
     program_name(entry->d_name, listed, sizeof listed);
     if (std::strcmp(listed, ".") == 0 || std::strcmp(listed, "..") == 0) continue;
-    if (!is_folder((folder + listed).c_str())) names.emplace_back(listed);
+    // The entry as a link leads: a link to a scenery file is one.
+    struct stat st {};
+    bool found = stat(SystemName((folder + listed).c_str()).c_str(), &st) == 0;
+    if (found && S_ISREG(st.st_mode)) {
+      names.emplace_back(listed);
+    } else if ((!found || !S_ISDIR(st.st_mode)) && others != nullptr) {
+      others->emplace_back(listed);
+    }
   }
   closedir(dir);
   std::sort(names.begin(), names.end());
+  if (others != nullptr) std::sort(others->begin(), others->end());
   return 0;
 }
 

@@ -183,13 +183,16 @@ bool is_device_name(const char* path) {
 
 bool is_terminal(FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
+bool shell_is_command_prompt() { return true; }
+
 const char* error_text(int error) {
   if (error == kDeviceName) return "Windows reserves the name for a device";
   if (error == kCutCharacter) return "the cut to 7+3 characters falls inside a character";
+  if (error == kNotRegular) return "not a regular file";
   return std::strerror(error);
 }
 
-InputRead read_input(const char* name, const char* output, uint8_t* buffer, size_t room) {
+InputRead read_input(const char* name, const char* output, uint8_t* buffer, size_t room, bool regular_only) {
   InputRead result;
   // A device would be read as a file (CON, NUL) or never answer (AUX); a
   // name cut inside a character would open another file.
@@ -206,6 +209,12 @@ InputRead read_input(const char* name, const char* output, uint8_t* buffer, size
     result.error = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
                        ? EISDIR
                        : errno_of(error);
+    return result;
+  }
+  // A pipe or a character device is no file of scenery, and a read of it may wait for ever.
+  if (regular_only && GetFileType(in) != FILE_TYPE_DISK) {
+    CloseHandle(in);
+    result.error = kNotRegular;
     return result;
   }
   HANDLE out = CreateFileA(output, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -336,7 +345,38 @@ int find_files(const std::string& pattern, std::vector<std::string>& names) {
 
 }  // namespace
 
-int list_folder(const char* path, std::vector<std::string>& names) {
+bool same_file(const char* a, const char* b) {
+  auto open_existing = [](const char* name) {
+    return CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  };
+  if (is_device_name(a) || is_device_name(b)) return false;
+  HANDLE first = open_existing(a);
+  if (first == INVALID_HANDLE_VALUE) return false;
+  HANDLE second = open_existing(b);
+  bool same = false;
+  if (second != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    same = identity(first, x) && identity(second, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+    CloseHandle(second);
+  }
+  CloseHandle(first);
+  return same;
+}
+
+int check_replaceable(const char* path) {
+  if (is_device_name(path)) return kDeviceName;
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
+  return attributes & FILE_ATTRIBUTE_REPARSE_POINT ? kNotRegular : 0;
+}
+
+void use_named_temporary_files(bool) {}  // every temporary file here has a name
+
+int list_folder(const char* path, std::vector<std::string>& names, std::vector<std::string>* others) {
+  if (others != nullptr) others->clear();
   if (!is_folder(path)) {
     names.clear();
     return ENOENT;
