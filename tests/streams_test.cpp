@@ -226,6 +226,8 @@ TEST(Streams, WarningsOnStandardErrorOnceWithStandardOutputUnchanged) {
        {"A.SC1", "30"},
        "scnturn: \"/Q\": /Q is no switch\nscnturn: \"/q/5/Q\": /5 is no switch\n"},
       {{"A.SC1", "30/"}, {"A.SC1", "30"}, "scnturn: \"30/\": a \"/\" at its end is no switch\n"},
+      // A letter beyond ASCII is named whole, not its first byte.
+      {{"A.SC1", "30", "/\xc3\xa9"}, {"A.SC1", "30"}, "scnturn: \"/\xc3\xa9\": /\xc3\xa9 is no switch\n"},
       {{"A.SC1", "30", "/DT"}, {"A.SC1", "30", "/D"}, "scnturn: \"/DT\": /D passes over \"T\"\n"},
       {{"A.SC1", "30", "/XRVDT", "/t?"},
        {"A.SC1", "30", "/XRVD", "/T"},

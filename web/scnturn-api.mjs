@@ -63,13 +63,16 @@ export function runScnplot(args, files = {}) {
 /**
  * Runs scnfit as runScnturn runs scnturn: its report is the standard output
  * (with --json one JSON object), and with --apply `files` holds the turned
- * files.
+ * files. --out and --svg name a place inside the run's folder (a relative
+ * path with no "..", at most 255 characters and 16 folders; --svg=- is
+ * standard output), so that every file the run writes comes back in `files`;
+ * any other place rejects the call with a TypeError before anything runs.
  * @param {string[]} args
  * @param {Object<string, Uint8Array>} [files]
  * @returns {Promise<RunResult>}
  */
 export function runScnfit(args, files = {}) {
-  return run(programs.scnfit, "scnfit", args, files);
+  return run(programs.scnfit, "scnfit", args, files, checkScnfitWrites);
 }
 
 /**
@@ -99,6 +102,10 @@ function argumentBytes(args) {
     const bytes = new Uint8Array(arg.length);
     for (let i = 0; i < arg.length; ++i) {
       const code = arg.charCodeAt(i);
+      if (code === 0) {
+        // The program would read the argument only up to it.
+        throw new TypeError(`args[${n}] holds the character U+0000, which ends an argument`);
+      }
       if (code > 255) {
         throw new TypeError(`args[${n}] has the character U+${code.toString(16).toUpperCase().padStart(4, "0")}, ` +
                             "beyond the codes 0 to 255 that a byte holds");
@@ -124,6 +131,27 @@ function systemName(name) {
 }
 function programName(listed) {
   return listed.replace(/%([0-9A-F]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+}
+
+// Where scnfit's --out and --svg would write, checked before anything runs:
+// inside the run's folder, which is all that comes back, and no deeper than
+// its files may lie. After "--" every argument is a path to read.
+function checkScnfitWrites(args) {
+  for (const [n, arg] of args.entries()) {
+    if (arg === "--") return;
+    const option = /^--(out|svg)=([^]+)$/.exec(arg);
+    if (!option || (option[1] === "svg" && option[2] === "-")) continue;
+    const place = option[2];
+    const parts = place.split("/");
+    if (place.startsWith("/") || parts.includes("..")) {
+      throw new TypeError(`args[${n}] ${JSON.stringify(arg.slice(0, 60))} writes outside the run's folder: ` +
+                          "give a relative path without \"..\"");
+    }
+    if (place.length > kPathBytes || parts.length - 1 > kPathFolders) {
+      throw new TypeError(`args[${n}] ${JSON.stringify(arg.slice(0, 60))}... is longer than ${kPathBytes} characters ` +
+                          `or ${kPathFolders} folders`);
+    }
+  }
 }
 
 // The run's files as [path, contents] pairs, checked before anything runs.
@@ -247,8 +275,9 @@ const kRunsAtOnce = 4;
 let runsGoing = 0;
 const runsWaiting = [];
 
-async function run(program, name, args, files) {
+async function run(program, name, args, files, checkWrites = () => {}) {
   const argv = argumentBytes(args);
+  checkWrites(args);
   const entries = fileEntries(files);
   if (runsGoing < kRunsAtOnce) {
     ++runsGoing;

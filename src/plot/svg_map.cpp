@@ -12,6 +12,7 @@
 
 #include "image/format.h"
 #include "listing/fast_format.h"
+#include "listing/listing.h"
 #include "numeric/trig.h"
 
 namespace scnturn {
@@ -290,6 +291,21 @@ void put_text(SvgText* out, const char* text) { out->text += text; }
 
 void escape(SvgText* out, const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {
+    // A UTF-8 letter stays itself (XML is UTF-8); a control character, or a
+    // byte that is no part of a letter, which would make the file no XML, is '?'.
+    auto byte = static_cast<unsigned char>(*p);
+    if (byte >= 0x80) {
+      size_t rest = 1;
+      while (rest < 4 && p[rest] != '\0') ++rest;
+      TextUnit u = next_unit(reinterpret_cast<const unsigned char*>(p), rest);
+      if (u.control || u.length == 1) {
+        out->text += '?';
+      } else {
+        out->text.append(p, u.length);
+      }
+      p += u.length - 1;
+      continue;
+    }
     switch (*p) {
       case '<':
         put_text(out, "&lt;");

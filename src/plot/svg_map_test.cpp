@@ -68,5 +68,16 @@ TEST(SvgMap, TheCheckFlagsPointsOffTheirTurnByMoreThanTheirFieldAllows) {
   EXPECT_NE(svg.find("left in place: 1 by /X"), std::string::npos);
 }
 
+// A name's letters beyond ASCII stay themselves in the title; what would
+// make the file no XML (markup, control characters, a byte of no letter) does not.
+TEST(SvgMap, TheTitleKeepsUtf8LettersAndEscapesTheRest) {
+  MapData map;
+  map.title = "\xc3\x89glise <&> \"a\" \x1b[31m \xc2\x9b \xe9 \xe2\x82\xac.SC1";
+  std::string svg = render(map);
+  EXPECT_NE(svg.find(">\xc3\x89glise &lt;&amp;&gt; &quot;a&quot; ?[31m ? ? \xe2\x82\xac.SC1</text>"),
+            std::string::npos)
+      << svg.substr(0, 600);
+}
+
 }  // namespace
 }  // namespace scnturn

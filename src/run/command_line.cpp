@@ -217,7 +217,10 @@ static void warn_about_switch_letters(RunContext& ctx, const char* argument, boo
       if (p[1] == '\0') {
         explain(ctx, "\"%s\": a \"/\" at its end is no switch", argument);
       } else {
-        explain(ctx, "\"%s\": /%c is no switch", argument, p[1]);
+        // The whole character after the '/', a letter beyond ASCII being several bytes.
+        size_t rest = std::strlen(p + 1);
+        int length = static_cast<int>(next_unit(reinterpret_cast<const unsigned char*>(p + 1), rest).length);
+        explain(ctx, "\"%s\": /%.*s is no switch", argument, length, p + 1);
       }
       continue;
     }

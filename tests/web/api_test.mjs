@@ -257,6 +257,37 @@ test("scnfit agrees with the native program: known turns, the sample's runway, r
   for (const [args, files] of cases) await compare("scnfit", args.map((a) => bytes(a)), files);
 });
 
+test("scnfit writes only where its files come back, and no argument is cut at a NUL", async () => {
+  const outside = [
+    ["--angle=30", "--apply", "--out=/elsewhere", "AIRPORT.SC1"],
+    ["--angle=30", "--apply", "--out=/", "AIRPORT.SC1"],
+    ["--angle=30", "--apply", "--out=o/../../x", "AIRPORT.SC1"],
+    ["--angle=30", "--svg=/elsewhere/x.svg", "AIRPORT.SC1"],
+    ["--angle=30", "--svg=../x.svg", "AIRPORT.SC1"],
+    // Past the folders a name may have: refused at once, however long.
+    ["--angle=30", "--apply", `--out=${"o/".repeat(1000)}`, "AIRPORT.SC1"],
+    ["--angle=30", "a\u0000b.SC1"],
+  ];
+  for (const args of outside) {
+    await assert.rejects(api.runScnfit(args, sample), TypeError, `rejects ${JSON.stringify(args).slice(0, 80)}`);
+  }
+  await assert.rejects(api.runScnturn(["AIRPORT.SC1\u0000x", "30"], sample), TypeError, "a NUL in scnturn's argument");
+  // Inside the folder every file written comes back under its path there.
+  const inside = await api.runScnfit(["--angle=30", "--apply", "--out=o/p", "--svg=o/map.svg", "AIRPORT.SC1"], sample);
+  assert.equal(inside.status, 0, inside.stderr);
+  assert.deepEqual(Object.keys(inside.files).sort(), ["o/map.svg", "o/p/AIRPORT@.SC1"]);
+  assert.match(api.latin1(inside.stdout), /written to o\/p\/AIRPORT@\.SC1\n/);
+  // --svg=-: the map is standard output and the report standard error.
+  const piped = await api.runScnfit(["--angle=30", "--svg=-", "AIRPORT.SC1"], sample);
+  assert.equal(piped.status, 0, piped.stderr);
+  assert.match(api.latin1(piped.stdout), /^<\?xml/);
+  assert.match(piped.stderr, /^Center of rotation: /);
+  assert.deepEqual(piped.files, {});
+  // After "--" an argument is a path to read, whatever it says.
+  const read = await api.runScnfit(["--angle=30", "--", "--out=/x"], sample);
+  assert.equal(read.status, 1);
+});
+
 test("the page's names, kind words and header center are the program's", () => {
   const names = ["AIRPORT.SC1", "AIRPORTN.SC1", "A.SCNX", "NOEXT", "a.b.c", "ABCDEFGHIJ.S", "x.", ".SC1"];
   for (const name of names) {
