@@ -218,12 +218,114 @@ TEST(Scnfit, WhatNoTurnCanGiveIsRefusedWithItsOwnExitCode) {
       {{"--bogus", "AIRPORT.SC1"}, 4, "--bogus is no option"},
       {{"--angle=30", "--apply", "A.SC1", "./A.SC1"}, 0, ""},
       {{"--angle=30", "--apply", "--out=o", "A.SC1", "AIRPORT.SC1", "A.SC1.bak"}, 5, "is another input's"},
+      // The edges of what the options take.
+      {{"--runway=36:10", "AIRPORT.SC1"}, 8, "no runway of the files is numbered 36"},
+      {{"--runway=37:10", "AIRPORT.SC1"}, 4, "1 to 36"},
+      {{"--runway=0:10", "AIRPORT.SC1"}, 4, "1 to 36"},
+      {{"--runway=13:1e20", "AIRPORT.SC1"}, 4, "the heading lies from -360 to 720 degrees"},
+      {{"--runway=13:720.001", "AIRPORT.SC1"}, 4, "the heading lies from -360 to 720 degrees"},
+      {{"--runway=13:-360.001", "AIRPORT.SC1"}, 4, "the heading lies from -360 to 720 degrees"},
+      {{"--runway=13:720", "AIRPORT.SC1"}, 0, ""},
+      {{"--runway=13:-360", "AIRPORT.SC1"}, 0, ""},
+      {{"--angle=30", "--center=fit", "AIRPORT.SC1"}, 4, "a given angle leaves the center to be given too"},
+      {{"--angle=30", "--center=65536,0", "AIRPORT.SC1"}, 4, "lie from 0 to 65536 FS units"},
+      {{"--angle=30", "--center=0,65536", "AIRPORT.SC1"}, 4, "lie from 0 to 65536 FS units"},
+      {{"--angle=30", "--center=65535.99,0", "AIRPORT.SC1"}, 0, ""},
   };
   for (const auto& c : cases) {
     auto r = dir.run_program(SCNFIT_PATH, c.args);
     EXPECT_EQ(r.exit_code, c.code) << ::testing::PrintToString(c.args) << "\n" << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
+}
+
+// One file named in several spellings is one file, turned and written once.
+TEST(Scnfit, OneFileSpeltSeveralWaysIsTurnedOnce) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() + "/d");
+  dir.write("d/A.SC1", sample::airport_static());
+  auto r = dir.run_program(SCNFIT_PATH,
+                           {"--angle=30", "--apply", "--json", "d/A.SC1", "d/./A.SC1", "d//A.SC1", "./d/A.SC1"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(commands(r.out).size(), 1u) << r.out;
+}
+
+// A wanted position snaps to the nearest stored one; at one distance, to the
+// first met, unless that is an area record (whole FS units) and a finer
+// record lies there too.
+TEST(Scnfit, ATieInSnappingGoesToTheFinerRecord) {
+  using namespace build;
+  ScratchDir dir;
+  dir.write("TIE.SC1",
+            static_file(center(21000, 15000),
+                        {section(kNavaid, {object({ndb(21000, 15000)}), object({area(15000, 21000), ndb(21020, 15020)}),
+                                           object({area(15005, 21005), ndb(21005, 15005)})})}));
+  auto r = dir.run_program(SCNFIT_PATH, {"--angle=10", "--json", "--point=21000.1,15000:21000,15000",
+                                         "--point=21005,15005.1:21005,15005", "TIE.SC1"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::regex snapped("\"snapped\": \"([^\"]*)\"");
+  std::vector<std::string> to;
+  for (std::sregex_iterator m(r.out.begin(), r.out.end(), snapped), e; m != e; ++m) to.push_back((*m)[1]);
+  ASSERT_EQ(to.size(), 2u) << r.out;
+  EXPECT_EQ(to[0].substr(0, 21), "navaid 1, record 0x05") << to[0];
+  EXPECT_EQ(to[1].substr(0, 21), "navaid 3, record 0x05") << to[1];
+}
+
+// A wanted heading given with fewer than three decimals still asks for the
+// turn to three, as the stored heading is read: 144.2 from 126.562 is 17.638.
+TEST(Scnfit, AHeadingOfFewDecimalsAsksForTheTurnToThree) {
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", sample::airport_static());
+  for (const char* wanted : {"144.2", "144.20", "144"}) {
+    auto r = dir.run_program(SCNFIT_PATH, {std::string("--runway=13:") + wanted, "--json", "AIRPORT.SC1"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    double expected = std::string(wanted) == "144" ? 17.438 : 17.638;
+    EXPECT_NEAR(std::stod(field(r.out, "angle")), expected, 1e-9) << wanted << "\n" << r.out;
+  }
+}
+
+// The angle's text is the shortest that gives the full angle's bytes: the
+// first of its texts to 0, 1, 2, ... decimals that scnturn turns alike. The
+// fitted angles lie 6e-8 degrees past a short text, which moves the far
+// position, 6,900 FS units out, by about half an internal unit: a text that
+// may still give the same bytes, and must be tried.
+TEST(Scnfit, TheAngleTextIsTheShortestThatGivesTheSameBytes) {
+  using namespace build;
+  ScratchDir dir;
+  // One 32-bit position far out: the half unit it moves leaves its bytes
+  // as they are about half the time.
+  dir.write("FAR.SC1", static_file(center(16384, 16384),
+                                   {section(kNavaid, {object({area(19469, 22541), ndb(22540.85, 19469.55)}),
+                                                      object({area(16384, 16384), vor(16384.3, 16384.2)})})}));
+  int shorter = 0;
+  for (double base : {23.123456, -41.654321, 77.000123, 12.5, 145.987654, -100.123, 3.141593, 60.60606}) {
+    // A position 5,000 FS units out, where nothing is stored, wanted where
+    // the angle takes it.
+    double degrees = base + 6e-8, radians = degrees * M_PI / 180;
+    char wanted[100];
+    std::snprintf(wanted, sizeof wanted, "--point=21384,16384:%.6f,%.6f", 16384 + 5000 * std::cos(radians),
+                  16384 - 5000 * std::sin(radians));
+    auto r = dir.run_program(SCNFIT_PATH, {"--center=16384,16384", "--json", wanted, "FAR.SC1"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> command = commands(r.out).at(0);
+    command[1] = field(r.out, "angle");
+    ASSERT_EQ(dir.run(command).exit_code, 0);
+    build::Bytes full = dir.read("FAR@.SC1");
+    std::string shortest = command[1];
+    for (int decimals = 0; decimals <= 17; ++decimals) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.*f", decimals, std::stod(field(r.out, "angle")));
+      command[1] = text;
+      ASSERT_EQ(dir.run(command).exit_code, 0);
+      if (dir.read("FAR@.SC1") == full) {
+        shortest = text;
+        break;
+      }
+    }
+    EXPECT_EQ(field(r.out, "angle_text"), shortest) << base << "\n" << r.out;
+    shorter += shortest.size() < field(r.out, "angle").size();
+  }
+  EXPECT_GT(shorter, 0);
 }
 
 }  // namespace

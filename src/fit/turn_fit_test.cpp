@@ -69,5 +69,34 @@ TEST(TurnFit, WhatNoTurnGivesIsRefused) {
   EXPECT_EQ(fit_turn_and_center(drifted, {}).refusal, FitRefusal::kShift);
 }
 
+// The fit's boundaries, each a case a user meets at its edge.
+TEST(TurnFit, TheEdgesOfTheFitFallWhereTheyShould) {
+  // Runways asking for a half turn from either side: 180, never -180.
+  EXPECT_EQ(angle_of(-1e-300, -1), 180.0);
+  TurnFit half = fit_turn_about({0, 0}, {}, {{1, 181, -1}, {2, 182.00000000000003, -1}});
+  EXPECT_EQ(half.degrees, 180.0);
+  // Half an internal unit rounds away from zero, as the center is written.
+  EXPECT_EQ(nearest_whole(0.5), 1.0);
+  EXPECT_EQ(nearest_whole(-2.5), -3.0);
+  EXPECT_EQ(nearest_whole(0.49999999999999994), 0.0);
+  EXPECT_EQ(nearest_whole(1073741824.5), 1073741825.0);
+  // A change of scale is refused only when it is both over 1% and over 0.1
+  // FS units: 5% one FS unit out, and 0.5% 100 FS units out, are a map's
+  // reading; 2% ten FS units out is not.
+  FitPosition c{16384, 16384};
+  const struct {
+    double distance, scale;
+    FitRefusal refusal;
+  } scales[] = {{1, 1.05, FitRefusal::kNone}, {100, 1.005, FitRefusal::kNone}, {10, 1.02, FitRefusal::kScale}};
+  for (const auto& s : scales) {
+    std::vector<PointWanted> points{{{c.east + s.distance, c.north}, {c.east + s.distance * s.scale, c.north}}};
+    EXPECT_EQ(fit_turn_about(c, points, {}).refusal, s.refusal) << s.distance << " " << s.scale;
+  }
+  // A point on the center weighs nothing; a runway beside it still gives its turn.
+  TurnFit on_center = fit_turn_about(c, {{c, c}}, {{0, 20, 3}});
+  EXPECT_EQ(on_center.refusal, FitRefusal::kNone);
+  EXPECT_NEAR(on_center.degrees, 20, 1e-12);
+}
+
 }  // namespace
 }  // namespace scnturn
