@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+
 #include "state/record_stats.h"
 #include "support/core_run.h"
 
@@ -109,6 +114,25 @@ TEST(FileText, ControlBytesShownAsQuestionMarksOnlyOnATerminal) {
     run.ctx().writer->terminal_safe = terminal;
     print_file_text(run.ctx(), 0);
     EXPECT_EQ(run.take_text(), terminal ? "A?????\xA0\xE9" : "A\x1B\x07\x7F\x80\x9F\xA0\xE9");
+  }
+}
+
+// A name as long as the terminal's buffer is cut to fit it with its zero
+// byte, and never inside a letter.
+TEST(ShownName, ANameAsLongAsTheBufferIsCutToFitIt) {
+  struct {
+    ShownName room;
+    char after[8];
+  } guarded{};
+  const struct {
+    std::string name;
+    size_t shown;
+  } cases[] = {{std::string(4096, 'a'), 4095}, {std::string(4095, 'a'), 4095},
+               {std::string(4094, 'a') + "\xc3\xa9", 4094}, {std::string(4093, 'a') + "\xc3\xa9", 4095}};
+  for (const auto& c : cases) {
+    std::fill(std::begin(guarded.after), std::end(guarded.after), 'Z');
+    EXPECT_EQ(std::strlen(terminal_name(c.name.c_str(), guarded.room)), c.shown) << c.name.size();
+    EXPECT_EQ(guarded.after[0], 'Z') << c.name.size();
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -66,6 +67,91 @@ TEST(SvgMap, TheCheckFlagsPointsOffTheirTurnByMoreThanTheirFieldAllows) {
   svg = render(map);
   EXPECT_NE(svg.find("flagged: 2"), std::string::npos);
   EXPECT_NE(svg.find("left in place: 1 by /X"), std::string::npos);
+}
+
+MapData turned_map(double degrees) {
+  MapData map;
+  map.degrees = degrees;
+  double radians = degrees / 360.0 * -6.283185307;
+  map.sin_a = rounded_sin(radians);
+  map.cos_a = rounded_cos(radians);
+  map.center_known = true;
+  map.center_north = map.center_east = 1073741824.0;
+  return map;
+}
+
+PointEvent turned_point(const MapData& map, PointKind kind, double de, double dn) {
+  PointEvent e{kind};
+  e.object_type = 10;
+  e.east_before = map.center_east + de;
+  e.north_before = map.center_north + dn;
+  e.east_after = map.center_east + (map.cos_a * de - map.sin_a * dn);
+  e.north_after = map.center_north + (map.sin_a * de + map.cos_a * dn);
+  return e;
+}
+
+// A turn clockwise seen from above is an arc clockwise on the screen (SVG's
+// sweep flag 1), the other way round 0.
+TEST(SvgMap, ArcsTurnTheWayThePointsTurn) {
+  for (double degrees : {30.0, -30.0}) {
+    MapData map = turned_map(degrees);
+    map.events.push_back(turned_point(map, PointKind::kReference, 655360, 131072));
+    std::string svg = render(map);
+    size_t arc = svg.find("<path class=\"arc\" d=\"M");
+    ASSERT_NE(arc, std::string::npos);
+    std::string path = svg.substr(arc, svg.find('"', arc + 24) - arc);
+    EXPECT_NE(path.find(degrees > 0 ? " 0 0 1 " : " 0 0 0 "), std::string::npos) << degrees << ": " << path;
+  }
+}
+
+// A scene smaller than 1/16 FS unit is drawn at that size, not larger.
+TEST(SvgMap, ASmallSceneIsDrawnAsASixteenthOfAnFsUnit) {
+  MapData map = turned_map(0);
+  map.events.push_back(turned_point(map, PointKind::kReference, 0, 0));
+  map.events.push_back(turned_point(map, PointKind::kReference, 655, 0));  // 0.01 FS units out
+  std::string svg = render(map);
+  EXPECT_NE(svg.find(">0.01 FS units</text>"), std::string::npos) << svg.substr(0, 2000);
+}
+
+// The panel lists twelve runways and says how many more there are.
+TEST(SvgMap, ThePanelListsTwelveRunwaysAndCountsTheRest) {
+  for (int runways : {12, 13, 20}) {
+    MapData map = turned_map(30);
+    map.events.push_back(turned_point(map, PointKind::kReference, 655360, 131072));
+    for (int i = 0; i < runways; ++i) {
+      PointEvent e = turned_point(map, PointKind::kHeading, 65536.0 * i, 0);
+      e.object_type = 18;
+      e.designation_before = 0x01 + i;
+      e.designation = 0x04 + i;
+      map.events.push_back(e);
+    }
+    std::string svg = render(map);
+    EXPECT_EQ(count(svg, "class=\"runway-row\""), std::min(runways, 12) + (runways > 12 ? 1 : 0)) << runways;
+    if (runways > 12) {
+      EXPECT_NE(svg.find("... and " + std::to_string(runways - 12) + " more runways"), std::string::npos);
+    }
+  }
+}
+
+// The map keeps kMapEventLimit events and not one more; an object met at the
+// limit ends the collection as a point would.
+TEST(SvgMap, TheCollectorStopsAtItsLimitExactly) {
+  for (bool object_at_limit : {false, true}) {
+    MapData map;
+    MapCollector collector{&map};
+    Observer watch = collector_observer(collector);
+    Observer* slot = &watch;
+    collector.slot = &slot;
+    PointEvent point{PointKind::kReference};
+    for (size_t i = 0; i < kMapEventLimit; ++i) watch.point(watch.user, point);
+    EXPECT_FALSE(map.truncated);
+    PointEvent next{object_at_limit ? PointKind::kObjectStart : PointKind::kReference};
+    next.object_start = 7;
+    watch.point(watch.user, next);
+    EXPECT_TRUE(map.truncated) << object_at_limit;
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(map.events.size(), kMapEventLimit);
+  }
 }
 
 // A name's letters beyond ASCII stay themselves in the title; what would

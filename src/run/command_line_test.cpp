@@ -55,7 +55,8 @@ TEST(DecimalValue, ReadsTheLongestNumberPrefix) {
                {"12E5", 1.2e6},   {"1e", 1},      {"1e+", 1},
                {"2.5e-1x", 0.25}, {"inf", 0},     {"nan", 0},
                {"0x10", 0},       {"1e999", inf}, {"-1e999", -inf},
-               {"1.5/T", 1.5}};
+               {"1.5/T", 1.5},    {"0X1E", 0},    {"-0x1E", 0},
+               {"0x1p4", 0}};
   for (const auto& c : cases) EXPECT_EQ(decimal_value(c.text), c.value) << c.text;
   EXPECT_TRUE(std::signbit(decimal_value("-0")));
 }

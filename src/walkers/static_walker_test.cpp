@@ -336,6 +336,28 @@ TEST(Records, SecondSeeDeltaPointInAGateDependsOnTheByteAtSix) {
   EXPECT_EQ(get_word(outside_gate.run.image(), 34 + 3 + 14 + 5), 0xFF00);
 }
 
+// An object's stated size may end it inside a run of delta points: the
+// walk stops there alike with the listing and without it, where the deltas
+// are turned a run at a time; what follows is walked as the next object.
+TEST(Records, AnObjectEndingInsideARunOfDeltasEndsThereWithOrWithoutTheListing) {
+  std::vector<Bytes> records{area(16384, 16384), center_point(16384.5, 16384.25)};
+  for (int i = 0; i < 5; ++i) records.push_back(delta(0.25 * i, 0.5 - 0.125 * i));
+  for (size_t kept = 1; kept <= 4; ++kept) {
+    Bytes obj = object(records);
+    size_t size = 3 + records[0].size() + records[1].size() + kept * records[2].size();
+    set_word(obj, 1, static_cast<unsigned>(size));
+    Bytes file = static_file(center(kCenter, kCenter), {section(kRoad, {obj})});
+    Bytes turned[2];
+    for (bool trace : {false, true}) {
+      CoreRun run;
+      run.prepare(trace ? std::vector<std::string>{"T.SC1", "30", "/T"} : std::vector<std::string>{"T.SC1", "30"});
+      ASSERT_EQ(run.rotate(file), kContinue);
+      turned[trace] = run.bytes();
+    }
+    EXPECT_EQ(turned[0], turned[1]) << kept << " deltas inside the object";
+  }
+}
+
 TEST(Records, ZeroLengthRecordIsListedCountedAndEndsTheObject) {
   Bytes empty_struct = {0x21, 0x00, 0x00};
   Walk w({object({empty_struct, marker(0x17)}, 0x0E), object({marker(0x19)}, 0x0E)});
