@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace scnturn::platform {
 namespace {
@@ -67,6 +70,99 @@ TEST(TemporaryOutput, ASignalInsideTheSaveRemovesItAndEndsTheProcessAsTheSignalW
 #endif
     EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
   }
+}
+
+// A child that makes a temporary output (named where `named`), tells the
+// parent through the pipe, and waits to be signalled; its status.
+int signalled_while_saving(const std::string& output, bool named, int signal_number, bool from_outside) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    prepare_process();
+    use_named_temporary_files(named);
+    TemporaryFile file;
+    static const uint8_t kBytes[] = {1, 2, 3};
+    if (create_temporary(output.c_str(), file) != 0 || write_temporary(file, kBytes, 3) != 0) _exit(1);
+    if (file.unnamed == named) _exit(3);
+    if (write(pipe_ends[1], "r", 1) != 1) _exit(1);
+    if (!from_outside) {
+      raise(signal_number);  // the program's own, as abort() raises it
+      _exit(4);
+    }
+    for (;;) pause();
+  }
+  close(pipe_ends[1]);
+  char ready = 0;
+  bool told = read(pipe_ends[0], &ready, 1) == 1;
+  close(pipe_ends[0]);
+  if (told && from_outside) kill(pid, signal_number);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// Where the system has no unnamed files the temporary output has a name, and
+// a signal from outside removes it: those that end the run, and those of a
+// fault sent with kill. The program's own fault (its abort) is no outside
+// signal and goes on to its default, core and all.
+TEST(TemporaryOutput, ANamedTemporaryFileGoesWithEverySignalFromOutside) {
+  for (bool named : {true, false}) {
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGABRT, SIGILL, SIGTRAP, SIGBUS, SIGFPE}) {
+      std::string folder = scratch_folder();
+      ASSERT_FALSE(folder.empty());
+      int status = signalled_while_saving(folder + "/A@.SC1", named, signal_number, true);
+      ASSERT_TRUE(WIFSIGNALED(status)) << signal_number << " status " << status;
+      EXPECT_EQ(WTERMSIG(status), signal_number);
+      EXPECT_TRUE(holds_only(folder, nullptr)) << signal_number << (named ? " named" : " unnamed");
+      EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+    }
+  }
+  std::string folder = scratch_folder();
+  int status = signalled_while_saving(folder + "/A@.SC1", true, SIGABRT, false);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  EXPECT_FALSE(holds_only(folder, nullptr)) << "the program's own abort is handed on as it is";
+  EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+}
+
+// A folder lists its regular files in byte order, whatever order they were
+// made in; what is neither a folder nor a regular file is listed apart.
+TEST(Folders, RegularFilesInByteOrderAndTheRestApart) {
+  std::string folder = scratch_folder();
+  ASSERT_FALSE(folder.empty());
+  for (const char* name : {"c.SC1", "B.SC1", "a.SC1", "A.DY1", "\xc3\x89.SC1"}) {
+    FILE* f = std::fopen((folder + "/" + name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  ASSERT_EQ(mkdir((folder + "/sub.SC1").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((folder + "/FIFO.SC1").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("nowhere", (folder + "/broken.SC1").c_str()), 0);
+  ASSERT_EQ(symlink("a.SC1", (folder + "/link.SC1").c_str()), 0);
+  std::vector<std::string> names, others;
+  ASSERT_EQ(list_folder(folder.c_str(), names, &others), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"A.DY1", "B.SC1", "a.SC1", "c.SC1", "link.SC1", "\xc3\x89.SC1"}));
+  EXPECT_EQ(others, (std::vector<std::string>{"FIFO.SC1", "broken.SC1"}));
+  // What a rename may replace, and what two names lead to.
+  EXPECT_EQ(check_replaceable((folder + "/a.SC1").c_str()), 0);
+  EXPECT_EQ(check_replaceable((folder + "/absent.svg").c_str()), 0);
+  EXPECT_EQ(check_replaceable((folder + "/sub.SC1").c_str()), EISDIR);
+  for (const char* name : {"FIFO.SC1", "link.SC1", "broken.SC1"})
+    EXPECT_EQ(check_replaceable((folder + "/" + name).c_str()), kNotRegular) << name;
+  EXPECT_STREQ(error_text(kNotRegular), "not a regular file");
+  EXPECT_TRUE(same_file((folder + "/a.SC1").c_str(), (folder + "/sub.SC1/../link.SC1").c_str()));
+  EXPECT_FALSE(same_file((folder + "/a.SC1").c_str(), (folder + "/B.SC1").c_str()));
+  EXPECT_FALSE(same_file((folder + "/absent").c_str(), (folder + "/absent").c_str()));
+  // A FIFO is refused at once where a regular file is asked for, and a
+  // folder says what it is.
+  uint8_t buffer[8];
+  EXPECT_EQ(read_input((folder + "/FIFO.SC1").c_str(), "", buffer, sizeof buffer, true).error, kNotRegular);
+  EXPECT_EQ(read_input((folder + "/sub.SC1").c_str(), "", buffer, sizeof buffer, true).error, EISDIR);
+  EXPECT_EQ(read_input((folder + "/link.SC1").c_str(), "", buffer, sizeof buffer, true).error, 0);
+  EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
 }
 
 TEST(TemporaryOutput, ASignalIgnoredAtStartStaysIgnored) {

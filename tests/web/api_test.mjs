@@ -312,6 +312,10 @@ test("the page's names, kind words and header center are the program's", () => {
     assert.deepEqual(Object.keys(run.files).map((n) => scenery.shownName(n)), [{ name: shown, whole }], name);
   }
   assert.equal(scenery.kindWord(new Uint8Array(3)), null);
+  // Four bytes hold the kind word, as the program reads it before it finds the file too short.
+  assert.equal(scenery.kindWord(Uint8Array.of(0, 0, 3, 0)), 3);
+  assert.match(runNative("scnturn", ["K.SC1", "0"], { "K.SC1": Uint8Array.of(0, 0, 3, 0) }).stdout.toString("latin1"),
+               /^Scenery file too short: K\.SC1 \(4 bytes\)\n/);
   assert.equal(scenery.headerCenter(new Uint8Array(33)), null);
   for (const word of [0, 1, 0x3fffffff, 0x40000000, 0xbfffffff, 0xc0000000, 0xffffffff, 123456789]) {
     const bytes = sample["AIRPORT.SC1"].slice();
