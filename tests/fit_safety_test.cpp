@@ -44,7 +44,8 @@ TEST(ScnfitSafety, TheMapNeverReplacesAnInputOrAnOutputOfTheRun) {
       {{"--angle=30", "--svg=AIRPORT.SC1", "AIRPORT.SC1"}, "would replace the input AIRPORT.SC1"},
       {{"--angle=30", "--svg=./AIRPORT.SC1", "AIRPORT.SC1"}, "would replace the input AIRPORT.SC1"},
       {{"--angle=30", "--svg=LINKED.svg", "AIRPORT.SC1"}, "would replace the input AIRPORT.SC1"},
-      {{"--angle=30", "--dynamic", "--svg=AIRPORT.DY1", "AIRPORT.SC1"}, "would replace the input AIRPORT.DY1"},
+      {{"--angle=30", "--dynamic", "--svg=AIRPORT.DY1", "AIRPORT.SC1"},
+       "would replace the input AIRPORT.DY1"},
       {{"--angle=30", "--apply", "--json", "--svg=AIRPORT@.SC1", "AIRPORT.SC1"},
        "would replace the output AIRPORT@.SC1"},
       {{"--angle=30", "--apply", "--json", "--svg=.//AIRPORT@.SC1", "AIRPORT.SC1"},
@@ -74,7 +75,8 @@ TEST(ScnfitSafety, TheMapOnStandardOutputPutsTheReportOnStandardError) {
   EXPECT_EQ(r.out.rfind("<?xml", 0), 0u) << r.out.substr(0, 80);
   EXPECT_TRUE(has(r.out, "as scnfit found"));
   EXPECT_EQ(r.err.rfind("Center of rotation: North 15000.00000", 0), 0u) << r.err;
-  EXPECT_TRUE(has(r.err, "\nscnturn AIRPORT.SC1 30 /N983040000 /E1376256000   # in the folder of AIRPORT.SC1\n"));
+  EXPECT_TRUE(
+      has(r.err, "\nscnturn AIRPORT.SC1 30 /N983040000 /E1376256000   # in the folder of AIRPORT.SC1\n"));
   EXPECT_FALSE(dir.exists("-"));
 }
 
@@ -102,7 +104,8 @@ TEST(ScnfitSafety, TheMapGoesOnlyWhereNothingOrARegularFileIs) {
   for (const char* name : {"link.svg", "map.fifo"}) {
     auto r = dir.run_program(SCNFIT_PATH, {"--angle=30", std::string("--svg=") + name, "AIRPORT.SC1"});
     EXPECT_EQ(r.exit_code, 5) << name << ": " << r.err;
-    EXPECT_TRUE(has(r.err, std::string(name) + ": not a regular file: the map is not written there")) << r.err;
+    EXPECT_TRUE(has(r.err, std::string(name) + ": not a regular file: the map is not written there"))
+        << r.err;
   }
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.path() + "/link.svg")));
   EXPECT_EQ(text(dir.read("target.txt")), "kept");
@@ -173,8 +176,8 @@ TEST(ScnfitSafety, PastedCommandsRunThemselvesAndNothingElse) {
         r.out.substr(commands + 1);
     dir.write("report.sh", build::Bytes(script.begin(), script.end()));
     ASSERT_EQ(std::system(("cd '" + dir.path() + "' && /bin/sh report.sh").c_str()), 0) << script;
-    EXPECT_EQ(text(dir.read("args.txt")), "[B.SC1][30][/N983040000][/E1376256000]\n[" + file +
-                                              "][30][/N983040000][/E1376256000]\n")
+    EXPECT_EQ(text(dir.read("args.txt")),
+              "[B.SC1][30][/N983040000][/E1376256000]\n[" + file + "][30][/N983040000][/E1376256000]\n")
         << script;
     EXPECT_FALSE(dir.exists("PWNED") || dir.exists("PWNED2") || dir.exists(folder + "/PWNED")) << script;
     fs::remove(dir.path() + "/args.txt");

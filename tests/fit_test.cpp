@@ -244,8 +244,8 @@ TEST(Scnfit, OneFileSpeltSeveralWaysIsTurnedOnce) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.path() + "/d");
   dir.write("d/A.SC1", sample::airport_static());
-  auto r = dir.run_program(SCNFIT_PATH,
-                           {"--angle=30", "--apply", "--json", "d/A.SC1", "d/./A.SC1", "d//A.SC1", "./d/A.SC1"});
+  auto r = dir.run_program(
+      SCNFIT_PATH, {"--angle=30", "--apply", "--json", "d/A.SC1", "d/./A.SC1", "d//A.SC1", "./d/A.SC1"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(commands(r.out).size(), 1u) << r.out;
 }
@@ -256,10 +256,10 @@ TEST(Scnfit, OneFileSpeltSeveralWaysIsTurnedOnce) {
 TEST(Scnfit, ATieInSnappingGoesToTheFinerRecord) {
   using namespace build;
   ScratchDir dir;
-  dir.write("TIE.SC1",
-            static_file(center(21000, 15000),
-                        {section(kNavaid, {object({ndb(21000, 15000)}), object({area(15000, 21000), ndb(21020, 15020)}),
-                                           object({area(15005, 21005), ndb(21005, 15005)})})}));
+  dir.write("TIE.SC1", static_file(center(21000, 15000),
+                                   {section(kNavaid, {object({ndb(21000, 15000)}),
+                                                      object({area(15000, 21000), ndb(21020, 15020)}),
+                                                      object({area(15005, 21005), ndb(21005, 15005)})})}));
   auto r = dir.run_program(SCNFIT_PATH, {"--angle=10", "--json", "--point=21000.1,15000:21000,15000",
                                          "--point=21005,15005.1:21005,15005", "TIE.SC1"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -294,9 +294,10 @@ TEST(Scnfit, TheAngleTextIsTheShortestThatGivesTheSameBytes) {
   ScratchDir dir;
   // One 32-bit position far out: the half unit it moves leaves its bytes
   // as they are about half the time.
-  dir.write("FAR.SC1", static_file(center(16384, 16384),
-                                   {section(kNavaid, {object({area(19469, 22541), ndb(22540.85, 19469.55)}),
-                                                      object({area(16384, 16384), vor(16384.3, 16384.2)})})}));
+  dir.write("FAR.SC1",
+            static_file(center(16384, 16384),
+                        {section(kNavaid, {object({area(19469, 22541), ndb(22540.85, 19469.55)}),
+                                           object({area(16384, 16384), vor(16384.3, 16384.2)})})}));
   int shorter = 0;
   for (double base : {23.123456, -41.654321, 77.000123, 12.5, 145.987654, -100.123, 3.141593, 60.60606}) {
     // A position 5,000 FS units out, where nothing is stored, wanted where

@@ -12,8 +12,8 @@ namespace {
 bool is_plain(const std::string& word) {
   if (word.empty()) return false;
   for (char c : word)
-    if (c == '\0' ||
-        std::strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./@%+=:,-\\", c) == nullptr)
+    if (c == '\0' || std::strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./@%+=:,-\\",
+                                 c) == nullptr)
       return false;
   return true;
 }
@@ -78,8 +78,8 @@ std::string escaped_text(const std::string& text) {
 }  // namespace
 
 std::string command_word(const std::string& word, Shell shell) {
-  if (is_plain(word) && (shell == Shell::kPosix ? word.find('\\') == std::string::npos
-                                                 : word.find('%') == std::string::npos))
+  if (is_plain(word) &&
+      (shell == Shell::kPosix ? word.find('\\') == std::string::npos : word.find('%') == std::string::npos))
     return word;
   return shell == Shell::kPosix ? posix_quoted(word) : prompt_quoted(word);
 }

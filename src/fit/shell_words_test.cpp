@@ -36,7 +36,9 @@ TEST(ShellWords, ANameInTextKeepsToItsLineAndRunsNothing) {
       {"esc\x1b[31m.SC1", "$'esc\\x1b[31m.SC1'"},
       {"tab\tand 'quote' and \\", "$'tab\\tand \\'quote\\' and \\\\'"},
       // C1 as a raw byte and encoded in UTF-8; a letter beyond ASCII stays.
-      {"\x9b" "31m \xc2\x9b \xc3\x89glise", "$'\\x9b31m \\xc2\\x9b \xc3\x89glise'"},
+      {"\x9b"
+       "31m \xc2\x9b \xc3\x89glise",
+       "$'\\x9b31m \\xc2\\x9b \xc3\x89glise'"},
       {"my scene.v2", "'my scene.v2'"},
       {"\xc3\x89glise.SC1", "'\xc3\x89glise.SC1'"},
   };

@@ -87,9 +87,11 @@ TEST(TurnFit, TheEdgesOfTheFitFallWhereTheyShould) {
   const struct {
     double distance, scale;
     FitRefusal refusal;
-  } scales[] = {{1, 1.05, FitRefusal::kNone}, {100, 1.005, FitRefusal::kNone}, {10, 1.02, FitRefusal::kScale}};
+  } scales[] = {
+      {1, 1.05, FitRefusal::kNone}, {100, 1.005, FitRefusal::kNone}, {10, 1.02, FitRefusal::kScale}};
   for (const auto& s : scales) {
-    std::vector<PointWanted> points{{{c.east + s.distance, c.north}, {c.east + s.distance * s.scale, c.north}}};
+    std::vector<PointWanted> points{
+        {{c.east + s.distance, c.north}, {c.east + s.distance * s.scale, c.north}}};
     EXPECT_EQ(fit_turn_about(c, points, {}).refusal, s.refusal) << s.distance << " " << s.scale;
   }
   // A point on the center weighs nothing; a runway beside it still gives its turn.

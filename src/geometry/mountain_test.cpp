@@ -96,7 +96,8 @@ TEST_F(MountainTest, EachPointNumberBelow128HasAPlaceOfItsOwn) {
   const struct {
     uint8_t number;
     int steps;
-  } points[] = {{0x05, 0x0100}, {0x45, 0x0200}, {0x3F, 0x0300}, {0x7F, 0x0400}, {0x40, 0x0500}, {0x00, 0x0600}};
+  } points[] = {{0x05, 0x0100}, {0x45, 0x0200}, {0x3F, 0x0300},
+                {0x7F, 0x0400}, {0x40, 0x0500}, {0x00, 0x0600}};
   for (const auto& p : points) point(p.number, p.steps, 0, 0);
   for (const auto& p : points)
     EXPECT_EQ(run.ctx().mountain.east[p.number], 65536.0 + p.steps * 256.0) << unsigned{p.number};

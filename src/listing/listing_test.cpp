@@ -125,14 +125,16 @@ TEST(ShownName, ANameAsLongAsTheBufferIsCutToFitIt) {
     char after[8];
   } guarded{};
   const struct {
-    std::string name;
+    size_t letters;
+    const char* tail;
     size_t shown;
-  } cases[] = {{std::string(4096, 'a'), 4095}, {std::string(4095, 'a'), 4095},
-               {std::string(4094, 'a') + "\xc3\xa9", 4094}, {std::string(4093, 'a') + "\xc3\xa9", 4095}};
+  } cases[] = {{4096, "", 4095}, {4095, "", 4095}, {4094, "\xc3\xa9", 4094}, {4093, "\xc3\xa9", 4095}};
   for (const auto& c : cases) {
+    std::string name(c.letters, 'a');
+    name.append(c.tail);
     std::fill(std::begin(guarded.after), std::end(guarded.after), 'Z');
-    EXPECT_EQ(std::strlen(terminal_name(c.name.c_str(), guarded.room)), c.shown) << c.name.size();
-    EXPECT_EQ(guarded.after[0], 'Z') << c.name.size();
+    EXPECT_EQ(std::strlen(terminal_name(name.c_str(), guarded.room)), c.shown) << name.size();
+    EXPECT_EQ(guarded.after[0], 'Z') << name.size();
   }
 }
 

@@ -138,7 +138,8 @@ TEST(SvgMap, ThePanelListsTwelveRunwaysAndCountsTheRest) {
 TEST(SvgMap, TheCollectorStopsAtItsLimitExactly) {
   for (bool object_at_limit : {false, true}) {
     MapData map;
-    MapCollector collector{&map};
+    MapCollector collector;
+    collector.data = &map;
     Observer watch = collector_observer(collector);
     Observer* slot = &watch;
     collector.slot = &slot;

@@ -609,8 +609,7 @@ struct ReportNames {
 std::string report_text(const FitOptions& o, const std::vector<Constraint>& constraints,
                         const std::vector<InputFile>& files, const Turn& turn, double degrees,
                         const std::string& center_file, bool on_terminal) {
-  ReportNames names{on_terminal,
-                    platform::shell_is_command_prompt() ? Shell::kCommandPrompt : Shell::kPosix};
+  ReportNames names{on_terminal, platform::shell_is_command_prompt() ? Shell::kCommandPrompt : Shell::kPosix};
   std::string r;
   r += "Center of rotation: North " + fixed(turn.north / kFs, 5) + ", East " + fixed(turn.east / kFs, 5) +
        " FS units (/N" + fixed(turn.north, 0) + " /E" + fixed(turn.east, 0) + "), " +
@@ -651,9 +650,9 @@ std::string report_text(const FitOptions& o, const std::vector<Constraint>& cons
   return r;
 }
 
-std::string report_json(const std::vector<Constraint>& constraints,
-                 const std::vector<InputFile>& files, const std::vector<std::vector<PointEvent>>& surveys,
-                 const Turn& turn, double degrees, const char* center_kind) {
+std::string report_json(const std::vector<Constraint>& constraints, const std::vector<InputFile>& files,
+                        const std::vector<std::vector<PointEvent>>& surveys, const Turn& turn, double degrees,
+                        const char* center_kind) {
   std::string r = "{\n";
   r += "  \"angle\": " + full(degrees) + ",\n";
   r += "  \"angle_text\": " + json_text(turn.angle_text) + ",\n";
@@ -687,8 +686,8 @@ std::string report_json(const std::vector<Constraint>& constraints,
       r += "    {\"kind\": \"point\", \"from\": " + position_json(c.from) +
            ", \"want\": " + position_json(c.want) + ", \"got\": " + position_json(c.got) +
            ", \"error\": " + fixed(c.error, 6) + ", \"error_m\": " + fixed(c.error * kMetresPerFs, 3) +
-           ", \"snapped\": " + (c.snapped ? json_text(c.snapped_to + files[c.at.file].path) : std::string("null")) +
-           "}";
+           ", \"snapped\": " +
+           (c.snapped ? json_text(c.snapped_to + files[c.at.file].path) : std::string("null")) + "}";
     }
   }
   r += constraints.empty() ? "],\n" : "\n  ],\n";

@@ -117,7 +117,8 @@ bool is_folder(const char* path);
 // are not looked at), in byte order; 0 or the error. `others`, when given,
 // gets the names of what is neither a folder nor a regular file (a FIFO, a
 // device, a socket, a link to nothing), in byte order.
-int list_folder(const char* path, std::vector<std::string>& names, std::vector<std::string>* others = nullptr);
+int list_folder(const char* path, std::vector<std::string>& names,
+                std::vector<std::string>* others = nullptr);
 
 // Makes the folder `path` and every missing folder above it; 0 or the error.
 int make_folders(const char* path);

@@ -81,8 +81,8 @@ extern "C" void remove_temporary_and_end(int signal_number) {
 // again when the handler returns; one the program raised (abort) is raised
 // again, and waits until then.
 extern "C" void remove_temporary_on_outside_fault(int signal_number, siginfo_t* info, void*) {
-  bool from_outside = info != nullptr && (info->si_code == SI_USER || info->si_code == SI_QUEUE) &&
-                      info->si_pid != getpid();
+  bool from_outside =
+      info != nullptr && (info->si_code == SI_USER || info->si_code == SI_QUEUE) && info->si_pid != getpid();
   if (from_outside) {
     remove_temporary_and_end(signal_number);
     return;
@@ -237,8 +237,8 @@ InputRead read_input(const char* name, const char* output, uint8_t* buffer, size
     result.error = S_ISDIR(input.st_mode) ? EISDIR : kNotRegular;
     return result;
   }
-  if (known && stat(SystemName(output).c_str(), &existing) == 0 &&
-      input.st_dev == existing.st_dev && input.st_ino == existing.st_ino) {
+  if (known && stat(SystemName(output).c_str(), &existing) == 0 && input.st_dev == existing.st_dev &&
+      input.st_ino == existing.st_ino) {
     close(fd);
     result.same_file = true;
     return result;

@@ -144,7 +144,8 @@ TEST(Folders, RegularFilesInByteOrderAndTheRestApart) {
   ASSERT_EQ(symlink("a.SC1", (folder + "/link.SC1").c_str()), 0);
   std::vector<std::string> names, others;
   ASSERT_EQ(list_folder(folder.c_str(), names, &others), 0);
-  EXPECT_EQ(names, (std::vector<std::string>{"A.DY1", "B.SC1", "a.SC1", "c.SC1", "link.SC1", "\xc3\x89.SC1"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"A.DY1", "B.SC1", "a.SC1", "c.SC1", "link.SC1", "\xc3\x89.SC1"}));
   EXPECT_EQ(others, (std::vector<std::string>{"FIFO.SC1", "broken.SC1"}));
   // What a rename may replace, and what two names lead to.
   EXPECT_EQ(check_replaceable((folder + "/a.SC1").c_str()), 0);

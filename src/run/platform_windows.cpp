@@ -347,8 +347,8 @@ int find_files(const std::string& pattern, std::vector<std::string>& names) {
 
 bool same_file(const char* a, const char* b) {
   auto open_existing = [](const char* name) {
-    return CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   };
   if (is_device_name(a) || is_device_name(b)) return false;
   HANDLE first = open_existing(a);

@@ -350,7 +350,8 @@ TEST(Records, AnObjectEndingInsideARunOfDeltasEndsThereWithOrWithoutTheListing) 
     Bytes turned[2];
     for (bool trace : {false, true}) {
       CoreRun run;
-      run.prepare(trace ? std::vector<std::string>{"T.SC1", "30", "/T"} : std::vector<std::string>{"T.SC1", "30"});
+      run.prepare(trace ? std::vector<std::string>{"T.SC1", "30", "/T"}
+                        : std::vector<std::string>{"T.SC1", "30"});
       ASSERT_EQ(run.rotate(file), kContinue);
       turned[trace] = run.bytes();
     }
