@@ -22,8 +22,6 @@ namespace {
 using testing_support::ScratchDir;
 namespace fs = std::filesystem;
 
-std::string text(const build::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The map is refused (exit 5) in place of an input or an output of the run,
@@ -75,8 +73,13 @@ TEST(ScnfitSafety, TheMapOnStandardOutputPutsTheReportOnStandardError) {
   EXPECT_EQ(r.out.rfind("<?xml", 0), 0u) << r.out.substr(0, 80);
   EXPECT_TRUE(has(r.out, "as scnfit found"));
   EXPECT_EQ(r.err.rfind("Center of rotation: North 15000.00000", 0), 0u) << r.err;
-  EXPECT_TRUE(
-      has(r.err, "\nscnturn AIRPORT.SC1 30 /N983040000 /E1376256000   # in the folder of AIRPORT.SC1\n"));
+#ifdef _WIN32
+  const char* comment = "& rem ";
+#else
+  const char* comment = "# ";
+#endif
+  EXPECT_TRUE(has(r.err, std::string("\nscnturn AIRPORT.SC1 30 /N983040000 /E1376256000   ") + comment +
+                             "in the folder of AIRPORT.SC1\n"));
   EXPECT_FALSE(dir.exists("-"));
 }
 
@@ -94,6 +97,8 @@ TEST(ScnfitSafety, AFileTooShortForItsKindWordIsExitSix) {
 }
 
 #ifndef _WIN32
+std::string text(const build::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
 // A link or a FIFO at the map's name is left as it is, and so is its target.
 TEST(ScnfitSafety, TheMapGoesOnlyWhereNothingOrARegularFileIs) {
   ScratchDir dir;

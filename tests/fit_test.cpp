@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 #include <regex>
 #include <string>
 #include <vector>
@@ -169,7 +170,13 @@ TEST(Scnfit, PathsAnywhereAndOutputsBesideOrInAFolder) {
       SCNFIT_PATH, {"--angle=30", "--apply", "--out=out/new", "--", "my scene.v2/sub/Église longue.sc1"});
   ASSERT_EQ(out.exit_code, 0) << out.err;
   EXPECT_EQ(dir.read("out/new/\xc3\x89glise@.sc1"), by_hand.read("AIRPORT@.SC1"));
-  EXPECT_NE(out.out.find("scnturn '\xc3\x89glise longue.sc1' 30 /N983040000 /E1376256000"), std::string::npos)
+#ifdef _WIN32
+  const char* quoted = "\"\xc3\x89glise longue.sc1\"";  // for the Command Prompt
+#else
+  const char* quoted = "'\xc3\x89glise longue.sc1'";
+#endif
+  EXPECT_NE(out.out.find(std::string("scnturn ") + quoted + " 30 /N983040000 /E1376256000"),
+            std::string::npos)
       << out.out;
 
   // A name cut inside a letter: the JSON stays UTF-8, the byte as U+DC80 + byte.
@@ -302,7 +309,7 @@ TEST(Scnfit, TheAngleTextIsTheShortestThatGivesTheSameBytes) {
   for (double base : {23.123456, -41.654321, 77.000123, 12.5, 145.987654, -100.123, 3.141593, 60.60606}) {
     // A position 5,000 FS units out, where nothing is stored, wanted where
     // the angle takes it.
-    double degrees = base + 6e-8, radians = degrees * M_PI / 180;
+    double degrees = base + 6e-8, radians = degrees * std::numbers::pi / 180;
     char wanted[100];
     std::snprintf(wanted, sizeof wanted, "--point=21384,16384:%.6f,%.6f", 16384 + 5000 * std::cos(radians),
                   16384 - 5000 * std::sin(radians));

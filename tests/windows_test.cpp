@@ -3,6 +3,7 @@
 // system.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "builder/scenes.h"
@@ -168,6 +169,36 @@ TEST(Windows, AFolderNamedAsInputIsAFolder) {
   auto r = dir.run({"DIR.SC1", "30"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "scnturn: DIR.SC1: Is a directory\n");
+}
+
+// scnfit's report is for the Command Prompt here: names in double quotes, the
+// comment after "& rem", and the lines, run by cmd, give the files it names.
+TEST(Windows, ScnfitsCommandsRunInTheCommandPrompt) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() + "/my&scene");
+  dir.write("my&scene/Dallas Love.SC1", every_code_scene(0));
+  dir.write("my&scene/a&b.SC1", every_code_scene(0));
+  auto r = dir.run_program(SCNFIT_PATH, {"--angle=90", "--center=16384,16384", "my&scene"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("scnturn \"Dallas Love.SC1\" 90 /N1073741824 /E1073741824   & rem in the folder of "
+                       "\"my&scene/Dallas Love.SC1\"\n"),
+            std::string::npos)
+      << r.out;
+  size_t commands = r.out.find("\nscnturn ");
+  ASSERT_NE(commands, std::string::npos);
+  std::string script = "@echo off\r\ncd /d \"my&scene\"\r\n";
+  for (size_t at = commands + 1; at < r.out.size();) {
+    size_t end = r.out.find('\n', at);
+    // The program by its whole path, the rest of the line as printed.
+    script.append(1, '"').append(SCNTURN_PATH).append(1, '"');
+    script.append(r.out, at + std::strlen("scnturn"), end - at - std::strlen("scnturn")).append("\r\n");
+    at = end + 1;
+  }
+  dir.write("run.bat", Bytes(script.begin(), script.end()));
+  auto ran = dir.run_program("cmd.exe", {"/c", "run.bat"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.out << ran.err << script;
+  EXPECT_EQ(dir.read("my&scene/Dallas @.SC1"), every_code_scene(1)) << ran.out << script;
+  EXPECT_EQ(dir.read("my&scene/a&b@.SC1"), every_code_scene(1)) << ran.out << script;
 }
 
 }  // namespace
