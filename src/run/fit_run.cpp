@@ -636,7 +636,7 @@ std::string report_text(const FitOptions& o, const std::vector<Constraint>& cons
   const std::string comment = std::string("   ") + comment_start(names.shell);
   for (const InputFile& f : files) {
     std::string command = "scnturn";
-    for (const std::string& w : command_of(f, turn)) command += " " + names.word(w);
+    for (const std::string& w : command_of(f, turn)) command.append(1, ' ').append(names.word(w));
     r += command;
     if (f.status != kExitDone) {
       r += comment + "not turned: exit " + std::to_string(f.status);
