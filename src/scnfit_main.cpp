@@ -22,6 +22,7 @@ static int fit(int argc, char** argv) {
   writer->err = stream_sink(stderr);
   writer->program = "scnfit";
   writer->terminal_safe = platform::is_terminal(stdout);
+  writer->err_is_terminal = platform::is_terminal(stderr);
   ctx->writer = writer.get();
   int code = kExitDone;
   if (int changed = platform::changed_argument(argc, argv)) {

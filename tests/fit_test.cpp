@@ -246,6 +246,30 @@ TEST(Scnfit, WhatNoTurnCanGiveIsRefusedWithItsOwnExitCode) {
   }
 }
 
+// Every file scnfit writes holds the bytes its printed command gives, however
+// many files the run turns before it: each turn starts afresh, as each
+// scnturn run does (a mountain's points once survived from one turn into the
+// next).
+TEST(Scnfit, EveryFileWrittenIsWhatItsPrintedCommandWrites) {
+  ScratchDir dir, by_hand;
+  std::vector<std::string> args{"--angle=-71.25", "--center=16390.5,16377.25", "--apply", "--json"};
+  for (int seed = 1; seed <= 6; ++seed) {
+    std::string name = "G" + std::to_string(seed) + ".SC1";
+    dir.write(name, build::random_scene(seed).file);
+    by_hand.write(name, build::random_scene(seed).file);
+    args.push_back(name);
+  }
+  auto r = dir.run_program(SCNFIT_PATH, args);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::vector<std::string>> cmds = commands(r.out);
+  ASSERT_EQ(cmds.size(), 6u);
+  for (const std::vector<std::string>& command : cmds) {
+    ASSERT_EQ(by_hand.run(command).exit_code, 0);
+    std::string output = command[0].substr(0, command[0].find('.')) + "@.SC1";
+    EXPECT_EQ(dir.read(output), by_hand.read(output)) << output;
+  }
+}
+
 // One file named in several spellings is one file, turned and written once.
 TEST(Scnfit, OneFileSpeltSeveralWaysIsTurnedOnce) {
   ScratchDir dir;

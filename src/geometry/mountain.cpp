@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "image/format.h"
 #include "image/scenery_image.h"
 #include "listing/listing.h"
 #include "numeric/bit_cast.h"
@@ -79,12 +80,12 @@ void halve_to_fit(double& east, double& altitude, double& north) {
 // except when the first is point 0.
 static void print_vertex(RunContext& ctx, unsigned k, bool with_delta, unsigned first) {
   const MountainPointTable& t = ctx.mountain;
-  trace_line(ctx, "        Pt#%02X (%.3f,%.3f,%.3f)", k, t.east[k] / 65536.0, t.north[k] / 65536.0,
-             t.altitude[k] / 65536.0);
+  trace_line(ctx, "        Pt#%02X (%.3f,%.3f,%.3f)", k, t.east[k] / kInternalPerFs,
+             t.north[k] / kInternalPerFs, t.altitude[k] / kInternalPerFs);
   if (with_delta) {
-    trace_line(ctx, "  delta = (%.3f,%.3f,%.3f)", difference(t.east[k], t.east[first]) / 65536.0,
-               difference(t.north[k], t.north[first]) / 65536.0,
-               difference(t.altitude[k], t.altitude[first]) / 65536.0);
+    trace_line(ctx, "  delta = (%.3f,%.3f,%.3f)", difference(t.east[k], t.east[first]) / kInternalPerFs,
+               difference(t.north[k], t.north[first]) / kInternalPerFs,
+               difference(t.altitude[k], t.altitude[first]) / kInternalPerFs);
   }
   trace_line(ctx, "\n");
 }

@@ -38,8 +38,8 @@ static constexpr uint8_t kHeadingWithDelta = 0x15;
   emit(ctx,
        "             Original: (%.5f,%.5f) -> (%.5f,%.5f) \n"
        "              Rotated: (%.5f,%.5f) ->  (%.5f,%.5f) \n",
-       old_east / 65536.0, old_north / 65536.0, de / 65536.0, dn / 65536.0, e2 / 65536.0, n2 / 65536.0,
-       east / 65536.0, north / 65536.0);
+       old_east / kInternalPerFs, old_north / kInternalPerFs, de / kInternalPerFs, dn / kInternalPerFs,
+       e2 / kInternalPerFs, n2 / kInternalPerFs, east / kInternalPerFs, north / kInternalPerFs);
 }
 
 struct TurnedOffsets {

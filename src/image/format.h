@@ -15,6 +15,17 @@ inline constexpr size_t kKindWordEnd = 4;
 inline constexpr uint16_t kStaticKind = 3;
 inline constexpr uint16_t kDynamicKind = 2;
 
+// A static file's header: 34 bytes, the boundary center's East at 26 and
+// North at 30 (32-bit coordinates). A dynamic file's header: 12 bytes.
+inline constexpr size_t kStaticHeaderLength = 34;
+inline constexpr uint16_t kBoundaryEastOffset = 26, kBoundaryNorthOffset = 30;
+inline constexpr size_t kDynamicHeaderLength = 12;
+
+// Positions are kept in internal units, 65,536 to the FS unit; an FS unit is
+// 256 metres.
+inline constexpr double kInternalPerFs = 65536.0;
+inline constexpr double kMetresPerFs = 256.0;
+
 // Object type codes of a static file; each is also the header offset of the
 // word that locates its section. Sections are walked in this order.
 inline constexpr uint16_t kNavaid = 8, kPolygon = 10, kRiver = 12, kRoad = 14, kLine = 16, kRunway = 18,

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "image/scenery_image.h"
@@ -57,6 +59,22 @@ void make_terminal_safe(const char* text, char* out, size_t room) {
 }
 
 }  // namespace
+
+std::string shortest_text(double value) {
+  char out[40];
+  int digits = 1;
+  for (; digits < 17; ++digits) {
+    std::snprintf(out, sizeof out, "%.*g", digits, value);
+    if (std::strtod(out, nullptr) == value) break;
+  }
+  char scientific[32];
+  std::snprintf(scientific, sizeof scientific, "%.0e", value);
+  const char* e = std::strchr(scientific, 'e');
+  int exponent = e == nullptr ? 0 : std::atoi(e + 1);
+  if (exponent >= digits && exponent < 17) digits = exponent + 1;
+  std::snprintf(out, sizeof out, "%.*g", digits, value);
+  return out;
+}
 
 const char* terminal_name(const char* name, ShownName& room) {
   make_terminal_safe(name, room.text, sizeof room.text);
@@ -135,6 +153,7 @@ void put_escaped(ErrorLine& line, const char* text, size_t length) {
 
 void explain(RunContext& ctx, const char* format, ...) {
   flush_output(ctx);
+  end_progress(ctx);
   Writer& w = *ctx.writer;
   // Room for the longest line the program gives: two names of a path's
   // length and words around them.
@@ -152,6 +171,32 @@ void explain(RunContext& ctx, const char* format, ...) {
   put_escaped(line, text, shown);
   line.put("\n", 1);
   line.flush();
+}
+
+void progress(RunContext& ctx, const char* format, ...) {
+  Writer& w = *ctx.writer;
+  if (!w.err_is_terminal || w.err.write == nullptr) return;
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  int length = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (length < 0) return;
+  ErrorLine line;
+  line.sink = w.err;
+  line.put("\r", 1);
+  line.put(w.program, std::strlen(w.program));
+  line.put(": ", 2);
+  put_escaped(line, text, std::strlen(text));
+  line.flush();
+  w.progress_open = true;
+}
+
+void end_progress(RunContext& ctx) {
+  Writer& w = *ctx.writer;
+  if (!w.progress_open) return;
+  w.progress_open = false;
+  w.err.write(w.err.user, "\n", 1);
 }
 
 void output_failed(RunContext& ctx, int error) {

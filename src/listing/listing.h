@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "listing/writer.h"
 #include "state/run_context.h"
@@ -27,6 +28,12 @@ void output_failed(RunContext& ctx, int error);
 // the text (names and arguments as typed) are written escaped, "\n", "\x1b", so
 // that every warning is one line.
 void explain(RunContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Progress of long work on standard error, where that is a terminal: one
+// line, "<program>: " and the text, written over by the next call and ended
+// by end_progress or by the next warning; nothing elsewhere.
+void progress(RunContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void end_progress(RunContext& ctx);
 
 // Always printed: messages of the run.
 void emit(RunContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -97,6 +104,11 @@ struct ShownName {
 const char* shown_name(const RunContext& ctx, const char* name, ShownName& room);
 // The name as a terminal shows it, wherever the run's output goes.
 const char* terminal_name(const char* name, ShownName& room);
+// The shortest text that reads back as exactly `value` (at most 17
+// significant digits), without an exponent for whole numbers below 10^17:
+// "30", "0.1", "30.050590367447555".
+std::string shortest_text(double value);
+
 // The 9-character name of a colour; only the low 4 bits count.
 const char* colour_name(unsigned value);
 

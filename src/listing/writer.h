@@ -33,6 +33,8 @@ struct Writer {
   OutputBuffer pending;             // this buffer in front of it (see flush_output)
   bool out_failed = false;          // a write to `out` failed: nothing more is written there
   Sink err;                         // standard error: the program's own explanations and warnings
+  bool err_is_terminal = false;     // `err` is a terminal: progress is shown there
+  bool progress_open = false;       // a progress line is on `err`, not yet ended
   const char* program = "scnturn";  // begins each line on `err`
   bool terminal_safe = false;       // `out` is a terminal: file bytes shown as text are made harmless
   bool discard_output = false;      // what would go to `out` is dropped (scnplot's passes: `out` is the map)

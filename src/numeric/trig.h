@@ -6,6 +6,8 @@
 
 namespace scnturn {
 
+inline constexpr double kPi = 3.141592653589793;  // the double nearest pi
+
 double rounded_sin(double radians);  // sin(-0.0) is -0.0
 double rounded_cos(double radians);
 // NaN for an infinity or a NaN.

@@ -109,7 +109,6 @@ std::vector<uint32_t> objects_outside_radius(const MapData& data) {
 
 namespace {
 
-constexpr double kFs = 65536.0;
 constexpr double kSize = 900.0;   // drawing area, pixels
 constexpr double kMargin = 60.0;  // around it
 constexpr size_t kDrawnPoints = 15000;
@@ -207,8 +206,8 @@ Check check_point(const MapData& d, const PointEvent& e) {
 // Internal units to pixels, North up.
 struct View {
   double west = 0, north = 0, pixels_per_fs = 1;
-  double x(double east) const { return kMargin + (east - west) / kFs * pixels_per_fs; }
-  double y(double n) const { return kMargin + (north - n) / kFs * pixels_per_fs; }
+  double x(double east) const { return kMargin + (east - west) / kInternalPerFs * pixels_per_fs; }
+  double y(double n) const { return kMargin + (north - n) / kInternalPerFs * pixels_per_fs; }
 };
 
 View make_view(const MapData& d) {
@@ -219,8 +218,8 @@ View make_view(const MapData& d) {
     min_n = std::min(min_n, n), max_n = std::max(max_n, n);
   };
   if (d.frame.kind == Frame::Kind::kGiven) {
-    include(d.frame.south * kFs, d.frame.west * kFs);
-    include(d.frame.north * kFs, d.frame.east * kFs);
+    include(d.frame.south * kInternalPerFs, d.frame.west * kInternalPerFs);
+    include(d.frame.north * kInternalPerFs, d.frame.east * kInternalPerFs);
   } else if (d.frame.kind == Frame::Kind::kTurn && d.center_known) {
     // Every point at any angle: the disc about the center through the point
     // farthest from it.
@@ -248,8 +247,8 @@ View make_view(const MapData& d) {
   }
   View v;
   if (!(min_e <= max_e)) return v;
-  double span = std::max({max_e - min_e, max_n - min_n, kFs / 16});  // at least 1/16 FS unit
-  v.pixels_per_fs = kSize / (span / kFs);
+  double span = std::max({max_e - min_e, max_n - min_n, kInternalPerFs / 16});  // at least 1/16 FS unit
+  v.pixels_per_fs = kSize / (span / kInternalPerFs);
   v.west = (min_e + max_e) / 2 - span / 2;
   v.north = (min_n + max_n) / 2 + span / 2;
   return v;
@@ -433,7 +432,7 @@ struct Drawing {
   Direction direction(double degrees) {
     auto [at, added] = directions.try_emplace(degrees);
     if (added) {
-      double rad = degrees * 3.14159265358979323846 / 180.0;
+      double rad = degrees * kPi / 180.0;
       at->second = {rounded_sin(rad), -rounded_cos(rad)};
     }
     return at->second;
@@ -566,7 +565,7 @@ void write_map_start(Drawing& d) {
         "<circle class=\"radius\" cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"#bcbd22\" "
         "stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n",
         num(d.v.x(data.center_east), 2).text, num(d.v.y(data.center_north), 2).text,
-        num(std::fabs(data.radius) / kFs * d.v.pixels_per_fs, 2).text);
+        num(std::fabs(data.radius) / kInternalPerFs * d.v.pixels_per_fs, 2).text);
   }
 }
 
@@ -613,8 +612,8 @@ void write_point(Drawing& d, const Style& style, const PointEvent* e) {
          y1 = v.y(e->north_after);
   put(out, "<g class=\"point %s%s%s\" data-code=\"%02X\" data-before=\"%s,%s\" data-after=\"%s,%s\"",
       kind_name(e->kind), skip_name(e->skip), c.flagged ? " flagged" : "", e->code,
-      num(e->east_before / kFs, 5).text, num(e->north_before / kFs, 5).text, num(e->east_after / kFs, 5).text,
-      num(e->north_after / kFs, 5).text);
+      num(e->east_before / kInternalPerFs, 5).text, num(e->north_before / kInternalPerFs, 5).text,
+      num(e->east_after / kInternalPerFs, 5).text, num(e->north_after / kInternalPerFs, 5).text);
   if (c.flagged) put(out, " data-error=\"%s\"", num(c.error, 1).text);
   put_text(out, ">");
   if (d.arcs && e->skip == Skip::kNone && e->kind != PointKind::kArea) {

@@ -89,7 +89,7 @@ void parse_switches(RunSettings& settings, RotationSetup& rotation, int argc, co
         case 'R':
           // Plain double arithmetic, in this order: the printed miles depend on it.
           rotation.radius_limited = true;
-          rotation.radius = decimal_value(value) * 65536.0;
+          rotation.radius = decimal_value(value) * kInternalPerFs;
           rotation.radius_miles = rotation.radius * 39.37 / 16220160;
           rotation.radius_sq = rotation.radius * rotation.radius;
           break;
@@ -161,17 +161,7 @@ void make_output_name(RunSettings& settings, FixedText<kNameLimit>& destination,
 // The shortest decimal form that reads back as the same double, without an
 // exponent for whole numbers below 10^17 ("30", not "3e+01").
 static void put_shortest(char* out, size_t room, double value) {
-  int digits = 1;
-  for (; digits < 17; ++digits) {
-    std::snprintf(out, room, "%.*g", digits, value);
-    if (std::strtod(out, nullptr) == value) break;
-  }
-  char scientific[32];
-  std::snprintf(scientific, sizeof scientific, "%.0e", value);
-  const char* e = std::strchr(scientific, 'e');
-  int exponent = e == nullptr ? 0 : std::atoi(e + 1);
-  if (exponent >= digits && exponent < 17) digits = exponent + 1;
-  std::snprintf(out, room, "%.*g", digits, value);
+  std::snprintf(out, room, "%s", shortest_text(value).c_str());
 }
 
 static bool is_exclusion_letter(char c) { return object_type_of_letter(c) != nullptr; }
@@ -242,9 +232,9 @@ static void warn_about_internal_units(RunContext& ctx, char letter, bool given, 
   char typed[32];
   char internal[32];
   put_shortest(typed, sizeof typed, value);
-  put_shortest(internal, sizeof internal, value * 65536.0);
-  explain(ctx, "/%c%s is %.3f FS units; %s FS units is /%c%s", letter, typed, value / 65536.0, typed, letter,
-          internal);
+  put_shortest(internal, sizeof internal, value * kInternalPerFs);
+  explain(ctx, "/%c%s is %.3f FS units; %s FS units is /%c%s", letter, typed, value / kInternalPerFs, typed,
+          letter, internal);
 }
 
 bool is_earlier_output(const char* name) {

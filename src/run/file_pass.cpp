@@ -85,20 +85,20 @@ int rotate_loaded_image(RunContext& ctx) {
   trace_bytes(ctx, 0, 16);
 
   // The header fields must lie inside the file: the rest of the image is not it.
-  if (image.loaded_length < 4) return refuse_short(ctx);
-  ctx.file_kind = get_word(image, 2);
+  if (image.loaded_length < kKindWordEnd) return refuse_short(ctx);
+  ctx.file_kind = get_word(image, kKindWordOffset);
   if (ctx.file_kind == kStaticKind) {
-    if (image.loaded_length < 34) return refuse_short(ctx);
+    if (image.loaded_length < kStaticHeaderLength) return refuse_short(ctx);
     emit(ctx, "ASD Static Scenery File\n");
-    double boundary_east = coord_from_long(image, 26);
-    double boundary_north = coord_from_long(image, 30);
+    double boundary_east = coord_from_long(image, kBoundaryEastOffset);
+    double boundary_north = coord_from_long(image, kBoundaryNorthOffset);
     r.center_east = s.east_given ? s.east_value : boundary_east;
     r.center_north = s.north_given ? s.north_value : boundary_north;
-    trace_line(ctx, "Scenery file boundary center: N %.3f,  E %.3f\n", boundary_north / 65536.0,
-               boundary_east / 65536.0);
+    trace_line(ctx, "Scenery file boundary center: N %.3f,  E %.3f\n", boundary_north / kInternalPerFs,
+               boundary_east / kInternalPerFs);
     r.center_known = true;
   } else if (ctx.file_kind == kDynamicKind) {
-    if (image.loaded_length < 12) return refuse_short(ctx);
+    if (image.loaded_length < kDynamicHeaderLength) return refuse_short(ctx);
     emit(ctx, "ASD Dynamic Scenery File\n");
     if (!r.center_known) {
       if (!s.east_given || !s.north_given) {
@@ -114,11 +114,11 @@ int rotate_loaded_image(RunContext& ctx) {
     return kExitUnknownKind;
   }
 
-  trace_line(ctx, "Center of Rotation : N %.3f,  E %.3f\n", r.center_north / 65536.0,
-             r.center_east / 65536.0);
+  trace_line(ctx, "Center of Rotation : N %.3f,  E %.3f\n", r.center_north / kInternalPerFs,
+             r.center_east / kInternalPerFs);
   if (r.radius_limited) {
     trace_line(ctx, "Rotate non-excluded objects within %.3f FS units\n(%.3f miles, %.3f km) of COR.\n",
-               r.radius / 65536.0, r.radius_miles, r.radius / 256000.0);
+               r.radius / kInternalPerFs, r.radius_miles, r.radius / 256000.0);
   } else {
     trace_line(ctx, "All non-excluded objects in file will be rotated\n");
   }

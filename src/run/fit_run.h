@@ -21,27 +21,64 @@ enum FitExitCode : int {
   kExitShift = 11,        // they need a shift no turn gives
 };
 
+// Every exit code of scnfit, with its meaning as the help text says it; the
+// manual page and the README say the same codes at more length.
+struct ExitMeaning {
+  int code;
+  const char* meaning;
+};
+inline constexpr ExitMeaning kFitExitMeanings[] = {
+    {0, "done"},
+    {1, "a file cannot be read"},
+    {2, "not a scenery file"},
+    {3, "a dynamic file with no center"},
+    {4, "a refused command line or output"},
+    {5, "an output not written, or two inputs with one output"},
+    {6, "a file too large or short"},
+    {7, "standard output failed"},
+    {kExitNoSuchRunway, "no runway has the number"},
+    {kExitTooFew, "too few points"},
+    {kExitScale, "the wanted positions need a change of scale"},
+    {kExitShift, "they need a shift"},
+};
+
+// What the command line says, grouped as the help text groups it.
 struct FitOptions {
+  // What the scene should become.
   struct Runway {
-    int number;
-    double heading;
-    std::string text;          // as given
-    std::string heading_text;  // the heading as given
+    int number = 0;
+    double heading = 0;  // wanted, degrees
+    int decimals = 0;    // of the heading as given
+    std::string text;    // the option's value
   };
   struct Point {
-    FitPosition from, want;
+    FitPosition from, want;  // FS units
     std::string text;
   };
-  enum class Center { kHeader, kGiven, kFit } center = Center::kHeader;
-  FitPosition given_center;  // FS units
-  std::vector<Runway> runways;
-  std::vector<Point> points;
-  bool angle_given = false;
-  std::string angle_text;
-  std::string radius_text;  // as given, FS units; empty without --radius
-  std::string exclude;      // the letters of --exclude
-  bool dynamic = false, apply = false, json = false, help = false, version = false;
-  std::string out_dir, svg;  // empty when not given
+  struct Wanted {
+    std::vector<Runway> runways;
+    std::vector<Point> points;
+    bool angle_given = false;  // --angle: no fit
+    std::string angle_text;
+  } wanted;
+  // The center of rotation.
+  enum class CenterKind { kHeader, kGiven, kFit };
+  struct Center {
+    CenterKind kind = CenterKind::kHeader;
+    FitPosition given;  // FS units
+  } center;
+  // As scnturn's switches /R, /X and /D.
+  struct Switches {
+    std::string radius_text;  // as given, FS units; empty without --radius
+    std::string exclude;      // the letters of --exclude
+    bool dynamic = false;
+  } switches;
+  // What is written, and where.
+  struct Output {
+    bool apply = false, json = false;
+    std::string out_dir, svg;  // empty when not given
+  } output;
+  bool help = false, version = false;
   std::vector<std::string> paths;
 };
 

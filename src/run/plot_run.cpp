@@ -135,7 +135,7 @@ std::string map_switches(const RunContext& ctx, const Frame& frame) {
   char text[160];
   std::string words;
   if (ctx.rotation.radius_limited) {
-    std::snprintf(text, sizeof text, " /R%g", ctx.rotation.radius / 65536.0);
+    std::snprintf(text, sizeof text, " /R%g", ctx.rotation.radius / kInternalPerFs);
     words += text;
   }
   std::string letters;

@@ -1,0 +1,62 @@
+// What the author wants of the turn, as constraints on what the files store:
+// a position that should land elsewhere (snapped to the stored position it
+// names) and a runway that should point another way (every stored runway of
+// its number).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "fit/turn_fit.h"
+#include "state/observer.h"
+
+namespace scnturn {
+
+// A wanted position snaps to the nearest stored one within this many FS units.
+inline constexpr double kSnapDistance = 0.5;
+
+// Every event of one file's walk at no angle, in the order met: what it stores.
+using Survey = std::vector<PointEvent>;
+
+// Where a stored position or runway was met: its file and its event there.
+struct Where {
+  size_t file = 0, event = 0;
+};
+
+struct Constraint {
+  bool runway = false;
+  std::string text;  // the option's value
+  // A point: where it was (snapped, or as given), where it is wanted, where
+  // the turn left it; FS units.
+  FitPosition from, want, got;
+  bool snapped = false;
+  Where at;                // of the stored position or runway
+  std::string snapped_to;  // "navaid 2, record 0x05 of the object at 0x0022 of ", the file's path after it
+  // A runway: its number and its heading stored, wanted and turned; degrees.
+  int number = 0;
+  double from_heading = 0, want_heading = 0, got_heading = 0;
+  int decimals = 3;  // of the turn it asks for
+  double error = 0;  // FS units, or degrees
+};
+
+// A point constraint, snapped to the nearest stored position within
+// kSnapDistance; at one distance the first met, unless that is an area
+// record (whole FS units) and a finer record lies there too.
+Constraint point_constraint(const std::string& text, FitPosition from, FitPosition want,
+                            const std::vector<Survey>& surveys);
+
+// One constraint for each stored runway numbered `number`, none when no
+// runway has it. The stored heading is taken as the listing prints it, to
+// three decimals (the heading the author read there), and the turn it asks
+// for to three decimals or as many as the wanted heading was given with.
+std::vector<Constraint> runway_constraints(const std::string& text, int number, double want_heading,
+                                           int want_decimals, const std::vector<Survey>& surveys);
+
+// Whether the event is a position (not a heading, a text or an object's start).
+bool is_position(PointKind kind);
+
+// A runway designation byte's number: BCD, 0x13 is 13.
+int bcd_number(int designation);
+
+}  // namespace scnturn

@@ -1,0 +1,84 @@
+#include "fit/constraints.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "image/format.h"
+
+namespace scnturn {
+namespace {
+
+PointEvent at(PointKind kind, double east_fs, double north_fs, uint16_t object_start, uint8_t code = 0x05,
+              uint16_t type = kNavaid) {
+  PointEvent e{kind};
+  e.code = code;
+  e.object_type = type;
+  e.object_start = object_start;
+  e.object_end = static_cast<uint16_t>(object_start + 20);
+  e.east_before = east_fs * kInternalPerFs;
+  e.north_before = north_fs * kInternalPerFs;
+  return e;
+}
+
+// A wanted position snaps to the nearest stored one within half an FS unit;
+// at one distance to the first, unless that is an area record and a finer
+// one lies there too.
+TEST(Constraints, APointSnapsToTheNearestStoredPosition) {
+  std::vector<Survey> surveys{
+      {at(PointKind::kObjectStart, 0, 0, 0x22), at(PointKind::kReference, 100, 200, 0x22),
+       at(PointKind::kArea, 101, 200, 0x40, 0x3E), at(PointKind::kReference, 101, 200, 0x40),
+       at(PointKind::kReference, 102, 200, 0x60), at(PointKind::kArea, 102, 200, 0x80, 0x3E)},
+      {at(PointKind::kDelta, 103.25, 200, 0x22, 0x40, kRoad), at(PointKind::kHeading, 104, 200, 0x40, 0x50)},
+  };
+  const struct {
+    FitPosition from;
+    bool snapped;
+    size_t file, event;
+    const char* said;
+  } cases[] = {
+      {{100.2, 200.1}, true, 0, 1, "navaid 1, record 0x05 of the object at 0x0022 of "},
+      {{101.1, 200}, true, 0, 3, "navaid 2, record 0x05 of the object at 0x0040 of "},  // finer than the area
+      {{102, 200.2}, true, 0, 4, "navaid 3, record 0x05 of the object at 0x0060 of "},  // the first of a tie
+      {{103.5, 200}, true, 1, 0, "road 1, record 0x40 of the object at 0x0022 of "},
+      {{104, 200}, false, 0, 0, ""},      // a heading is no position
+      {{100.5, 200.1}, false, 0, 0, ""},  // just past half an FS unit
+  };
+  for (const auto& c : cases) {
+    Constraint k = point_constraint("text", c.from, {1, 2}, surveys);
+    EXPECT_EQ(k.snapped, c.snapped) << c.from.east;
+    if (!c.snapped) {
+      EXPECT_EQ(k.from.east, c.from.east);
+      continue;
+    }
+    EXPECT_EQ(k.at.file, c.file) << c.from.east;
+    EXPECT_EQ(k.at.event, c.event) << c.from.east;
+    EXPECT_EQ(k.snapped_to, c.said);
+    EXPECT_EQ(k.want.north, 2);
+  }
+}
+
+// Every stored runway of the number is one constraint, its heading as the
+// listing prints it and its turn to three decimals or more.
+TEST(Constraints, ARunwayIsEveryStoredRunwayOfItsNumber) {
+  auto runway = [](int designation, double heading) {
+    PointEvent e = at(PointKind::kHeading, 0, 0, 0x30, 0x50, kRunway);
+    e.designation_before = designation;
+    e.heading_before = heading;
+    return e;
+  };
+  std::vector<Survey> surveys{{runway(0x13, 126.5624), runway(0x31, 306.5624)}, {runway(0x13, 126.5626)}};
+  std::vector<Constraint> found = runway_constraints("13:156.5", 13, 156.5, 1, surveys);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].from_heading, 126.562);
+  EXPECT_EQ(found[1].from_heading, 126.563);
+  EXPECT_EQ(found[1].at.file, 1u);
+  EXPECT_EQ(found[0].decimals, 3);
+  EXPECT_EQ(runway_constraints("13:1.12345", 13, 1.12345, 5, surveys)[0].decimals, 5);
+  EXPECT_TRUE(runway_constraints("22:1", 22, 1, 0, surveys).empty());
+  EXPECT_EQ(bcd_number(0x36), 36);
+}
+
+}  // namespace
+}  // namespace scnturn

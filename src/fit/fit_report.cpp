@@ -1,0 +1,227 @@
+#include "fit/fit_report.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "fit/angle_text.h"
+#include "image/format.h"
+#include "listing/listing.h"
+
+namespace scnturn {
+
+namespace {
+
+// Each kind of quantity has its decimals, in the text (as the listing prints
+// it) and in JSON (to a millionth, past what the file stores).
+enum class Quantity {
+  kPosition,       // FS units
+  kHeading,        // degrees
+  kListedHeading,  // a stored heading, as the listing prints it
+  kDistance,       // FS units
+  kMetres,
+};
+
+struct Form {
+  bool json;
+};
+constexpr Form kText{false}, kJson{true};
+
+std::string number(double value, Quantity q, Form form) {
+  int decimals = 0;
+  switch (q) {
+    case Quantity::kPosition:
+    case Quantity::kDistance:
+      decimals = form.json ? 6 : 5;
+      break;
+    case Quantity::kHeading:
+      decimals = form.json ? 6 : 3;
+      break;
+    case Quantity::kListedHeading:
+      decimals = 3;
+      break;
+    case Quantity::kMetres:
+      decimals = form.json ? 3 : 1;
+      break;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// Whole internal units, as the /N and /E switches take them.
+std::string whole(double internal) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.0f", internal);
+  return text;
+}
+
+// How the text writes a name: on a terminal its control characters shown as
+// '?', as scnturn's listing shows them; then quoted for the shell the
+// commands are pasted into.
+struct Names {
+  TextStyle style;
+  std::string shown(const std::string& name) const {
+    if (!style.on_terminal) return name;
+    auto room = std::make_unique<ShownName>();
+    return terminal_name(name.c_str(), *room);
+  }
+  std::string word(const std::string& w) const { return command_word(shown(w), style.shell); }
+  std::string text(const std::string& name) const { return name_in_text(shown(name), style.shell); }
+};
+
+std::string center_text(const FitReport& r, const Names& names) {
+  std::string said = r.center == FitReport::Center::kHeader
+                         ? "from the header of " + names.text(r.center_file)
+                     : r.center == FitReport::Center::kFit ? std::string("fitted")
+                                                           : std::string("as given");
+  return "Center of rotation: North " + number(r.north / kInternalPerFs, Quantity::kPosition, kText) +
+         ", East " + number(r.east / kInternalPerFs, Quantity::kPosition, kText) + " FS units (/N" +
+         whole(r.north) + " /E" + whole(r.east) + "), " + said + "\n";
+}
+
+std::string constraint_text(const FitReport& r, const Constraint& c, const Names& names) {
+  if (c.runway) {
+    return std::string("Runway ") + (c.number < 10 ? "0" : "") + std::to_string(c.number) + ": heading " +
+           number(c.from_heading, Quantity::kHeading, kText) + ", wanted " +
+           number(c.want_heading, Quantity::kHeading, kText) + ", now " +
+           number(c.got_heading, Quantity::kHeading, kText) + ": off by " +
+           number(c.error, Quantity::kHeading, kText) + " degrees\n";
+  }
+  auto at = [](FitPosition p) {
+    return "E " + number(p.east, Quantity::kPosition, kText) + ", N " +
+           number(p.north, Quantity::kPosition, kText);
+  };
+  std::string where = c.snapped ? c.snapped_to + names.text(r.files[c.at.file].input)
+                                : std::string("nothing stored within 0.5 FS units: as given");
+  return "Point " + at(c.from) + " (" + where + "): wanted " + at(c.want) + ", now " + at(c.got) +
+         ": off by " + number(c.error, Quantity::kDistance, kText) + " FS units (" +
+         number(c.error * kMetresPerFs, Quantity::kMetres, kText) + " m)\n";
+}
+
+std::string command_text(const FitReport& r, const ReportedFile& f, const Names& names) {
+  std::string line = "scnturn";
+  for (const std::string& w : f.command) line.append(1, ' ').append(names.word(w));
+  const std::string comment = std::string("   ") + comment_start(names.style.shell);
+  if (f.status != 0) {
+    line += comment + "not turned: exit " + std::to_string(f.status);
+  } else if (f.written) {
+    line += comment + "written to " + names.text(f.output);
+  } else if (!r.apply) {
+    line += comment + "in the folder of " + names.text(f.input);
+  }
+  return line + "\n";
+}
+
+std::string position_json(FitPosition p) {
+  return "[" + number(p.east, Quantity::kPosition, kJson) + ", " +
+         number(p.north, Quantity::kPosition, kJson) + "]";
+}
+
+std::string constraint_json(const FitReport& r, const Constraint& c) {
+  if (c.runway) {
+    return "{\"kind\": \"runway\", \"number\": " + std::to_string(c.number) +
+           ", \"from\": " + number(c.from_heading, Quantity::kHeading, kJson) +
+           ", \"want\": " + number(c.want_heading, Quantity::kHeading, kJson) +
+           ", \"got\": " + number(c.got_heading, Quantity::kHeading, kJson) +
+           ", \"error\": " + number(c.error, Quantity::kHeading, kJson) + "}";
+  }
+  return "{\"kind\": \"point\", \"from\": " + position_json(c.from) + ", \"want\": " + position_json(c.want) +
+         ", \"got\": " + position_json(c.got) +
+         ", \"error\": " + number(c.error, Quantity::kDistance, kJson) +
+         ", \"error_m\": " + number(c.error * kMetresPerFs, Quantity::kMetres, kJson) + ", \"snapped\": " +
+         (c.snapped ? json_text(c.snapped_to + r.files[c.at.file].input) : std::string("null")) + "}";
+}
+
+std::string file_json(const ReportedFile& f) {
+  std::string line = "{\"input\": " + json_text(f.input) + ", \"outputs\": [" + json_text(f.output) +
+                     "], \"written\": " + (f.written ? "true" : "false") +
+                     ", \"status\": " + std::to_string(f.status) + ", \"command\": [";
+  for (size_t a = 0; a < f.command.size(); ++a)
+    line.append(a > 0 ? ", " : "").append(json_text(f.command[a]));
+  return line + "]}";
+}
+
+// A JSON list of items, one a line, indented under its name.
+template <typename Item, typename Write>
+std::string json_list(const std::vector<Item>& items, Write write) {
+  std::string list = "[";
+  for (size_t i = 0; i < items.size(); ++i)
+    list.append(i == 0 ? "\n    " : ",\n    ").append(write(items[i]));
+  return list + (items.empty() ? "]" : "\n  ]");
+}
+
+const char* center_kind(FitReport::Center center) {
+  switch (center) {
+    case FitReport::Center::kHeader:
+      return "header";
+    case FitReport::Center::kFit:
+      return "fit";
+    case FitReport::Center::kGiven:
+      break;
+  }
+  return "given";
+}
+
+}  // namespace
+
+std::string report_text(const FitReport& r, const TextStyle& style) {
+  Names names{style};
+  std::string text = center_text(r, names);
+  for (const Constraint& c : r.constraints) text += constraint_text(r, c, names);
+  text += "Angle: " + r.angle_text + " degrees";
+  if (!r.angle_given) text += " (fitted: " + shortest_text(r.degrees) + ")";
+  text += "\n";
+  for (const ReportedFile& f : r.files) text += command_text(r, f, names);
+  return text;
+}
+
+std::string report_json(const FitReport& r) {
+  std::string json = "{\n";
+  json += "  \"angle\": " + shortest_text(r.degrees) + ",\n";
+  json += "  \"angle_text\": " + json_text(r.angle_text) + ",\n";
+  json += "  \"north\": " + whole(r.north) + ",\n";
+  json += "  \"east\": " + whole(r.east) + ",\n";
+  json += std::string("  \"center\": \"") + center_kind(r.center) + "\",\n";
+  json += "  \"runways\": " +
+          json_list(r.runways,
+                    [&](const StoredRunway& w) {
+                      return "{\"file\": " + json_text(r.files[w.file].input) +
+                             ", \"number\": " + std::to_string(w.number) +
+                             ", \"heading\": " + number(w.heading, Quantity::kListedHeading, kJson) +
+                             ", \"at\": " + position_json(w.at) + "}";
+                    }) +
+          ",\n";
+  json += "  \"constraints\": " +
+          json_list(r.constraints, [&](const Constraint& c) { return constraint_json(r, c); }) + ",\n";
+  json += "  \"files\": " + json_list(r.files, file_json) + "\n";
+  return json + "}\n";
+}
+
+std::string json_text(const std::string& text) {
+  std::string out = "\"";
+  const auto* p = reinterpret_cast<const unsigned char*>(text.c_str());
+  for (size_t i = 0; i < text.size();) {
+    unsigned c = p[i];
+    size_t letter = c >= 0x80 ? utf8_length(p + i) : 1;
+    char code[8];
+    if (c >= 0x80 && letter == 0) {
+      std::snprintf(code, sizeof code, "\\u%04x", 0xDC00 + c);
+      out += code;
+      ++i;
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+      ++i;
+    } else if (c < 0x20 || c == 0x7F) {
+      std::snprintf(code, sizeof code, "\\u%04x", c);
+      out += code;
+      ++i;
+    } else {
+      out.append(text, i, letter);
+      i += letter;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace scnturn

@@ -1,0 +1,60 @@
+// scnfit's report: one value, written as text for the author to read and to
+// paste into a shell, or as one JSON object for programs (the page's among
+// them). The same report is written whether the fit was refused or not.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fit/constraints.h"
+#include "fit/shell_words.h"
+
+namespace scnturn {
+
+// A file of the run: where it goes and the scnturn command that turns it.
+struct ReportedFile {
+  std::string input, output;  // paths as given or found, and as written
+  bool written = false;
+  int status = 0;                    // its exit code
+  std::vector<std::string> command;  // scnturn's arguments, the program's name left out
+};
+
+// A runway a file stores, as the listing shows it: what --runway can name.
+struct StoredRunway {
+  size_t file = 0;  // in FitReport::files
+  int number = 0;
+  double heading = 0;  // degrees
+  FitPosition at;      // FS units
+};
+
+struct FitReport {
+  double degrees = 0;  // the angle fitted, or given
+  bool angle_given = false;
+  std::string angle_text;      // the text the commands give
+  double north = 0, east = 0;  // the center, whole internal units
+  enum class Center { kHeader, kGiven, kFit } center = Center::kGiven;
+  std::string center_file;  // the file whose header gives the center
+  bool apply = false;
+  std::vector<Constraint> constraints;
+  std::vector<StoredRunway> runways;
+  std::vector<ReportedFile> files;
+};
+
+// How the text is shown: the shell its commands are quoted for, and whether
+// it goes to a terminal (a name's control characters then shown as '?').
+struct TextStyle {
+  Shell shell = Shell::kPosix;
+  bool on_terminal = false;
+};
+
+std::string report_text(const FitReport& report, const TextStyle& style);
+std::string report_json(const FitReport& report);
+
+// A JSON string of a text's bytes: its UTF-8 letters as they are, and a byte
+// that is no part of one (a name cut inside a letter) as the lone surrogate
+// U+DC80 + byte, which a reader turns back into the byte (Python's
+// "surrogateescape" does), so that the report stays valid UTF-8 and loses
+// nothing.
+std::string json_text(const std::string& text);
+
+}  // namespace scnturn

@@ -1,0 +1,110 @@
+#include "fit/fit_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace scnturn {
+namespace {
+
+FitReport sample_report() {
+  FitReport r;
+  r.degrees = 30.050590367447555;
+  r.angle_text = "30.05059";
+  r.north = 983040000;
+  r.east = 1376256000;
+  r.center = FitReport::Center::kHeader;
+  r.center_file = "AIRPORT.SC1";
+  Constraint point;
+  point.from = {20996.75, 15000.5};
+  point.want = {20997.44, 15002.06};
+  point.got = {20997.437241, 15002.060272};
+  point.snapped = true;
+  point.snapped_to = "navaid 1, record 0x05 of the object at 0x0022 of ";
+  point.error = 0.002773;
+  Constraint runway;
+  runway.runway = true;
+  runway.number = 3;
+  runway.from_heading = 42.188;
+  runway.want_heading = 72.188;
+  runway.got_heading = 72.236107;
+  runway.error = 0.048107;
+  r.constraints = {point, runway};
+  r.runways = {{0, 3, 42.1875, {20999.5, 15000.75}}};
+  r.files = {
+      {"AIRPORT.SC1", "AIRPORT@.SC1", false, 0, {"AIRPORT.SC1", "30.05059", "/N983040000", "/E1376256000"}},
+      {"d/B.DY1", "d/B@.DY1", true, 0, {"B.DY1", "30.05059", "/N983040000", "/E1376256000"}}};
+  return r;
+}
+
+TEST(FitReport, TheTextSaysEachConstraintTheAngleAndACommandAFile) {
+  FitReport r = sample_report();
+  EXPECT_EQ(
+      report_text(r, {}),
+      "Center of rotation: North 15000.00000, East 21000.00000 FS units (/N983040000 /E1376256000), from the "
+      "header of AIRPORT.SC1\n"
+      "Point E 20996.75000, N 15000.50000 (navaid 1, record 0x05 of the object at 0x0022 of AIRPORT.SC1): "
+      "wanted E 20997.44000, N 15002.06000, now E 20997.43724, N 15002.06027: off by 0.00277 FS units (0.7 "
+      "m)\n"
+      "Runway 03: heading 42.188, wanted 72.188, now 72.236: off by 0.048 degrees\n"
+      "Angle: 30.05059 degrees (fitted: 30.050590367447555)\n"
+      "scnturn AIRPORT.SC1 30.05059 /N983040000 /E1376256000   # in the folder of AIRPORT.SC1\n"
+      "scnturn B.DY1 30.05059 /N983040000 /E1376256000   # written to d/B@.DY1\n");
+  r.apply = true;
+  r.files[0].status = 2;
+  r.angle_given = true;
+  r.center = FitReport::Center::kGiven;
+  r.constraints.clear();
+  EXPECT_EQ(report_text(r, {Shell::kCommandPrompt, false}),
+            "Center of rotation: North 15000.00000, East 21000.00000 FS units (/N983040000 /E1376256000), as "
+            "given\n"
+            "Angle: 30.05059 degrees\n"
+            "scnturn AIRPORT.SC1 30.05059 /N983040000 /E1376256000   & rem not turned: exit 2\n"
+            "scnturn B.DY1 30.05059 /N983040000 /E1376256000   & rem written to d/B@.DY1\n");
+}
+
+TEST(FitReport, TheJsonHoldsTheSameAsOneObject) {
+  FitReport r = sample_report();
+  r.degrees = 0.1;
+  EXPECT_EQ(
+      report_json(r),
+      "{\n"
+      "  \"angle\": 0.1,\n"
+      "  \"angle_text\": \"30.05059\",\n"
+      "  \"north\": 983040000,\n"
+      "  \"east\": 1376256000,\n"
+      "  \"center\": \"header\",\n"
+      "  \"runways\": [\n"
+      "    {\"file\": \"AIRPORT.SC1\", \"number\": 3, \"heading\": 42.188, \"at\": [20999.500000, "
+      "15000.750000]}\n"
+      "  ],\n"
+      "  \"constraints\": [\n"
+      "    {\"kind\": \"point\", \"from\": [20996.750000, 15000.500000], \"want\": [20997.440000, "
+      "15002.060000], \"got\": [20997.437241, 15002.060272], \"error\": 0.002773, \"error_m\": 0.710, "
+      "\"snapped\": \"navaid 1, record 0x05 of the object at 0x0022 of AIRPORT.SC1\"},\n"
+      "    {\"kind\": \"runway\", \"number\": 3, \"from\": 42.188000, \"want\": 72.188000, \"got\": "
+      "72.236107, "
+      "\"error\": 0.048107}\n"
+      "  ],\n"
+      "  \"files\": [\n"
+      "    {\"input\": \"AIRPORT.SC1\", \"outputs\": [\"AIRPORT@.SC1\"], \"written\": false, \"status\": 0, "
+      "\"command\": [\"AIRPORT.SC1\", \"30.05059\", \"/N983040000\", \"/E1376256000\"]},\n"
+      "    {\"input\": \"d/B.DY1\", \"outputs\": [\"d/B@.DY1\"], \"written\": true, \"status\": 0, "
+      "\"command\": "
+      "[\"B.DY1\", \"30.05059\", \"/N983040000\", \"/E1376256000\"]}\n"
+      "  ]\n"
+      "}\n");
+  r = FitReport{};
+  EXPECT_EQ(report_json(r),
+            "{\n  \"angle\": 0,\n  \"angle_text\": \"\",\n  \"north\": 0,\n  \"east\": 0,\n  \"center\": "
+            "\"given\",\n"
+            "  \"runways\": [],\n  \"constraints\": [],\n  \"files\": []\n}\n");
+}
+
+TEST(FitReport, JsonTextKeepsEveryByte) {
+  EXPECT_EQ(json_text("a\"b\\c\n\x7f"), "\"a\\\"b\\\\c\\u000a\\u007f\"");
+  EXPECT_EQ(json_text("\xc3\xa9\xc3"), "\"\xc3\xa9\\udcc3\"");
+}
+
+}  // namespace
+}  // namespace scnturn

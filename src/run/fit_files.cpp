@@ -1,0 +1,152 @@
+#include "run/fit_files.h"
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include "listing/listing.h"
+#include "run/command_line.h"
+#include "run/platform.h"
+#include "run/program.h"
+#include "state/settings.h"
+
+namespace scnturn {
+
+size_t own_name_at(const std::string& path) { return platform::folder_length(path.c_str()); }
+
+namespace {
+
+// A name in a folder: the folder as given, a '/' unless it ends in one.
+std::string in_folder(const std::string& folder, const std::string& name) {
+  bool ends_in_separator = !folder.empty() && own_name_at(folder) == folder.size() && folder.back() != ':';
+  return folder.empty() || ends_in_separator ? folder + name : folder + "/" + name;
+}
+
+std::string lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+std::string extension_of(const std::string& name) {
+  size_t dot = name.find('.');
+  return dot == std::string::npos ? "" : lower(name.substr(dot + 1));
+}
+
+}  // namespace
+
+std::string path_key(const std::string& path) {
+  std::string key;
+  for (size_t i = 0; i < path.size();) {
+    if (path.compare(i, 2, "./") == 0 && (i == 0 || path[i - 1] == '/')) {
+      i += 2;
+    } else if (path[i] == '/' && !key.empty() && key.back() == '/') {
+      ++i;
+    } else {
+      key += path[i++];
+    }
+  }
+#ifdef _WIN32
+  key = lower(key);  // Windows names do not depend on letter case
+#endif
+  return key;
+}
+
+namespace {
+
+std::string output_path(const std::string& input, const std::string& out_dir) {
+  size_t own = own_name_at(input);
+  auto settings = std::make_unique<RunSettings>();
+  FixedText<kNameLimit> name;
+  make_output_name(*settings, name, input.c_str() + own);
+  return in_folder(out_dir.empty() ? input.substr(0, own) : out_dir, name.c_str());
+}
+
+// A folder's regular files as listed once: by name, and by the name in small
+// letters (where --dynamic looks for a static file's .DY1).
+struct FolderListing {
+  int error = 0;
+  std::vector<std::string> names, others;  // others: neither folders nor regular files
+  std::multimap<std::string, std::string> by_lower_name;
+};
+
+const FolderListing& listing_of(std::map<std::string, FolderListing>& listings, const std::string& folder) {
+  auto found = listings.find(folder);
+  if (found != listings.end()) return found->second;
+  FolderListing& l = listings[folder];
+  l.error = platform::list_folder(folder.empty() ? "." : folder.c_str(), l.names, &l.others);
+  for (const std::string& name : l.names) l.by_lower_name.emplace(lower(name), name);
+  return l;
+}
+
+bool is_scenery_name(const std::string& name) {
+  std::string ext = extension_of(name);
+  return ext == "sc1" || ext == "dy1";
+}
+
+// A FIFO or a device named like scenery would hold the run for ever, or read
+// as no file of the format.
+void pass_over_others(RunContext& ctx, const std::string& folder, const FolderListing& l,
+                      const std::string& lower_name, std::set<std::string>& said) {
+  for (const std::string& name : l.others) {
+    std::string path = in_folder(folder, name);
+    if ((lower_name.empty() ? is_scenery_name(name) : lower(name) == lower_name) && said.insert(path).second)
+      explain(ctx, "%s: not a regular file, passed over", path.c_str());
+  }
+}
+
+}  // namespace
+
+bool gather_files(RunContext& ctx, const FitOptions& o, std::vector<InputFile>& files) {
+  std::vector<std::string> paths;
+  for (const std::string& given : o.paths) {
+    std::vector<std::string> matches;
+    if (platform::expand_pattern(given.c_str(), matches)) {
+      if (matches.empty()) explain(ctx, "%s: no file matches", given.c_str());
+      paths.insert(paths.end(), matches.begin(), matches.end());
+    } else {
+      paths.push_back(given);
+    }
+  }
+  std::map<std::string, FolderListing> listings;
+  std::set<std::string> passed_over;
+  std::vector<std::string> named;
+  for (const std::string& path : paths) {
+    if (!platform::is_folder(path.c_str())) {
+      named.push_back(path);
+      continue;
+    }
+    const FolderListing& l = listing_of(listings, path);
+    if (l.error != 0) {
+      explain(ctx, "%s: %s", path.c_str(), platform::error_text(l.error));
+      return false;
+    }
+    for (const std::string& name : l.names)
+      if (is_scenery_name(name)) named.push_back(in_folder(path, name));
+    pass_over_others(ctx, path, l, "", passed_over);
+  }
+  std::set<std::string> seen;
+  auto add = [&](const std::string& path) {
+    if (!seen.insert(path_key(path)).second) return;  // named twice
+    if (is_earlier_output(path.c_str() + own_name_at(path))) {
+      explain(ctx, "%s: an earlier output (its stem ends in @), skipped", path.c_str());
+      return;
+    }
+    files.push_back({path, output_path(path, o.output.out_dir), {}, 0, kExitDone, false});
+  };
+  for (const std::string& path : named) {
+    add(path);
+    size_t own = own_name_at(path);
+    if (!o.switches.dynamic || extension_of(path.substr(own)) == "dy1") continue;
+    // The related dynamic file: the stem and .DY1, in any letter case.
+    std::string wanted = lower(path.substr(own, path.find('.', own) - own)) + ".dy1";
+    std::string folder = path.substr(0, own);
+    const FolderListing& l = listing_of(listings, folder);
+    auto [first, last] = l.by_lower_name.equal_range(wanted);
+    for (auto it = first; it != last; ++it) add(folder + it->second);
+    pass_over_others(ctx, folder, l, wanted, passed_over);
+  }
+  return true;
+}
+
+}  // namespace scnturn

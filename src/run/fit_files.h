@@ -1,0 +1,38 @@
+// scnfit's files: the paths named, each folder's scenery files, the related
+// dynamic files, and where each turned file goes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "run/fit_run.h"
+
+namespace scnturn {
+
+struct InputFile {
+  std::string path;    // as given or found
+  std::string output;  // where the turned file goes
+  std::vector<uint8_t> bytes;
+  uint16_t kind = 0;
+  int status = 0;  // its exit code so far
+  bool written = false;
+};
+
+// Where a path's own name begins.
+size_t own_name_at(const std::string& path);
+
+// A path without its "." folders and doubled slashes (and on Windows in
+// small letters): two spellings of one path meet under it.
+std::string path_key(const std::string& path);
+
+// The files of the paths: each file as given, each folder's regular .SC1 and
+// .DY1 files by name (what else is named like scenery is passed over, with a
+// warning); with --dynamic each static file's .DY1 beside it, in any letter
+// case. Each folder is listed once. An earlier output is skipped, a file
+// named twice taken once. False, with the reason said, for a folder that
+// cannot be listed.
+bool gather_files(RunContext& ctx, const FitOptions& options, std::vector<InputFile>& files);
+
+}  // namespace scnturn

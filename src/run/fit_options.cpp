@@ -1,0 +1,213 @@
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fit/constraints.h"
+#include "image/format.h"
+#include "listing/listing.h"
+#include "run/command_line.h"
+#include "run/fit_run.h"
+#include "run/program.h"
+
+namespace scnturn {
+
+namespace {
+
+// A number's whole text, read as scnturn reads its numbers: nothing may follow it.
+bool read_number(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  const char* end = nullptr;
+  value = decimal_prefix(text.c_str(), &end);
+  return end != text.c_str() && *end == '\0';
+}
+
+// "A,B" into two numbers.
+bool read_pair(const std::string& text, double& a, double& b) {
+  size_t comma = text.find(',');
+  return comma != std::string::npos && read_number(text.substr(0, comma), a) &&
+         read_number(text.substr(comma + 1), b);
+}
+
+// The digits after the decimal point of a number's text.
+int decimals_of(const std::string& text) {
+  size_t point = text.find('.');
+  if (point == std::string::npos) return 0;
+  int count = 0;
+  for (size_t i = point + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++count;
+  return count;
+}
+
+bool value_of(const char* arg, const char* name, std::string& value) {
+  size_t length = std::strlen(name);
+  if (std::strncmp(arg, name, length) != 0 || arg[length] != '=') return false;
+  value = arg + length + 1;
+  return true;
+}
+
+}  // namespace
+
+bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::string& error) {
+  o = FitOptions{};
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    std::string v;
+    if (options_end || a[0] != '-' || std::strcmp(a, "-") == 0) {
+      o.paths.emplace_back(a);
+    } else if (std::strcmp(a, "--") == 0) {
+      options_end = true;
+    } else if (std::strcmp(a, "--help") == 0) {
+      o.help = true;
+    } else if (std::strcmp(a, "--version") == 0) {
+      o.version = true;
+    } else if (std::strcmp(a, "--dynamic") == 0) {
+      o.switches.dynamic = true;
+    } else if (std::strcmp(a, "--apply") == 0) {
+      o.output.apply = true;
+    } else if (std::strcmp(a, "--json") == 0) {
+      o.output.json = true;
+    } else if (value_of(a, "--runway", v)) {
+      size_t colon = v.find(':');
+      double number = 0, heading = 0;
+      if (colon == std::string::npos || !read_number(v.substr(0, colon), number) ||
+          !read_number(v.substr(colon + 1), heading) || number != static_cast<int>(number) || number < 1 ||
+          number > 36) {
+        error = "--runway=" + v + ": give the runway's number, 1 to 36, and the heading it should have, " +
+                "as in --runway=13:137.2";
+        return false;
+      }
+      // Far past a turn or two a heading is a slip of the keyboard, and its
+      // difference from the stored one no longer holds a degree's fraction.
+      if (!(heading >= -360 && heading <= 720)) {
+        error = "--runway=" + v + ": the heading lies from -360 to 720 degrees";
+        return false;
+      }
+      o.wanted.runways.push_back({static_cast<int>(number), heading, decimals_of(v.substr(colon + 1)), v});
+    } else if (value_of(a, "--point", v)) {
+      size_t colon = v.find(':');
+      FitOptions::Point p{{}, {}, v};
+      if (colon == std::string::npos || !read_pair(v.substr(0, colon), p.from.east, p.from.north) ||
+          !read_pair(v.substr(colon + 1), p.want.east, p.want.north)) {
+        error = "--point=" + v + ": give East,North where it is and East,North where it should be, " +
+                "FS units, as in --point=21001.5,15002:21002,15001.25";
+        return false;
+      }
+      o.wanted.points.push_back(p);
+    } else if (value_of(a, "--center", v)) {
+      if (v == "header") {
+        o.center.kind = FitOptions::CenterKind::kHeader;
+      } else if (v == "fit") {
+        o.center.kind = FitOptions::CenterKind::kFit;
+      } else if (read_pair(v, o.center.given.north, o.center.given.east)) {
+        o.center.kind = FitOptions::CenterKind::kGiven;
+      } else {
+        error = "--center=" + v + ": give North,East in FS units, header or fit";
+        return false;
+      }
+    } else if (value_of(a, "--angle", v)) {
+      double degrees = 0;
+      if (!read_number(v, degrees)) {
+        error = "--angle=" + v + ": give the angle in degrees, as in --angle=30";
+        return false;
+      }
+      o.wanted.angle_given = true;
+      o.wanted.angle_text = v;
+    } else if (value_of(a, "--radius", v)) {
+      double radius = 0;
+      if (!read_number(v, radius) || radius < 0) {
+        error = "--radius=" + v + ": give the radius in FS units, as in --radius=2.5";
+        return false;
+      }
+      o.switches.radius_text = v;
+    } else if (value_of(a, "--exclude", v)) {
+      for (char letter : v) {
+        if (object_type_of_letter(letter) == nullptr) {
+          error = "--exclude=" + v + ": \"" + std::string(1, letter) +
+                  "\" names no object type (N P V D L R M G B)";
+          return false;
+        }
+      }
+      o.switches.exclude += v;
+    } else if (value_of(a, "--out", v) && !v.empty()) {
+      o.output.out_dir = v;
+    } else if (value_of(a, "--svg", v) && !v.empty()) {
+      o.output.svg = v;
+    } else {
+      error = std::string(a) + " is no option of scnfit (scnfit --help lists them)";
+      return false;
+    }
+  }
+  if (o.help || o.version) return true;
+  if (o.paths.empty()) {
+    error = "name the scenery files or folders to turn (scnfit --help tells more)";
+    return false;
+  }
+  if (o.wanted.angle_given && o.center.kind == FitOptions::CenterKind::kFit) {
+    error = "--angle and --center=fit: a given angle leaves the center to be given too";
+    return false;
+  }
+  return true;
+}
+
+// The exit codes as one paragraph, wrapped before 95 columns; a code stays
+// with the word after it.
+static std::string exit_status_text() {
+  std::vector<std::string> words{"Exit", "status:"};
+  for (size_t i = 0; i < std::size(kFitExitMeanings); ++i) {
+    const ExitMeaning& e = kFitExitMeanings[i];
+    std::string item =
+        std::to_string(e.code) + " " + e.meaning + (i + 1 < std::size(kFitExitMeanings) ? ";" : ".");
+    size_t at = item.find(' ', item.find(' ') + 1);
+    words.push_back(item.substr(0, at));
+    while (at != std::string::npos) {
+      size_t next = item.find(' ', at + 1);
+      words.push_back(item.substr(at + 1, next == std::string::npos ? next : next - at - 1));
+      at = next;
+    }
+  }
+  std::string text, line;
+  for (const std::string& w : words) {
+    if (!line.empty() && line.size() + 1 + w.size() > 94) {
+      text += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + w;
+  }
+  return text + line + "\n";
+}
+
+void print_fit_help(RunContext& ctx) {
+  emit(ctx,
+       "Usage: scnfit [OPTION]... FILE|FOLDER...\n"
+       "Find the turn that carries a scene onto what its author wants, report it with the scnturn\n"
+       "command line that makes it, and with --apply make it. Every file named, and every .SC1 and\n"
+       ".DY1 file of a folder named, turns by one angle about one center.\n"
+       "\n"
+       "What the scene should become (each may be repeated):\n"
+       "  --runway=NUMBER:HEADING  every runway numbered NUMBER should point at HEADING degrees\n"
+       "  --point=E,N:E2,N2        the position East E, North N (FS units) should land at E2, N2;\n"
+       "                           it snaps to the nearest stored position within %g FS units\n"
+       "  --angle=DEGREES          no fit: turn by this angle, read as scnturn reads it\n"
+       "The center of rotation:\n"
+       "  --center=header          the header's boundary center of the first static file (default)\n"
+       "  --center=N,E             North and East in FS units\n"
+       "  --center=fit             found with the angle, from two points or more\n"
+       "As scnturn's switches:\n"
+       "  --radius=FS              /R: only objects within this radius of the center\n"
+       "  --exclude=LETTERS        /X: leave these object types as they are (N P V D L R M G B)\n"
+       "  --dynamic                /D: also each static file's .DY1 beside it, in any letter case\n"
+       "Output:\n"
+       "  --apply                  write the turned files (the report alone otherwise)\n"
+       "  --out=DIR                write them into DIR (made if missing), not beside each input\n"
+       "  --json                   the report as one JSON object\n"
+       "  --svg=FILE               the map of the first file, with what was wanted drawn on it\n"
+       "                           (--svg=- on standard output, the report then on standard error)\n"
+       "  --help, --version\n"
+       "  --                       ends the options: every argument after it is a path\n"
+       "\n"
+       "%s",
+       kSnapDistance, exit_status_text().c_str());
+}
+
+}  // namespace scnturn
