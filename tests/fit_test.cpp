@@ -242,7 +242,11 @@ TEST(Scnfit, WhatNoTurnCanGiveIsRefusedWithItsOwnExitCode) {
   for (const auto& c : cases) {
     auto r = dir.run_program(SCNFIT_PATH, c.args);
     EXPECT_EQ(r.exit_code, c.code) << ::testing::PrintToString(c.args) << "\n" << r.err;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    if (*c.says == '\0') {
+      EXPECT_EQ(r.err, "") << ::testing::PrintToString(c.args);  // nothing to say
+    } else {
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
   }
 }
 

@@ -39,12 +39,13 @@ TEST(Streams, AReaderThatStopsEarlyLosesNoOutputFile) {
 }
 
 // Under nohup a hangup must not end a run, even one whose listing waits for
-// a slow reader.
+// a slow reader: the hangup comes once the listing has begun.
 TEST(Streams, AHangupIgnoredAtStartDoesNotEndTheRun) {
   ScratchDir dir;
   dir.write("BIG.SC1", long_listing_file());
   const std::string prefix =
-      "trap '' HUP; mkfifo listing; (exec 3<listing; sleep 0.3; kill -HUP $$; sleep 0.2; cat <&3 >/dev/null) "
+      "trap '' HUP; mkfifo listing; (exec 3<listing; head -c 1 <&3 >/dev/null; kill -HUP $$; cat <&3 "
+      ">/dev/null) "
       "& "
       "exec >listing;";
   ProgramResult r = dir.run({"BIG.SC1", "30", "/T"}, prefix);
