@@ -3,34 +3,11 @@
 // sets the angle and the center; and a picture of the new map under the
 // map, placed by two of its points. The page fits nothing itself: placing
 // the picture is its own drawing arithmetic.
+import { mapGeometry, similarity, toFs, toPixels } from "./map-geometry.mjs";
+import { distanceText, headingText, kInternalPerFs, metresText, pixelText, positionText } from "./quantities.mjs";
 import { latin1, runScnfit } from "./scnturn-api.mjs";
 
 const $ = (id) => document.getElementById(id);
-
-// ---- The map's own numbers ----------------------------------------------------------
-
-// Where the map puts FS units: x = x0 + ppf E, y = y0 - ppf N, in the map's
-// pixels; and every point it draws, with its object's type.
-export function mapGeometry(svg) {
-  const frame = /data-x0="([-0-9.]+)" data-y0="([-0-9.]+)" data-pixels-per-fs="([-0-9.]+)"/.exec(svg);
-  const size = /viewBox="0 0 ([0-9.]+) ([0-9.]+)"/.exec(svg);
-  if (!frame || !size) return null;
-  const points = [];
-  let type = "";
-  const pattern = /<g class="object ([a-z-]+)">|<g class="point ([a-z-]+)[^"]*" data-code="([0-9A-F]{2})" data-before="([-0-9.]+),([-0-9.]+)" data-after="([-0-9.]+),([-0-9.]+)"/g;
-  for (const m of svg.matchAll(pattern)) {
-    if (m[1]) {
-      type = m[1];
-      continue;
-    }
-    points.push({ type, kind: m[2], code: m[3], before: [Number(m[4]), Number(m[5])], after: [Number(m[6]), Number(m[7])] });
-  }
-  return { x0: Number(frame[1]), y0: Number(frame[2]), ppf: Number(frame[3]), width: Number(size[1]),
-           height: Number(size[2]), points };
-}
-
-const toPixels = (g, [east, north]) => [g.x0 + g.ppf * east, g.y0 - g.ppf * north];
-const toFs = (g, [x, y]) => [(x - g.x0) / g.ppf, (g.y0 - y) / g.ppf];
 
 // A click on the sheet, in the map's pixels.
 function sheetPixels(event, g) {
@@ -38,19 +15,8 @@ function sheetPixels(event, g) {
   return [(event.clientX - box.left) * g.width / box.width, (event.clientY - box.top) * g.height / box.height];
 }
 
-// ---- Placing a picture by two points ---------------------------------------------------
-
-// The similarity z -> a z + b (as complex numbers) that carries the picture's
-// pixels p1, p2 onto the map's pixels w1, w2: a turns and scales, b moves.
-export function similarity([p1, p2], [w1, w2]) {
-  const dz = [p2[0] - p1[0], p2[1] - p1[1]];
-  const dw = [w2[0] - w1[0], w2[1] - w1[1]];
-  const d = dz[0] * dz[0] + dz[1] * dz[1];
-  if (d === 0) return null;
-  const a = [(dw[0] * dz[0] + dw[1] * dz[1]) / d, (dw[1] * dz[0] - dw[0] * dz[1]) / d];
-  const b = [w1[0] - (a[0] * p1[0] - a[1] * p1[1]), w1[1] - (a[0] * p1[1] + a[1] * p1[0])];
-  return { a, b };
-}
+// Whether scnfit's wanted position (to a millionth) is the one the page asked for.
+const sameWant = (reported, asked) => Math.abs(reported[0] - asked[0]) < 6e-7 && Math.abs(reported[1] - asked[1]) < 6e-7;
 
 // ---- The panel ----------------------------------------------------------------------------
 
@@ -94,7 +60,7 @@ export function wireAlign(hooks) {
       const row = body.insertRow();
       const label = String(number).padStart(2, "0");
       row.insertCell().textContent = label;
-      row.insertCell().textContent = state.runways.filter((w) => w.number === number).map((w) => w.heading.toFixed(3)).join(", ");
+      row.insertCell().textContent = state.runways.filter((w) => w.number === number).map((w) => headingText(w.heading)).join(", ");
       const input = document.createElement("input");
       input.type = "text";
       input.inputMode = "decimal";
@@ -142,7 +108,7 @@ export function wireAlign(hooks) {
         say("No drawn point near there: click on one of the file's points.");
         return true;
       }
-      const label = `${p.type}, record 0x${p.code}, at E ${p.before[0].toFixed(5)}, N ${p.before[1].toFixed(5)}`;
+      const label = `${p.type}, record 0x${p.code}, at E ${positionText(p.before[0])}, N ${positionText(p.before[1])}`;
       if (state.picking === "picture-scene") {
         pictureMarkPosition(p.before, label);
         return true;
@@ -162,7 +128,7 @@ export function wireAlign(hooks) {
     if (!p || p.want) return;
     p.want = position;
     state.picking = null;
-    say(`Wanted at E ${position[0].toFixed(5)}, N ${position[1].toFixed(5)}.`);
+    say(`Wanted at E ${positionText(position[0])}, N ${positionText(position[1])}.`);
     showConstraints();
     drawLines();
     requestFit();
@@ -184,7 +150,7 @@ export function wireAlign(hooks) {
       list.append(item);
     };
     state.points.forEach((p, i) => {
-      const want = p.want ? ` to E ${p.want[0].toFixed(5)}, N ${p.want[1].toFixed(5)}` : " (where it belongs: not yet given)";
+      const want = p.want ? ` to E ${positionText(p.want[0])}, N ${positionText(p.want[1])}` : " (where it belongs: not yet given)";
       add(`Point ${p.label}${want}`, errors.points[i], () => {
         state.points.splice(i, 1);
         if (state.picking === "want" && i === state.points.length) state.picking = null;
@@ -203,19 +169,23 @@ export function wireAlign(hooks) {
     }
   }
 
-  // Each constraint's error in the latest fit, as scnfit reports it.
+  // Each constraint's error in the latest fit, as scnfit reports it: a
+  // point's by where scnfit says it was wanted, each constraint once.
   function constraintErrors() {
     const out = { points: [], runways: {} };
     if (!state.result) return out;
     const points = state.result.constraints.filter((c) => c.kind === "point");
-    let i = 0;
+    const taken = new Set();
     state.points.forEach((p, n) => {
       if (!p.want) return;
-      const c = points[i++];
-      if (c) out.points[n] = `off by ${c.error.toFixed(5)} FS units (${c.error_m.toFixed(1)} m)`;
+      const at = points.findIndex((c, i) => !taken.has(i) && sameWant(c.want, p.want));
+      if (at < 0) return;
+      taken.add(at);
+      const c = points[at];
+      out.points[n] = `off by ${distanceText(c.error)} FS units (${metresText(c.error_m)} m)`;
     });
     for (const c of state.result.constraints.filter((k) => k.kind === "runway")) {
-      const text = `heading now ${c.got.toFixed(3)}, off by ${c.error.toFixed(3)} degrees`;
+      const text = `heading now ${headingText(c.got)}, off by ${headingText(c.error)} degrees`;
       out.runways[c.number] = out.runways[c.number] ? `${out.runways[c.number]}; ${text}` : text;
     }
     return out;
@@ -254,6 +224,7 @@ export function wireAlign(hooks) {
     if (!files || asking === 0) {
       state.result = null;
       $("fit-result").textContent = files ? "Nothing to fit yet: type a runway's heading or pick a point." : "";
+      $("fit-result").classList.remove("bad");
       showConstraints();
       return;
     }
@@ -269,7 +240,7 @@ export function wireAlign(hooks) {
     }
     state.result = JSON.parse(latin1(r.stdout));
     $("fit-result").classList.remove("bad");
-    const centerFs = `N ${(state.result.north / 65536).toFixed(5)}, E ${(state.result.east / 65536).toFixed(5)} FS units`;
+    const centerFs = `N ${positionText(state.result.north / kInternalPerFs)}, E ${positionText(state.result.east / kInternalPerFs)} FS units`;
     $("fit-result").textContent = `Turn by ${state.result.angle_text} degrees about ${centerFs} (${state.result.center}).`;
     hooks.setFit(state.result);
     showConstraints();
@@ -336,7 +307,7 @@ export function wireAlign(hooks) {
     if (pic.marks.length >= 2 || (pic.marks.length && !pic.marks[pic.marks.length - 1].fs)) pic.marks = [];
     pic.marks.push({ pixel: at, fs: null });
     pic.placed = null;
-    $("picture-note").textContent = `Picture point ${pic.marks.length} at (${at[0].toFixed(0)}, ${at[1].toFixed(0)}): ` +
+    $("picture-note").textContent = `Picture point ${pic.marks.length} at (${pixelText(at[0])}, ${pixelText(at[1])}): ` +
                                     "type its E and N, or pick the scene point it shows.";
     placePicture();
   }
@@ -347,7 +318,7 @@ export function wireAlign(hooks) {
     state.picking = null;
     if (!mark || mark.fs) return;
     mark.fs = fs;
-    $("picture-note").textContent = `Picture point ${pic.marks.length} is E ${fs[0].toFixed(5)}, N ${fs[1].toFixed(5)}` +
+    $("picture-note").textContent = `Picture point ${pic.marks.length} is E ${positionText(fs[0])}, N ${positionText(fs[1])}` +
                                     (label ? ` (${label})` : "") + (pic.marks.length < 2 ? ". Now a second point." : ": placed.");
     if (pic.marks.length === 2) pic.placed = pic.marks.map((m) => ({ ...m }));
     placePicture();
@@ -423,7 +394,6 @@ export function wireAlign(hooks) {
 
   return {
     onMapClick,
-    // A new map: its numbers, the lines and the picture follow it.
     // New maps (a scene's files each have one, in one frame): their numbers,
     // and the lines and the picture follow them.
     onMap(maps) {

@@ -4,6 +4,12 @@
 import { latin1, loadPrograms, runScnfit, runScnplot, runScnturn } from "./scnturn-api.mjs";
 import { zipSync } from "./vendor/fflate/fflate.mjs";
 import { wireAlign } from "./align.mjs";
+import { kListingShown, shownListing, showListing, showStats, wireFindBox } from "./listing-panel.mjs";
+import { frameOfMaps, mapGeometry, mapSize } from "./map-geometry.mjs";
+import { decodeEntities, kindOf, pairStem, shellWord } from "./names.mjs";
+import { newestOnly } from "./newest-only.mjs";
+import { applyView, fitSheet, mapSheet, wireMapView } from "./map-view.mjs";
+import { kInternalPerFs, listedPositionText } from "./quantities.mjs";
 import { sampleFiles } from "./sample.mjs";
 import { commandStem, headerCenter, kDynamicKind, kindWord, kStaticKind, nameBytes, relatedDynamicName, shownName } from "./scenery.mjs";
 
@@ -26,33 +32,6 @@ const page = {
   settled,
 };
 window.scnturnPage = page;
-
-// ---- Names, as the command line forms them ----------------------------------
-
-// The stem by which a static and a dynamic file pair up: before the first dot.
-const pairStem = (name) => name.split(".")[0].toLowerCase();
-const extension = (name) => (name.includes(".") ? name.slice(name.indexOf(".") + 1).toLowerCase() : "");
-
-// A file's part on the page: by its extension, else by its kind word.
-function kindOf(file) {
-  const ext = extension(file.name);
-  if (ext === "sc1") return "static";
-  if (ext === "dy1") return "dynamic";
-  const kind = kindWord(file.bytes);
-  return kind === kStaticKind ? "static" : kind === kDynamicKind ? "dynamic" : "unknown";
-}
-
-// The text of an SVG text element, its five entities undone.
-function decodeEntities(text) {
-  const names = { amp: "&", lt: "<", gt: ">", quot: '"', apos: "'" };
-  return text.replace(/&(amp|lt|gt|quot|apos);/g, (_, name) => names[name]);
-}
-
-// A word a POSIX shell takes as it stands, or quoted so that it does.
-function shellWord(word) {
-  if (/^[A-Za-z0-9_./@%+=:,-]+$/.test(word)) return word;
-  return `'${word.replace(/'/g, "'\\''")}'`;
-}
 
 // ---- The files ----------------------------------------------------------------
 
@@ -160,7 +139,7 @@ function showHeaderCenter() {
     return;
   }
   const { east, north } = center;
-  note.textContent = `From the header: N ${(north / 65536).toFixed(3)}, E ${(east / 65536).toFixed(3)} FS units ` +
+  note.textContent = `From the header: N ${listedPositionText(north)}, E ${listedPositionText(east)} FS units ` +
                      `(/N${north} /E${east} internal units), unless /N or /E below replace it.`;
 }
 
@@ -231,21 +210,15 @@ const sceneFrame = { key: "", frame: null };
 async function sceneFrameFor(center) {
   const key = `${chosen.scene.map((f) => f.name).join("\n")}|${center.north}|${center.east}`;
   if (sceneFrame.key === key) return sceneFrame.frame;
-  let south = Infinity, west = Infinity, north = -Infinity, east = -Infinity;
+  const geometries = [];
   for (const f of chosen.scene) {
     const name = nameBytes(f.name);
     const r = await runScnplot(["--frame=turn", name, "0", `/N${center.north}`, `/E${center.east}`], { [name]: f.bytes });
-    const m = /data-x0="([-0-9.]+)" data-y0="([-0-9.]+)" data-pixels-per-fs="([-0-9.]+)"/.exec(latin1(r.stdout.subarray(0, 8192)));
-    if (!m) continue;
-    const [x0, y0, ppf] = m.slice(1).map(Number);
-    // The drawing area: 900 pixels inside a margin of 60.
-    west = Math.min(west, (60 - x0) / ppf);
-    east = Math.max(east, (960 - x0) / ppf);
-    north = Math.max(north, (y0 - 60) / ppf);
-    south = Math.min(south, (y0 - 960) / ppf);
+    const g = mapGeometry(latin1(r.stdout.subarray(0, 8192)));
+    if (g) geometries.push(g);
   }
   sceneFrame.key = key;
-  sceneFrame.frame = Number.isFinite(south) ? `${south},${west},${north},${east}` : null;
+  sceneFrame.frame = frameOfMaps(geometries);
   return sceneFrame.frame;
 }
 
@@ -289,132 +262,9 @@ function nameProblem() {
   return chosen.main ? "" : "Open a scenery file first.";
 }
 
-// Work done for the newest state only: asked while it is going, it goes once
-// more when it is done, however often it was asked meanwhile.
-function newestOnly(work) {
-  let going = false;
-  let wanted = false;
-  const request = async () => {
-    wanted = true;
-    if (going) return;
-    going = true;
-    try {
-      while (wanted) {
-        wanted = false;
-        await work();
-      }
-    } finally {
-      going = false;
-      notifySettled();
-    }
-  };
-  request.going = () => going;
-  return request;
-}
-
 // ---- The map: drawn again and again while the angle moves ------------------------
 
 let mapUrl = null;
-
-// The map's zoom and pan: a scale about the map box's top left corner and a
-// shift, kept while the map is drawn again.
-const view = { scale: 1, x: 0, y: 0 };
-
-function applyView() {
-  const layer = $("map-layer");
-  if (layer) layer.style.transform = `translate(${view.x}px, ${view.y}px) scale(${view.scale})`;
-}
-
-// The map's layer: the whole box, zoomed and panned; in it the sheet, the
-// map's own rectangle, holding the picture under the map, the map, and the
-// lines of what is wanted over it, all in the map's pixels.
-function mapSheet() {
-  let layer = $("map-layer");
-  if (!layer) {
-    layer = document.createElement("div");
-    layer.id = "map-layer";
-    const sheet = document.createElement("div");
-    sheet.id = "map-sheet";
-    layer.append(sheet);
-    $("map").replaceChildren(layer);
-  }
-  return $("map-sheet");
-}
-
-// The sheet fitted into the box at the map's proportions, as an image's
-// "contain" would fit it.
-function fitSheet(width, height) {
-  const sheet = mapSheet();
-  const box = $("map").getBoundingClientRect();
-  const scale = Math.min(box.width / width, box.height / height);
-  Object.assign(sheet.style, { width: `${width * scale}px`, height: `${height * scale}px`,
-                               left: `${(box.width - width * scale) / 2}px`,
-                               top: `${(box.height - height * scale) / 2}px` });
-}
-
-// Zooms by `factor` about the point (px, py) of the map box.
-function zoomAt(factor, px, py) {
-  const scale = Math.min(40, Math.max(1, view.scale * factor));
-  view.x = px - (px - view.x) * (scale / view.scale);
-  view.y = py - (py - view.y) * (scale / view.scale);
-  view.scale = scale;
-  if (scale === 1) view.x = view.y = 0;
-  applyView();
-}
-
-function zoomAtCenter(factor) {
-  const box = $("map").getBoundingClientRect();
-  zoomAt(factor, box.width / 2, box.height / 2);
-}
-
-function pan(dx, dy) {
-  if (view.scale === 1) return;
-  view.x += dx;
-  view.y += dy;
-  applyView();
-}
-
-function wireMapView() {
-  const map = $("map");
-  map.addEventListener("wheel", (e) => {
-    e.preventDefault();
-    const box = map.getBoundingClientRect();
-    zoomAt(e.deltaY < 0 ? 1.25 : 0.8, e.clientX - box.left, e.clientY - box.top);
-  }, { passive: false });
-  let drag = null;
-  let moved = 0;
-  map.addEventListener("pointerdown", (e) => {
-    drag = { x: e.clientX, y: e.clientY };
-    moved = 0;
-    map.setPointerCapture(e.pointerId);
-  });
-  map.addEventListener("pointermove", (e) => {
-    if (!drag) return;
-    moved += Math.abs(e.clientX - drag.x) + Math.abs(e.clientY - drag.y);
-    pan(e.clientX - drag.x, e.clientY - drag.y);
-    drag = { x: e.clientX, y: e.clientY };
-  });
-  // A click that did not drag: the Align panel may be picking a point.
-  map.addEventListener("click", (e) => {
-    if (moved < 4 && align) align.onMapClick(e);
-  });
-  const stop = () => {
-    drag = null;
-  };
-  map.addEventListener("pointerup", stop);
-  map.addEventListener("pointercancel", stop);
-  map.addEventListener("keydown", (e) => {
-    const keys = { "+": () => zoomAtCenter(1.25), "=": () => zoomAtCenter(1.25), "-": () => zoomAtCenter(0.8),
-                   "0": () => zoomAtCenter(0), ArrowLeft: () => pan(40, 0), ArrowRight: () => pan(-40, 0),
-                   ArrowUp: () => pan(0, 40), ArrowDown: () => pan(0, -40) };
-    if (!keys[e.key]) return;
-    e.preventDefault();
-    keys[e.key]();
-  });
-  $("zoom-in").addEventListener("click", () => zoomAtCenter(1.25));
-  $("zoom-out").addEventListener("click", () => zoomAtCenter(0.8));
-  $("zoom-fit").addEventListener("click", () => zoomAtCenter(0));
-}
 
 function showNoMap(why) {
   const note = document.createElement("p");
@@ -473,8 +323,7 @@ const requestMap = newestOnly(async () => {
   }
   const sheet = mapSheet();
   const svgText = latin1(result.stdout.subarray(0, 4096));
-  const size = /viewBox="0 0 ([0-9.]+) ([0-9.]+)"/.exec(svgText);
-  page.mapSize = size ? [Number(size[1]), Number(size[2])] : [image.naturalWidth, image.naturalHeight];
+  page.mapSize = mapSize(svgText) || [image.naturalWidth, image.naturalHeight];
   fitSheet(...page.mapSize);
   for (const old of sheet.querySelectorAll("img.map-image")) {
     if (old.src !== mapUrl) URL.revokeObjectURL(old.src);
@@ -501,7 +350,7 @@ const requestMap = newestOnly(async () => {
   $("map").setAttribute("aria-label", title ? `Map: ${decodeEntities(title[1])}` : "Map of the rotation");
   page.mapFrames.push(performance.now());
   if (page.mapFrames.length > 1000) page.mapFrames.splice(0, 500);
-});
+}, () => notifySettled());
 
 // ---- The run: outputs, listing, messages -----------------------------------------
 
@@ -528,7 +377,7 @@ const run = newestOnly(async () => {
     return;
   }
   showResult(result, "");
-});
+}, () => notifySettled());
 
 // scnfit's run over the scene: each file's outcome beside its name, every
 // output to download, and all of them in one zip.
@@ -631,101 +480,6 @@ function showResult(result, problem) {
   });
 }
 
-// ---- The listing and its find box -------------------------------------------------
-
-// The most of a listing the page shows: its first and last parts, the whole
-// to download. A full file's listing with /T can run to hundreds of megabytes,
-// more than a page can hold as text.
-const kListingShown = 4 << 20;
-const kListingPart = 1 << 20;
-
-function shownListing(stdout) {
-  if (stdout.length <= kListingShown) return latin1(stdout);
-  const left = stdout.length - 2 * kListingPart;
-  return `${latin1(stdout.subarray(0, kListingPart))}\n\n... ${left} bytes of the listing left out here: ` +
-         `the whole listing is among the downloads ...\n\n${latin1(stdout.subarray(stdout.length - kListingPart))}`;
-}
-
-let listingText = "";
-let matches = [];
-let current = -1;
-
-function showListing(text) {
-  listingText = text;
-  findMatches(false);
-}
-
-function findMatches(scroll) {
-  const query = $("find").value.toLowerCase();
-  matches = [];
-  if (query !== "") {
-    const haystack = listingText.toLowerCase();
-    for (let at = haystack.indexOf(query); at >= 0 && matches.length < 100000; at = haystack.indexOf(query, at + query.length)) {
-      matches.push(at);
-    }
-  }
-  current = matches.length ? 0 : -1;
-  renderListing(scroll);
-}
-
-function renderListing(scroll) {
-  const output = $("output");
-  const query = $("find").value;
-  if (current < 0) {
-    output.textContent = listingText;
-    $("find-count").textContent = query === "" ? "" : "no match";
-    return;
-  }
-  const at = matches[current];
-  const mark = document.createElement("mark");
-  mark.textContent = listingText.slice(at, at + query.length);
-  output.replaceChildren(listingText.slice(0, at), mark, listingText.slice(at + query.length));
-  $("find-count").textContent = `${current + 1} of ${matches.length}${matches.length === 100000 ? "+" : ""}`;
-  if (scroll) {
-    output.scrollTop = Math.max(0, mark.offsetTop - output.offsetTop - output.clientHeight / 2);
-  }
-}
-
-function step(by) {
-  if (matches.length === 0) return;
-  current = (current + by + matches.length) % matches.length;
-  renderListing(true);
-}
-
-// The counts that end a listing: "  0Bh  seen 12 times", then the unexpected.
-function showStats(text) {
-  const stats = $("stats");
-  const start = text.lastIndexOf("\nRecord Types seen:\n");
-  if (start < 0) {
-    stats.innerHTML = '<p class="note">With /T the run counts every record code it met.</p>';
-    return;
-  }
-  const rows = [];
-  let unexpected = "";
-  for (const line of text.slice(start).split("\n")) {
-    const seen = /^\s*([0-9A-F]{2})h\s+seen (\d+) times$/.exec(line);
-    if (seen) rows.push([seen[1], seen[2]]);
-    const other = /^Total unexpected records: (\d+)$/.exec(line);
-    if (other) unexpected = other[1];
-  }
-  // Code and count, pair by pair, in as many columns as the width holds.
-  const list = document.createElement("dl");
-  list.className = "counts";
-  for (const [code, count] of rows) {
-    const pair = document.createElement("div");
-    const term = document.createElement("dt");
-    term.textContent = `${code}h`;
-    const value = document.createElement("dd");
-    value.textContent = `seen ${count} times`;
-    pair.append(term, value);
-    list.append(pair);
-  }
-  const total = document.createElement("p");
-  total.className = "note";
-  total.textContent = `${rows.length} record codes; unexpected records: ${unexpected || "0"}.`;
-  stats.replaceChildren(list, total);
-}
-
 // ---- Waiting for quiet (for the test) ---------------------------------------------
 
 let settledWaiters = [];
@@ -756,7 +510,7 @@ let align = null;
 function fitCenterArgs() {
   const north = Number.parseFloat($("north").value);
   const east = Number.parseFloat($("east").value);
-  return Number.isFinite(north) && Number.isFinite(east) ? [`--center=${north / 65536},${east / 65536}`] : [];
+  return Number.isFinite(north) && Number.isFinite(east) ? [`--center=${north / kInternalPerFs},${east / kInternalPerFs}`] : [];
 }
 
 function fitSwitchArgs() {
@@ -841,7 +595,9 @@ function openSample() {
 }
 
 function wire() {
-  wireMapView();
+  wireMapView((e) => {
+    if (align) align.onMapClick(e);
+  });
   $("files").addEventListener("change", (e) => e.target.files.length && openFiles(e.target.files));
   // A folder: its scenery files, by name (not its sub-folders').
   $("folder").addEventListener("change", (e) => {
@@ -885,15 +641,7 @@ function wire() {
   }
   $("north").addEventListener("input", showTypedCenter);
   $("east").addEventListener("input", showTypedCenter);
-  $("find").addEventListener("input", () => findMatches(true));
-  $("find").addEventListener("keydown", (e) => {
-    if (e.key === "Enter") {
-      e.preventDefault();
-      step(e.shiftKey ? -1 : 1);
-    }
-  });
-  $("find-next").addEventListener("click", () => step(1));
-  $("find-prev").addEventListener("click", () => step(-1));
+  wireFindBox();
   $("copy").addEventListener("click", copyCommand);
 }
 
@@ -903,7 +651,7 @@ function showTypedCenter() {
     .filter(([, text]) => text !== "")
     .map(([axis, text]) => {
       const value = Number.parseFloat(text);
-      return `${axis} ${Number.isFinite(value) ? (value / 65536).toFixed(3) : "?"}`;
+      return `${axis} ${Number.isFinite(value) ? listedPositionText(value) : "?"}`;
     });
   $("typed-center").textContent = parts.length ? `Typed: ${parts.join(", ")} FS units.` : "";
 }

@@ -12,17 +12,6 @@ export function commandStem(name) {
 }
 
 /**
- * The name scnturn writes for an input: the stem, "@.", and at most 3
- * characters after the first dot.
- * @param {string} name
- * @returns {string}
- */
-export function outputName(name) {
-  const dot = name.indexOf(".");
-  return `${commandStem(name)}@.${dot < 0 ? "" : name.slice(dot + 1, dot + 4)}`;
-}
-
-/**
  * The related dynamic file that /D opens after a static file.
  * @param {string} name the static file's name
  * @returns {string}

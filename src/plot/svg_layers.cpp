@@ -196,8 +196,13 @@ void write_map_start(Drawing& d) {
   if (d.turn <= -180) d.turn += 360;
   d.arcs = data.center_known && (data.arcs == 1 || (data.arcs == -1 && std::fabs(d.turn) <= 90));
   d.have_radius = data.center_known && data.radius_limited && std::isfinite(data.radius);
-  put(d.out, "<g id=\"map\" data-x0=\"%s\" data-y0=\"%s\" data-pixels-per-fs=\"%s\">\n",
-      num(d.v.x(0), 6).text, num(d.v.y(0), 6).text, num(d.v.pixels_per_fs, 6).text);
+  // Where FS units fall (x = x0 + ppf E, y = y0 - ppf N) and the drawing's
+  // box (x, y, width, height): what the page reads of the map.
+  put(d.out,
+      "<g id=\"map\" data-x0=\"%s\" data-y0=\"%s\" data-pixels-per-fs=\"%s\" data-drawing-box=\"%s %s %s "
+      "%s\">\n",
+      num(d.v.x(0), 6).text, num(d.v.y(0), 6).text, num(d.v.pixels_per_fs, 6).text, num(kMargin, 0).text,
+      num(kMargin, 0).text, num(kSize, 0).text, num(kSize, 0).text);
   if (d.have_radius) {
     put(d.out,
         "<circle class=\"radius\" cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"#bcbd22\" "

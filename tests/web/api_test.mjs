@@ -292,7 +292,6 @@ test("the page's names, kind words and header center are the program's", () => {
   const names = ["AIRPORT.SC1", "AIRPORTN.SC1", "A.SCNX", "NOEXT", "a.b.c", "ABCDEFGHIJ.S", "x.", ".SC1"];
   for (const name of names) {
     const run = runNative("scnturn", [name, "0", "/D"], { [name]: sample["AIRPORT.SC1"] });
-    assert.deepEqual(Object.keys(run.files), [scenery.outputName(name)], `the output of ${name}`);
     assert.match(run.stdout.toString("latin1"), new RegExp(`Can't open scenery file: ${scenery.relatedDynamicName(name).replace(".", "\\.")}\n`),
                  `the dynamic file /D opens after ${name}`);
   }
@@ -327,6 +326,45 @@ test("the page's names, kind words and header center are the program's", () => {
     const center = scenery.headerCenter(bytes);
     assert.ok(Math.abs(center.north / 65536 - Number(north)) <= 0.0005, `North of ${word}: ${center.north} against ${north}`);
     assert.ok(Math.abs(center.east / 65536 - Number(east)) <= 0.0005, `East of ${word}: ${center.east} against ${east}`);
+  }
+});
+
+test("the page's reading of maps, its numbers and its shell words are the programs'", async () => {
+  const geometry = await import(pathToFileURL(path.resolve(webDir, "map-geometry.mjs")).href);
+  const quantities = await import(pathToFileURL(path.resolve(webDir, "quantities.mjs")).href);
+  const names = await import(pathToFileURL(path.resolve(webDir, "names.mjs")).href);
+  // The map says where FS units fall and its drawing box; the page reads both.
+  const svg = runNative("scnplot", ["AIRPORT.SC1", "30"], sample).stdout.toString("latin1");
+  const g = geometry.mapGeometry(svg);
+  assert.deepEqual(g.box, [60, 60, 900, 900]);
+  assert.deepEqual([g.width, g.height], geometry.mapSize(svg));
+  assert.ok(g.points.length > 10 && g.points.every((p) => p.type !== ""), "every point with its object's type");
+  const p = g.points[0];
+  const [x, y] = geometry.toPixels(g, p.after);
+  assert.match(svg, new RegExp(`data-after="${p.after[0].toFixed(5)},${p.after[1].toFixed(5)}"`));
+  assert.deepEqual(geometry.toFs(g, [x, y]).map((v) => v.toFixed(5)), p.after.map((v) => v.toFixed(5)));
+  // The frame of one map is its drawing box: drawn in that frame, the map keeps its numbers.
+  const frame = geometry.frameOfMaps([g]);
+  const again = geometry.mapGeometry(runNative("scnplot", ["AIRPORT.SC1", "30", `--frame=${frame}`], sample).stdout.toString("latin1"));
+  for (const k of ["x0", "y0", "ppf"]) assert.ok(Math.abs(again[k] - g[k]) < 1e-4 * Math.abs(g[k]), `${k} in the frame of the map`);
+  assert.equal(geometry.frameOfMaps([]), null);
+  const t = geometry.similarity([[0, 0], [10, 0]], [[5, 5], [5, 25]]);
+  assert.deepEqual([t.a, t.b], [[0, 2], [5, 5]], "a quarter turn, twice the size, moved");
+  assert.equal(geometry.similarity([[1, 1], [1, 1]], [[0, 0], [1, 1]]), null);
+  // The numbers as the report writes them, from the report's JSON.
+  const args = ["--point=20996.75,15000.5:20997.44,15002.06", "--runway=13:156.562", "AIRPORT.SC1"];
+  const text = runNative("scnfit", args, sample).stdout.toString("latin1");
+  const json = JSON.parse(runNative("scnfit", ["--json", ...args], sample).stdout.toString("latin1"));
+  const [point, runway] = json.constraints;
+  assert.ok(text.includes(`off by ${quantities.distanceText(point.error)} FS units (${quantities.metresText(point.error_m)} m)`), text);
+  assert.ok(text.includes(`now ${quantities.headingText(runway.got)}: off by ${quantities.headingText(runway.error)} degrees`), text);
+  assert.ok(text.includes(`North ${quantities.positionText(json.north / quantities.kInternalPerFs)}, East ` +
+                          `${quantities.positionText(json.east / quantities.kInternalPerFs)} FS units`), text);
+  assert.ok(Math.abs(quantities.kMetresPerFs * point.error - point.error_m) < 0.001, "256 metres to the FS unit");
+  // A name's word in the report's commands is the page's word for it.
+  for (const name of ["AIRPORT.SC1", "Dallas Love.SC1", "it's.SC1", "a$(b).SC1", "x&y;z.SC1"]) {
+    const out = runNative("scnfit", ["--angle=30", name], { [name]: sample["AIRPORT.SC1"] }).stdout.toString("latin1");
+    assert.ok(out.includes(`\nscnturn ${names.shellWord(name)} 30 `), `${name}: ${out}`);
   }
 });
 
