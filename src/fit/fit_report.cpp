@@ -91,8 +91,9 @@ std::string constraint_text(const FitReport& r, const Constraint& c, const Names
     return "E " + number(p.east, Quantity::kPosition, kText) + ", N " +
            number(p.north, Quantity::kPosition, kText);
   };
-  std::string where = c.snapped ? c.snapped_to + names.text(r.files[c.at.file].input)
-                                : std::string("nothing stored within 0.5 FS units: as given");
+  std::string where = c.snapped
+                          ? c.snapped_to + names.text(r.files[c.at.file].input)
+                          : "nothing stored within " + shortest_text(kSnapDistance) + " FS units: as given";
   return "Point " + at(c.from) + " (" + where + "): wanted " + at(c.want) + ", now " + at(c.got) +
          ": off by " + number(c.error, Quantity::kDistance, kText) + " FS units (" +
          number(c.error * kMetresPerFs, Quantity::kMetres, kText) + " m)\n";
