@@ -3,8 +3,9 @@
 // sets the angle and the center; and a picture of the new map under the
 // map, placed by two of its points. The page fits nothing itself: placing
 // the picture is its own drawing arithmetic.
+import { constraintArgs, constraintCount, constraintErrors } from "./constraints.mjs";
 import { mapGeometry, similarity, toFs, toPixels } from "./map-geometry.mjs";
-import { distanceText, headingText, kInternalPerFs, metresText, pixelText, positionText } from "./quantities.mjs";
+import { headingText, kInternalPerFs, pixelText, positionText } from "./quantities.mjs";
 import { latin1, runScnfit } from "./scnturn-api.mjs";
 
 const $ = (id) => document.getElementById(id);
@@ -14,9 +15,6 @@ function sheetPixels(event, g) {
   const box = $("map-sheet").getBoundingClientRect();
   return [(event.clientX - box.left) * g.width / box.width, (event.clientY - box.top) * g.height / box.height];
 }
-
-// Whether scnfit's wanted position (to a millionth) is the one the page asked for.
-const sameWant = (reported, asked) => Math.abs(reported[0] - asked[0]) < 6e-7 && Math.abs(reported[1] - asked[1]) < 6e-7;
 
 // ---- The panel ----------------------------------------------------------------------------
 
@@ -137,7 +135,7 @@ function setWanted(position) {
 function showConstraints() {
   const list = $("constraints");
   list.replaceChildren();
-  const errors = constraintErrors();
+  const errors = constraintErrors(state.result, state.points);
   const add = (text, error, remove) => {
     const item = document.createElement("li");
     const span = document.createElement("span");
@@ -169,39 +167,11 @@ function showConstraints() {
   }
 }
 
-// Each constraint's error in the latest fit, as scnfit reports it: a
-// point's by where scnfit says it was wanted, each constraint once.
-function constraintErrors() {
-  const out = { points: [], runways: {} };
-  if (!state.result) return out;
-  const points = state.result.constraints.filter((c) => c.kind === "point");
-  const taken = new Set();
-  state.points.forEach((p, n) => {
-    if (!p.want) return;
-    const at = points.findIndex((c, i) => !taken.has(i) && sameWant(c.want, p.want));
-    if (at < 0) return;
-    taken.add(at);
-    const c = points[at];
-    out.points[n] = `off by ${distanceText(c.error)} FS units (${metresText(c.error_m)} m)`;
-  });
-  for (const c of state.result.constraints.filter((k) => k.kind === "runway")) {
-    const text = `heading now ${headingText(c.got)}, off by ${headingText(c.error)} degrees`;
-    out.runways[c.number] = out.runways[c.number] ? `${out.runways[c.number]}; ${text}` : text;
-  }
-  return out;
-}
-
 // ---- The fit ------------------------------------------------------------------------
 
 function fitArgs() {
-  const args = ["--json"];
-  args.push(...(fitCenter() ? ["--center=fit"] : hooks.centerArgs()));
-  args.push(...hooks.switchArgs());
-  for (const p of state.points) {
-    if (p.want) args.push(`--point=${p.from[0]},${p.from[1]}:${p.want[0]},${p.want[1]}`);
-  }
-  for (const [number, text] of Object.entries(state.wantedHeadings)) args.push(`--runway=${number}:${text}`);
-  return args;
+  return ["--json", ...(fitCenter() ? ["--center=fit"] : hooks.centerArgs()), ...hooks.switchArgs(),
+          ...constraintArgs(state.points, state.wantedHeadings)];
 }
 
 let fitting = Promise.resolve();
@@ -220,7 +190,7 @@ function requestFit() {
 async function fit(asked) {
   const files = hooks.files();
   const args = fitArgs();
-  const asking = state.points.filter((p) => p.want).length + Object.keys(state.wantedHeadings).length;
+  const asking = constraintCount(state.points, state.wantedHeadings);
   if (!files || asking === 0) {
     state.result = null;
     $("fit-result").textContent = files ? "Nothing to fit yet: type a runway's heading or pick a point." : "";

@@ -361,6 +361,25 @@ test("the page's reading of maps, its numbers and its shell words are the progra
   assert.ok(text.includes(`North ${quantities.positionText(json.north / quantities.kInternalPerFs)}, East ` +
                           `${quantities.positionText(json.east / quantities.kInternalPerFs)} FS units`), text);
   assert.ok(Math.abs(quantities.kMetresPerFs * point.error - point.error_m) < 0.001, "256 metres to the FS unit");
+  // The Align panel's constraints as scnfit's options, and scnfit's answer
+  // matched back to them by where each point was wanted, whatever the order.
+  const constraints = await import(pathToFileURL(path.resolve(webDir, "constraints.mjs")).href);
+  const asked = [{ from: [21001, 15001.25], want: [21001.49, 15000.58] }, { from: [1, 2], want: null },
+                 { from: [20996.75, 15000.5], want: [20997.44, 15002.06] }];
+  const headings = { 13: "156.562" };
+  const fitArgs = constraints.constraintArgs(asked, headings);
+  assert.deepEqual(fitArgs, ["--point=21001,15001.25:21001.49,15000.58", "--point=20996.75,15000.5:20997.44,15002.06",
+                             "--runway=13:156.562"]);
+  assert.equal(constraints.constraintCount(asked, headings), 3);
+  const answer = JSON.parse(runNative("scnfit", ["--json", ...fitArgs.reverse(), "AIRPORT.SC1"], sample).stdout.toString("latin1"));
+  const answerText = runNative("scnfit", [...fitArgs, "AIRPORT.SC1"], sample).stdout.toString("latin1");
+  const errors = constraints.constraintErrors(answer, asked);
+  assert.equal(errors.points.length, 3);
+  assert.equal(errors.points[1], undefined, "a point not yet placed has no error");
+  for (const n of [0, 2]) assert.ok(answerText.includes(`: ${errors.points[n]}\n`), `point ${n}: ${errors.points[n]}`);
+  assert.ok(answerText.includes(errors.runways[13].replace("heading now", "now").replace(", off by", ": off by")), errors.runways[13]);
+  assert.deepEqual(constraints.constraintErrors(null, asked), { points: [], runways: {} });
+
   // A name's word in the report's commands is the page's word for it.
   for (const name of ["AIRPORT.SC1", "Dallas Love.SC1", "it's.SC1", "a$(b).SC1", "x&y;z.SC1"]) {
     const out = runNative("scnfit", ["--angle=30", name], { [name]: sample["AIRPORT.SC1"] }).stdout.toString("latin1");
