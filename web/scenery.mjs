@@ -34,6 +34,13 @@ export function kindWord(bytes) {
 export const kStaticKind = 3;
 export const kDynamicKind = 2;
 
+/** A static file's header: 34 bytes, the boundary center's East at 26 and North at 30. */
+export const kStaticHeaderLength = 34;
+const kBoundaryEastOffset = 26;
+const kBoundaryNorthOffset = 30;
+/** A dynamic file's header: 12 bytes. */
+export const kDynamicHeaderLength = 12;
+
 /**
  * The boundary center of a static file's header, in internal units (FS units
  * x 65536): East at offset 26, North at 30, each a little-endian 32-bit word
@@ -42,10 +49,10 @@ export const kDynamicKind = 2;
  * @returns {{ north: number, east: number } | null}
  */
 export function headerCenter(bytes) {
-  if (bytes.length < 34) return null;
+  if (bytes.length < kStaticHeaderLength) return null;
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const unbias = (offset) => (view.getUint32(offset, true) + 0x40000000) % 2 ** 32;
-  return { east: unbias(26), north: unbias(30) };
+  return { east: unbias(kBoundaryEastOffset), north: unbias(kBoundaryNorthOffset) };
 }
 
 /**

@@ -316,6 +316,15 @@ test("the page's names, kind words and header center are the program's", () => {
   assert.match(runNative("scnturn", ["K.SC1", "0"], { "K.SC1": Uint8Array.of(0, 0, 3, 0) }).stdout.toString("latin1"),
                /^Scenery file too short: K\.SC1 \(4 bytes\)\n/);
   assert.equal(scenery.headerCenter(new Uint8Array(33)), null);
+  // The headers' lengths: one byte short, the program refuses the file as too short.
+  for (const [kind, length] of [[scenery.kStaticKind, scenery.kStaticHeaderLength], [scenery.kDynamicKind, scenery.kDynamicHeaderLength]]) {
+    for (const size of [length - 1, length]) {
+      const bytes = new Uint8Array(size);
+      bytes[2] = kind;
+      const out = runNative("scnturn", ["H.SC1", "0", "/N0", "/E0"], { "H.SC1": bytes }).stdout.toString("latin1");
+      assert.equal(out.includes("Scenery file too short"), size < length, `kind ${kind}, ${size} bytes: ${out}`);
+    }
+  }
   for (const word of [0, 1, 0x3fffffff, 0x40000000, 0xbfffffff, 0xc0000000, 0xffffffff, 123456789]) {
     const bytes = sample["AIRPORT.SC1"].slice();
     const view = new DataView(bytes.buffer);
