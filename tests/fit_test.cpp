@@ -227,8 +227,9 @@ TEST(Scnfit, WhatNoTurnCanGiveIsRefusedWithItsOwnExitCode) {
       {{"--angle=30", "--apply", "--out=o", "A.SC1", "AIRPORT.SC1", "A.SC1.bak"}, 5, "is another input's"},
       // The edges of what the options take.
       {{"--runway=36:10", "AIRPORT.SC1"}, 8, "no runway of the files is numbered 36"},
-      {{"--runway=37:10", "AIRPORT.SC1"}, 4, "1 to 36"},
-      {{"--runway=0:10", "AIRPORT.SC1"}, 4, "1 to 36"},
+      {{"--runway=37:10", "AIRPORT.SC1"}, 4, "0 to 36"},
+      {{"--runway=-1:10", "AIRPORT.SC1"}, 4, "0 to 36"},
+      {{"--runway=0:10", "AIRPORT.SC1"}, 8, "no runway of the files is numbered 00"},
       {{"--runway=13:1e20", "AIRPORT.SC1"}, 4, "the heading lies from -360 to 720 degrees"},
       {{"--runway=13:720.001", "AIRPORT.SC1"}, 4, "the heading lies from -360 to 720 degrees"},
       {{"--runway=13:-360.001", "AIRPORT.SC1"}, 4, "the heading lies from -360 to 720 degrees"},
@@ -272,6 +273,25 @@ TEST(Scnfit, EveryFileWrittenIsWhatItsPrintedCommandWrites) {
     std::string output = command[0].substr(0, command[0].find('.')) + "@.SC1";
     EXPECT_EQ(dir.read(output), by_hand.read(output)) << output;
   }
+}
+
+// A runway is named by the number the listing shows, 0 to 36: the sample
+// turned by -40 degrees holds a runway 00, which "0" and "00" both name.
+TEST(Scnfit, ARunwayIsNamedAsTheListingShowsItFromZeroTo36) {
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", sample::airport_static());
+  auto turned = dir.run({"AIRPORT.SC1", "-40", "/T"});
+  ASSERT_EQ(turned.exit_code, 0);
+  ASSERT_NE(turned.out.find("-> 00"), std::string::npos) << "the sample's runway 03 becomes 00";
+  dir.write("R00.SC1", dir.read("AIRPORT@.SC1"));
+  std::string angles[2];
+  for (int i = 0; i < 2; ++i) {
+    auto r = dir.run_program(SCNFIT_PATH, {i == 0 ? "--runway=0:10" : "--runway=00:10", "--json", "R00.SC1"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("{\"kind\": \"runway\", \"number\": 0,"), std::string::npos) << r.out;
+    angles[i] = field(r.out, "angle_text");
+  }
+  EXPECT_EQ(angles[0], angles[1]);
 }
 
 // One file named in several spellings is one file, turned and written once.

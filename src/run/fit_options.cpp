@@ -71,9 +71,9 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
       size_t colon = v.find(':');
       double number = 0, heading = 0;
       if (colon == std::string::npos || !read_number(v.substr(0, colon), number) ||
-          !read_number(v.substr(colon + 1), heading) || number != static_cast<int>(number) || number < 1 ||
+          !read_number(v.substr(colon + 1), heading) || number != static_cast<int>(number) || number < 0 ||
           number > 36) {
-        error = "--runway=" + v + ": give the runway's number, 1 to 36, and the heading it should have, " +
+        error = "--runway=" + v + ": give the runway's number, 0 to 36 as the listing shows it, and the heading it should have, " +
                 "as in --runway=13:137.2";
         return false;
       }
