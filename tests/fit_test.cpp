@@ -225,6 +225,8 @@ TEST(Scnfit, WhatNoTurnCanGiveIsRefusedWithItsOwnExitCode) {
       {{"--bogus", "AIRPORT.SC1"}, 4, "--bogus is no option"},
       {{"--angle=30", "--apply", "A.SC1", "./A.SC1"}, 0, ""},
       {{"--angle=30", "--apply", "--out=o", "A.SC1", "AIRPORT.SC1", "A.SC1.bak"}, 5, "is another input's"},
+      {{"--angle=30", "--out=o", "AIRPORT.SC1"}, 4, "without --apply none is written"},
+      {{"--angle=30", "--dynamic", "A.SC1"}, 0, "A.SC1: --dynamic found no A.DY1 beside it (in any letter case)"},
       // The edges of what the options take.
       {{"--runway=36:10", "AIRPORT.SC1"}, 8, "no runway of the files is numbered 36"},
       {{"--runway=37:10", "AIRPORT.SC1"}, 4, "0 to 36"},

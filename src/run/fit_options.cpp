@@ -147,6 +147,10 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
     error = "--angle and --center=fit: a given angle leaves the center to be given too";
     return false;
   }
+  if (!o.output.out_dir.empty() && !o.output.apply) {
+    error = "--out=" + o.output.out_dir + ": the folder of the written files, and without --apply none is written";
+    return false;
+  }
   return true;
 }
 
