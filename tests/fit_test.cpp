@@ -217,7 +217,27 @@ TEST(Scnfit, WhatNoTurnCanGiveIsRefusedWithItsOwnExitCode) {
       {{"--runway=22:10", "AIRPORT.SC1"}, 8, "no runway of the files is numbered 22"},
       {{"--center=fit", "--point=21001,15001:21002,15002", "AIRPORT.SC1"}, 9, "two points or more"},
       {{"AIRPORT.SC1"}, 9, "nothing to fit"},
-      {{"--point=21001,15001:21002,15002", "AIRPORT.SC1"}, 10, "no turn changes distances"},
+      {{"--point=21001,15001:21002,15002", "AIRPORT.SC1"}, 10, "no turn about the center changes that"},
+      {{"--point=21001,15001.25:21002,15001.25", "AIRPORT.SC1"},
+       10,
+       "--point=21001,15001.25:21002,15001.25: it lies 1.60078 FS units from the center and is wanted "
+       "2.35850 away"},
+      {{"--point=21001,15001:21002,15002", "--point=20997,15000:20998,15001", "AIRPORT.SC1"},
+       10,
+       "apart than the stored ones: no turn changes distances"},
+      {{"--point=21000,15000:21000,15000", "AIRPORT.SC1"},
+       9,
+       "it lies on the center of rotation, which no turn moves"},
+      // A point that snaps to nothing is said, with the nearest stored
+      // position, and the swap where that snaps.
+      {{"--point=20000,15000:20001,15000", "--runway=13:156.562", "AIRPORT.SC1"},
+       0,
+       "scnfit: --point=20000,15000:20001,15000: nothing stored within 0.5 FS units, the nearest at E "
+       "20996.75000, "
+       "N 15000.50000, 996.75013 FS units away: used as given\n"},
+      {{"--point=15000.5,20996.75:15002.06,20997.44", "--runway=13:156.562", "AIRPORT.SC1"},
+       0,
+       "used as given (typed North first? --point=20996.75,15000.5:20997.44,15002.06 snaps)\n"},
       {{"--center=fit", "--point=21001,15001:21002,15002", "--point=20997,15000:20998,15001", "AIRPORT.SC1"},
        11,
        "need a shift"},
@@ -226,7 +246,9 @@ TEST(Scnfit, WhatNoTurnCanGiveIsRefusedWithItsOwnExitCode) {
       {{"--angle=30", "--apply", "A.SC1", "./A.SC1"}, 0, ""},
       {{"--angle=30", "--apply", "--out=o", "A.SC1", "AIRPORT.SC1", "A.SC1.bak"}, 5, "is another input's"},
       {{"--angle=30", "--out=o", "AIRPORT.SC1"}, 4, "without --apply none is written"},
-      {{"--angle=30", "--dynamic", "A.SC1"}, 0, "A.SC1: --dynamic found no A.DY1 beside it (in any letter case)"},
+      {{"--angle=30", "--dynamic", "A.SC1"},
+       0,
+       "A.SC1: --dynamic found no A.DY1 beside it (in any letter case)"},
       // The edges of what the options take.
       {{"--runway=36:10", "AIRPORT.SC1"}, 8, "no runway of the files is numbered 36"},
       {{"--runway=37:10", "AIRPORT.SC1"}, 4, "0 to 36"},

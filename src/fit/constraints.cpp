@@ -1,6 +1,7 @@
 #include "fit/constraints.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -74,6 +75,30 @@ Constraint point_constraint(const std::string& text, FitPosition from, FitPositi
                 unsigned{e.code}, unsigned{e.object_start});
   c.snapped_to = said;
   return c;
+}
+
+Nearest nearest_stored(FitPosition at, const std::vector<Survey>& surveys) {
+  Nearest best;
+  for (const Survey& events : surveys) {
+    for (const PointEvent& e : events) {
+      if (!is_position(e.kind)) continue;
+      FitPosition p = position_before(e);
+      double d = std::hypot(p.east - at.east, p.north - at.north);
+      if (!best.found || d < best.distance) best = {true, p, d};
+    }
+  }
+  return best;
+}
+
+std::string swapped_pairs(const std::string& text) {
+  size_t colon = text.find(':');
+  if (colon == std::string::npos) return "";
+  auto swap = [](const std::string& pair) {
+    size_t comma = pair.find(',');
+    return comma == std::string::npos ? std::string() : pair.substr(comma + 1) + "," + pair.substr(0, comma);
+  };
+  std::string from = swap(text.substr(0, colon)), want = swap(text.substr(colon + 1));
+  return from.empty() || want.empty() ? "" : from + ":" + want;
 }
 
 std::vector<Constraint> runway_constraints(const std::string& text, int number, double want_heading,

@@ -53,6 +53,20 @@ Constraint point_constraint(const std::string& text, FitPosition from, FitPositi
 std::vector<Constraint> runway_constraints(const std::string& text, int number, double want_heading,
                                            int want_decimals, const std::vector<Survey>& surveys);
 
+// The stored position nearest `at`, however far, and its distance in FS
+// units; found is false when the files store no position.
+struct Nearest {
+  bool found = false;
+  FitPosition at;
+  double distance = 0;
+};
+Nearest nearest_stored(FitPosition at, const std::vector<Survey>& surveys);
+
+// An option's value "A,B:C,D" with each pair's two numbers the other way
+// round: "B,A:D,C" (a position typed North first); empty when it is no such
+// value.
+std::string swapped_pairs(const std::string& text);
+
 // Whether the event is a position (not a heading, a text or an object's start).
 bool is_position(PointKind kind);
 

@@ -146,10 +146,12 @@ bool gather_files(RunContext& ctx, const FitOptions& o, std::vector<InputFile>& 
     auto [first, last] = l.by_lower_name.equal_range(wanted);
     for (auto it = first; it != last; ++it) add(folder + it->second);
     pass_over_others(ctx, folder, l, wanted, passed_over);
-    bool passed = std::any_of(l.others.begin(), l.others.end(), [&](const std::string& n) { return lower(n) == wanted; });
+    bool passed = std::any_of(l.others.begin(), l.others.end(),
+                              [&](const std::string& n) { return lower(n) == wanted; });
     if (first == last && !passed && !is_earlier_output(path.c_str() + own)) {
       std::string looked_for = folder + path.substr(own, path.find('.', own) - own) + ".DY1";
-      explain(ctx, "%s: --dynamic found no %s beside it (in any letter case)", path.c_str(), looked_for.c_str());
+      explain(ctx, "%s: --dynamic found no %s beside it (in any letter case)", path.c_str(),
+              looked_for.c_str());
     }
   }
   return true;

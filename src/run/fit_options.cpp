@@ -73,8 +73,10 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
       if (colon == std::string::npos || !read_number(v.substr(0, colon), number) ||
           !read_number(v.substr(colon + 1), heading) || number != static_cast<int>(number) || number < 0 ||
           number > 36) {
-        error = "--runway=" + v + ": give the runway's number, 0 to 36 as the listing shows it, and the heading it should have, " +
-                "as in --runway=13:137.2";
+        error =
+            "--runway=" + v +
+            ": give the runway's number, 0 to 36 as the listing shows it, and the heading it should have, " +
+            "as in --runway=13:137.2";
         return false;
       }
       // Far past a turn or two a heading is a slip of the keyboard, and its
@@ -148,7 +150,8 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
     return false;
   }
   if (!o.output.out_dir.empty() && !o.output.apply) {
-    error = "--out=" + o.output.out_dir + ": the folder of the written files, and without --apply none is written";
+    error = "--out=" + o.output.out_dir +
+            ": the folder of the written files, and without --apply none is written";
     return false;
   }
   return true;

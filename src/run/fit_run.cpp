@@ -211,10 +211,33 @@ void survey_files(RunContext& ctx, FitState& s) {
   }
 }
 
+// A point that snapped to nothing is used as given: said, with the nearest
+// stored position, and the option typed the other way round where that
+// would snap (a position typed North first).
+void say_unsnapped(RunContext& ctx, const FitOptions::Point& p, const std::vector<Survey>& surveys) {
+  Nearest near = nearest_stored(p.from, surveys);
+  if (!near.found) {
+    explain(ctx, "--point=%s: the files store no position to snap to: used as given", p.text.c_str());
+    return;
+  }
+  std::string swapped = swapped_pairs(p.text);
+  Nearest other = nearest_stored({p.from.north, p.from.east}, surveys);
+  std::string offer = !swapped.empty() && other.found && other.distance <= kSnapDistance
+                          ? " (typed North first? --point=" + swapped + " snaps)"
+                          : "";
+  explain(ctx,
+          "--point=%s: nothing stored within %s FS units, the nearest at E %.5f, N %.5f, %.5f FS units away: "
+          "used as given%s",
+          p.text.c_str(), shortest_text(kSnapDistance).c_str(), near.at.east, near.at.north, near.distance,
+          offer.c_str());
+}
+
 // The constraints, each point snapped, each runway found.
 int gather_constraints(RunContext& ctx, FitState& s) {
-  for (const FitOptions::Point& p : s.o.wanted.points)
+  for (const FitOptions::Point& p : s.o.wanted.points) {
     s.constraints.push_back(point_constraint(p.text, p.from, p.want, s.surveys));
+    if (!s.constraints.back().snapped) say_unsnapped(ctx, p, s.surveys);
+  }
   for (const FitOptions::Runway& w : s.o.wanted.runways) {
     std::vector<Constraint> found = runway_constraints(w.text, w.number, w.heading, w.decimals, s.surveys);
     if (found.empty()) {
@@ -232,16 +255,24 @@ int fit_angle(RunContext& ctx, FitState& s) {
     s.degrees = decimal_value(s.o.wanted.angle_text.c_str());
     return kContinue;
   }
+  bool free_center = s.o.center.kind == FitOptions::CenterKind::kFit;
   std::vector<PointWanted> points;
   std::vector<RunwayWanted> runways;
+  const Constraint* lone_point = nullptr;
   for (const Constraint& c : s.constraints) {
     if (c.runway) {
       runways.push_back({c.from_heading, c.want_heading, c.decimals});
-    } else {
-      points.push_back({c.from, c.want});
+      continue;
     }
+    points.push_back({c.from, c.want});
+    lone_point = points.size() == 1 ? &c : nullptr;
+    FitPosition center = center_fs(s.turn);
+    if (!free_center && c.from.east == center.east && c.from.north == center.north)
+      explain(
+          ctx,
+          "--point=%s: it lies on the center of rotation, which no turn moves: it tells nothing of the angle",
+          c.text.c_str());
   }
-  bool free_center = s.o.center.kind == FitOptions::CenterKind::kFit;
   TurnFit fit =
       free_center ? fit_turn_and_center(points, runways) : fit_turn_about(center_fs(s.turn), points, runways);
   switch (fit.refusal) {
@@ -252,6 +283,17 @@ int fit_angle(RunContext& ctx, FitState& s) {
                                : "nothing to fit: give --runway or --point (or --angle)");
       return kExitTooFew;
     case FitRefusal::kScale:
+      if (lone_point != nullptr && !free_center) {
+        FitPosition c = center_fs(s.turn);
+        explain(ctx,
+                "--point=%s: it lies %.5f FS units from the center and is wanted %.5f away, and no turn "
+                "about the "
+                "center changes that (--center=fit finds the center too, from two points or more)",
+                lone_point->text.c_str(),
+                std::hypot(lone_point->from.east - c.east, lone_point->from.north - c.north),
+                std::hypot(lone_point->want.east - c.east, lone_point->want.north - c.north));
+        return kExitScale;
+      }
       explain(ctx, "the wanted positions lie %.1f%% %s apart than the stored ones: no turn changes distances",
               (fit.scale > 1 ? fit.scale - 1 : 1 - fit.scale) * 100, fit.scale > 1 ? "farther" : "nearer");
       return kExitScale;
