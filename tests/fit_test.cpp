@@ -318,6 +318,40 @@ TEST(Scnfit, ARunwayIsNamedAsTheListingShowsItFromZeroTo36) {
   EXPECT_EQ(angles[0], angles[1]);
 }
 
+// A refused fit still reports, as text and as JSON: each constraint in the
+// order given, where it would land at the best angle, and why no turn.
+TEST(Scnfit, ARefusedFitStillReportsWhatWasAskedAndWhy) {
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", sample::airport_static());
+  const std::vector<std::string> args{"--runway=13:156.562", "--point=21001,15001:21002,15002",
+                                      "--point=20997,15000:20998,15001", "AIRPORT.SC1"};
+  auto text = dir.run_program(SCNFIT_PATH, args);
+  EXPECT_EQ(text.exit_code, 10);
+  EXPECT_EQ(text.out.find("Runway 13: heading 126.562, wanted 156.562, now "), text.out.find('\n') + 1)
+      << text.out;
+  EXPECT_NE(
+      text.out.find("\nNo turn: the wanted positions lie 8.7% farther apart than the stored ones: no turn "
+                    "changes distances (exit 10)\n"),
+      std::string::npos)
+      << text.out;
+  EXPECT_EQ(text.out.find("scnturn "), std::string::npos);
+  std::vector<std::string> json_args = args;
+  json_args.insert(json_args.begin(), "--json");
+  auto json = dir.run_program(SCNFIT_PATH, json_args);
+  EXPECT_EQ(json.exit_code, 10);
+  EXPECT_EQ(field(json.out, "status"), "10");
+  EXPECT_EQ(field(json.out, "refusal").substr(0, 28), "the wanted positions lie 8.7");
+  EXPECT_NE(json.out.find("\"warnings\": [\n    \"the wanted positions lie 8.7%"), std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"command\": []"), std::string::npos);
+  // No runway of the number: the report still lists what was asked, and no angle.
+  auto none = dir.run_program(SCNFIT_PATH,
+                              {"--json", "--point=21001,15001:21002,15002", "--runway=22:1", "AIRPORT.SC1"});
+  EXPECT_EQ(none.exit_code, 8);
+  EXPECT_NE(none.out.find("\"angle\": null,"), std::string::npos) << none.out;
+  EXPECT_NE(none.out.find("\"got\": null, \"error\": null"), std::string::npos) << none.out;
+}
+
 // One file named in several spellings is one file, turned and written once.
 TEST(Scnfit, OneFileSpeltSeveralWaysIsTurnedOnce) {
   ScratchDir dir;

@@ -38,6 +38,7 @@ struct Constraint {
   double from_heading = 0, want_heading = 0, got_heading = 0;
   int decimals = 3;  // of the turn it asks for
   double error = 0;  // FS units, or degrees
+  int order = 0;     // where it stood among the constraints given
 };
 
 // A point constraint, snapped to the nearest stored position within

@@ -70,6 +70,7 @@ struct Names {
 };
 
 std::string center_text(const FitReport& r, const Names& names) {
+  if (!r.have_center) return "Center of rotation: none settled\n";
   std::string said = r.center == FitReport::Center::kHeader
                          ? "from the header of " + names.text(r.center_file)
                      : r.center == FitReport::Center::kFit ? std::string("fitted")
@@ -81,10 +82,11 @@ std::string center_text(const FitReport& r, const Names& names) {
 
 std::string constraint_text(const FitReport& r, const Constraint& c, const Names& names) {
   if (c.runway) {
-    return std::string("Runway ") + (c.number < 10 ? "0" : "") + std::to_string(c.number) + ": heading " +
-           number(c.from_heading, Quantity::kHeading, kText) + ", wanted " +
-           number(c.want_heading, Quantity::kHeading, kText) + ", now " +
-           number(c.got_heading, Quantity::kHeading, kText) + ": off by " +
+    std::string head = std::string("Runway ") + (c.number < 10 ? "0" : "") + std::to_string(c.number) +
+                       ": heading " + number(c.from_heading, Quantity::kHeading, kText) + ", wanted " +
+                       number(c.want_heading, Quantity::kHeading, kText);
+    if (!r.have_residuals) return head + ": no turn to give it\n";
+    return head + ", now " + number(c.got_heading, Quantity::kHeading, kText) + ": off by " +
            number(c.error, Quantity::kHeading, kText) + " degrees\n";
   }
   auto at = [](FitPosition p) {
@@ -94,9 +96,10 @@ std::string constraint_text(const FitReport& r, const Constraint& c, const Names
   std::string where = c.snapped
                           ? c.snapped_to + names.text(r.files[c.at.file].input)
                           : "nothing stored within " + shortest_text(kSnapDistance) + " FS units: as given";
-  return "Point " + at(c.from) + " (" + where + "): wanted " + at(c.want) + ", now " + at(c.got) +
-         ": off by " + number(c.error, Quantity::kDistance, kText) + " FS units (" +
-         number(c.error * kMetresPerFs, Quantity::kMetres, kText) + " m)\n";
+  std::string head = "Point " + at(c.from) + " (" + where + "): wanted " + at(c.want);
+  if (!r.have_residuals) return head + ": no turn to land it\n";
+  return head + ", now " + at(c.got) + ": off by " + number(c.error, Quantity::kDistance, kText) +
+         " FS units (" + number(c.error * kMetresPerFs, Quantity::kMetres, kText) + " m)\n";
 }
 
 std::string command_text(const FitReport& r, const ReportedFile& f, const Names& names) {
@@ -119,17 +122,20 @@ std::string position_json(FitPosition p) {
 }
 
 std::string constraint_json(const FitReport& r, const Constraint& c) {
+  const bool known = r.have_residuals;
+  auto or_null = [known](const std::string& text) { return known ? text : std::string("null"); };
   if (c.runway) {
     return "{\"kind\": \"runway\", \"number\": " + std::to_string(c.number) +
            ", \"from\": " + number(c.from_heading, Quantity::kHeading, kJson) +
            ", \"want\": " + number(c.want_heading, Quantity::kHeading, kJson) +
-           ", \"got\": " + number(c.got_heading, Quantity::kHeading, kJson) +
-           ", \"error\": " + number(c.error, Quantity::kHeading, kJson) + "}";
+           ", \"got\": " + or_null(number(c.got_heading, Quantity::kHeading, kJson)) +
+           ", \"error\": " + or_null(number(c.error, Quantity::kHeading, kJson)) + "}";
   }
   return "{\"kind\": \"point\", \"from\": " + position_json(c.from) + ", \"want\": " + position_json(c.want) +
-         ", \"got\": " + position_json(c.got) +
-         ", \"error\": " + number(c.error, Quantity::kDistance, kJson) +
-         ", \"error_m\": " + number(c.error * kMetresPerFs, Quantity::kMetres, kJson) + ", \"snapped\": " +
+         ", \"got\": " + or_null(position_json(c.got)) +
+         ", \"error\": " + or_null(number(c.error, Quantity::kDistance, kJson)) +
+         ", \"error_m\": " + or_null(number(c.error * kMetresPerFs, Quantity::kMetres, kJson)) +
+         ", \"snapped\": " +
          (c.snapped ? json_text(c.snapped_to + r.files[c.at.file].input) : std::string("null")) + "}";
 }
 
@@ -169,6 +175,10 @@ std::string report_text(const FitReport& r, const TextStyle& style) {
   Names names{style};
   std::string text = center_text(r, names);
   for (const Constraint& c : r.constraints) text += constraint_text(r, c, names);
+  if (!r.refusal.empty()) {
+    if (r.have_angle) text += "Best angle: " + shortest_text(r.degrees) + " degrees, not applied\n";
+    return text + "No turn: " + r.refusal + " (exit " + std::to_string(r.status) + ")\n";
+  }
   text += "Angle: " + r.angle_text + " degrees";
   if (!r.angle_given) text += " (fitted: " + shortest_text(r.degrees) + ")";
   text += "\n";
@@ -177,12 +187,17 @@ std::string report_text(const FitReport& r, const TextStyle& style) {
 }
 
 std::string report_json(const FitReport& r) {
+  const bool refused = !r.refusal.empty();
   std::string json = "{\n";
-  json += "  \"angle\": " + shortest_text(r.degrees) + ",\n";
-  json += "  \"angle_text\": " + json_text(r.angle_text) + ",\n";
-  json += "  \"north\": " + whole(r.north) + ",\n";
-  json += "  \"east\": " + whole(r.east) + ",\n";
-  json += std::string("  \"center\": \"") + center_kind(r.center) + "\",\n";
+  json += "  \"angle\": " + (r.have_angle ? shortest_text(r.degrees) : "null") + ",\n";
+  json += "  \"angle_text\": " + (refused ? "null" : json_text(r.angle_text)) + ",\n";
+  json += "  \"north\": " + (r.have_center ? whole(r.north) : "null") + ",\n";
+  json += "  \"east\": " + (r.have_center ? whole(r.east) : "null") + ",\n";
+  json +=
+      "  \"center\": " + (r.have_center ? "\"" + std::string(center_kind(r.center)) + "\"" : "null") + ",\n";
+  json += "  \"status\": " + std::to_string(r.status) + ",\n";
+  json += "  \"refusal\": " + (refused ? json_text(r.refusal) : "null") + ",\n";
+  json += "  \"warnings\": " + json_list(r.warnings, json_text) + ",\n";
   json += "  \"runways\": " +
           json_list(r.runways,
                     [&](const StoredRunway& w) {

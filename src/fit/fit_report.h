@@ -28,7 +28,13 @@ struct StoredRunway {
 };
 
 struct FitReport {
-  double degrees = 0;  // the angle fitted, or given
+  int status = 0;                     // the run's exit code
+  std::string refusal;                // why no turn, empty when the fit stands
+  std::vector<std::string> warnings;  // what the run said on standard error
+  bool have_angle = true;             // an angle was found (or given); without one, no residuals
+  bool have_center = true;            // a center was settled
+  bool have_residuals = true;         // each constraint's `got` and `error` are known
+  double degrees = 0;                 // the angle fitted, or given
   bool angle_given = false;
   std::string angle_text;      // the text the commands give
   double north = 0, east = 0;  // the center, whole internal units

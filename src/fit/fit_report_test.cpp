@@ -74,6 +74,9 @@ TEST(FitReport, TheJsonHoldsTheSameAsOneObject) {
       "  \"north\": 983040000,\n"
       "  \"east\": 1376256000,\n"
       "  \"center\": \"header\",\n"
+      "  \"status\": 0,\n"
+      "  \"refusal\": null,\n"
+      "  \"warnings\": [],\n"
       "  \"runways\": [\n"
       "    {\"file\": \"AIRPORT.SC1\", \"number\": 3, \"heading\": 42.188, \"at\": [20999.500000, "
       "15000.750000]}\n"
@@ -98,7 +101,38 @@ TEST(FitReport, TheJsonHoldsTheSameAsOneObject) {
   EXPECT_EQ(report_json(r),
             "{\n  \"angle\": 0,\n  \"angle_text\": \"\",\n  \"north\": 0,\n  \"east\": 0,\n  \"center\": "
             "\"given\",\n"
+            "  \"status\": 0,\n  \"refusal\": null,\n  \"warnings\": [],\n"
             "  \"runways\": [],\n  \"constraints\": [],\n  \"files\": []\n}\n");
+}
+
+// A refused fit is reported too: what was asked, the best angle where one
+// was found (with where each constraint would land), the reason and the code.
+TEST(FitReport, ARefusalIsReportedWithWhatWasAskedAndWhy) {
+  FitReport r = sample_report();
+  r.status = 10;
+  r.refusal = "the wanted positions lie 8.7% farther apart than the stored ones: no turn changes distances";
+  r.warnings = {"--point=1,2:3,4: nothing stored within 0.5 FS units", r.refusal};
+  r.constraints.resize(1);
+  std::string text = report_text(r, {});
+  EXPECT_NE(text.find("off by 0.00277 FS units"), std::string::npos) << text;
+  EXPECT_NE(
+      text.find(
+          "\nBest angle: 30.050590367447555 degrees, not applied\nNo turn: the wanted positions lie 8.7% "
+          "farther apart than the stored ones: no turn changes distances (exit 10)\n"),
+      std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("scnturn "), std::string::npos) << "no command to run";
+  r.have_angle = r.have_residuals = r.have_center = false;
+  text = report_text(r, {});
+  EXPECT_EQ(text.rfind("Center of rotation: none settled\n", 0), 0u) << text;
+  EXPECT_NE(text.find("15002.06000: no turn to land it\n"), std::string::npos) << text;
+  std::string json = report_json(r);
+  for (const char* part :
+       {"\"angle\": null,", "\"angle_text\": null,", "\"north\": null,", "\"center\": null,",
+        "\"status\": 10,", "\"refusal\": \"the wanted positions lie 8.7%",
+        "\"warnings\": [\n    \"--point=1,2:3,4: nothing stored",
+        "\"got\": null, \"error\": null, \"error_m\": null"})
+    EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
 }
 
 TEST(FitReport, JsonTextKeepsEveryByte) {

@@ -164,6 +164,7 @@ void explain(RunContext& ctx, const char* format, ...) {
   va_end(args);
   if (length < 0) return;
   size_t shown = static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1;
+  if (w.kept != nullptr) w.kept->emplace_back(text, shown);
   ErrorLine line;
   line.sink = w.err;
   line.put(w.program, std::strlen(w.program));

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "listing/format_cache.h"
 
@@ -29,12 +31,14 @@ struct OutputBuffer {
 };
 
 struct Writer {
-  Sink out;                         // standard output: every message and listing line, through
-  OutputBuffer pending;             // this buffer in front of it (see flush_output)
-  bool out_failed = false;          // a write to `out` failed: nothing more is written there
-  Sink err;                         // standard error: the program's own explanations and warnings
-  bool err_is_terminal = false;     // `err` is a terminal: progress is shown there
-  bool progress_open = false;       // a progress line is on `err`, not yet ended
+  Sink out;                      // standard output: every message and listing line, through
+  OutputBuffer pending;          // this buffer in front of it (see flush_output)
+  bool out_failed = false;       // a write to `out` failed: nothing more is written there
+  Sink err;                      // standard error: the program's own explanations and warnings
+  bool err_is_terminal = false;  // `err` is a terminal: progress is shown there
+  bool progress_open = false;    // a progress line is on `err`, not yet ended
+  std::vector<std::string>* kept =
+      nullptr;                      // where set, each explanation's text is kept too (scnfit's report)
   const char* program = "scnturn";  // begins each line on `err`
   bool terminal_safe = false;       // `out` is a terminal: file bytes shown as text are made harmless
   bool discard_output = false;      // what would go to `out` is dropped (scnplot's passes: `out` is the map)

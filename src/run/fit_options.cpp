@@ -85,7 +85,8 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
         error = "--runway=" + v + ": the heading lies from -360 to 720 degrees";
         return false;
       }
-      o.wanted.runways.push_back({static_cast<int>(number), heading, decimals_of(v.substr(colon + 1)), v});
+      o.wanted.runways.push_back(
+          {static_cast<int>(number), heading, decimals_of(v.substr(colon + 1)), v, static_cast<int>(i)});
     } else if (value_of(a, "--point", v)) {
       size_t colon = v.find(':');
       FitOptions::Point p{{}, {}, v};
@@ -95,6 +96,7 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
                 "FS units, as in --point=21001.5,15002:21002,15001.25";
         return false;
       }
+      p.order = i;
       o.wanted.points.push_back(p);
     } else if (value_of(a, "--center", v)) {
       if (v == "header") {

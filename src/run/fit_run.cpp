@@ -115,6 +115,11 @@ struct FitState {
   double degrees = 0;
   std::vector<std::vector<uint8_t>> turned;  // each file's bytes turned
   std::vector<Survey> landed;                // the turned bytes walked at no angle, where read back
+  bool have_center = false;                  // a center was settled
+  bool have_best_angle = false;              // a refused fit still found its best angle about a center
+  bool have_residuals = false;               // each constraint's landing is read back
+  std::vector<std::string> warnings;         // what the run said on standard error
+  std::string refusal;                       // why no turn, empty when the fit stands
   FitState(const RunContext& ctx, const FitOptions& options) : o(options), turner(ctx) {}
 };
 
@@ -236,6 +241,7 @@ void say_unsnapped(RunContext& ctx, const FitOptions::Point& p, const std::vecto
 int gather_constraints(RunContext& ctx, FitState& s) {
   for (const FitOptions::Point& p : s.o.wanted.points) {
     s.constraints.push_back(point_constraint(p.text, p.from, p.want, s.surveys));
+    s.constraints.back().order = p.order;
     if (!s.constraints.back().snapped) say_unsnapped(ctx, p, s.surveys);
   }
   for (const FitOptions::Runway& w : s.o.wanted.runways) {
@@ -244,9 +250,22 @@ int gather_constraints(RunContext& ctx, FitState& s) {
       explain(ctx, "--runway=%s: no runway of the files is numbered %02d", w.text.c_str(), w.number);
       return kExitNoSuchRunway;
     }
+    for (Constraint& c : found) c.order = w.order;
     s.constraints.insert(s.constraints.end(), found.begin(), found.end());
   }
   return kContinue;
+}
+
+// A fit refused for its scale still has its best angle (and center), at
+// which the report shows where each constraint would land.
+void keep_best_angle(FitState& s, const TurnFit& fit, bool free_center) {
+  s.degrees = fit.degrees;
+  s.have_best_angle = true;
+  if (free_center) {
+    s.turn.north = nearest_whole(fit.center.north * kInternalPerFs);
+    s.turn.east = nearest_whole(fit.center.east * kInternalPerFs);
+    s.center = FitReport::Center::kFit;
+  }
 }
 
 // The angle: given, or fitted (with the center, where asked).
@@ -292,10 +311,12 @@ int fit_angle(RunContext& ctx, FitState& s) {
                 lone_point->text.c_str(),
                 std::hypot(lone_point->from.east - c.east, lone_point->from.north - c.north),
                 std::hypot(lone_point->want.east - c.east, lone_point->want.north - c.north));
+        keep_best_angle(s, fit, free_center);
         return kExitScale;
       }
       explain(ctx, "the wanted positions lie %.1f%% %s apart than the stored ones: no turn changes distances",
               (fit.scale > 1 ? fit.scale - 1 : 1 - fit.scale) * 100, fit.scale > 1 ? "farther" : "nearer");
+      keep_best_angle(s, fit, free_center);
       return kExitScale;
     case FitRefusal::kShift:
       explain(
@@ -491,8 +512,14 @@ int write_map(RunContext& ctx, FitState& s) {
 
 // ---- The report ------------------------------------------------------------------------
 
-FitReport report_of(const FitState& s) {
+FitReport report_of(const FitState& s, int status) {
   FitReport r;
+  r.status = status;
+  r.refusal = s.refusal;
+  r.warnings = s.warnings;
+  r.have_center = s.have_center;
+  r.have_angle = s.refusal.empty() || s.have_best_angle;
+  r.have_residuals = s.have_residuals;
   r.degrees = s.degrees;
   r.angle_given = s.o.wanted.angle_given;
   r.angle_text = s.turn.angle_text;
@@ -502,6 +529,9 @@ FitReport report_of(const FitState& s) {
   r.center_file = s.center_file;
   r.apply = s.o.output.apply;
   r.constraints = s.constraints;
+  // In the order given, whatever the order the fit takes them in.
+  std::stable_sort(r.constraints.begin(), r.constraints.end(),
+                   [](const Constraint& a, const Constraint& b) { return a.order < b.order; });
   for (size_t f = 0; f < s.surveys.size(); ++f) {
     for (const PointEvent& e : s.surveys[f]) {
       if (e.kind != PointKind::kHeading || e.designation_before < 0) continue;
@@ -512,8 +542,11 @@ FitReport report_of(const FitState& s) {
     }
   }
   for (const InputFile& f : s.files) {
-    std::vector<std::string> command{f.path.substr(own_name_at(f.path)), s.turn.angle_text};
-    for (const std::string& w : switch_words(s.turn)) command.push_back(w);
+    std::vector<std::string> command;
+    if (s.refusal.empty()) {
+      command = {f.path.substr(own_name_at(f.path)), s.turn.angle_text};
+      for (const std::string& w : switch_words(s.turn)) command.push_back(w);
+    }
     r.files.push_back({f.path, f.output, f.written, f.status, command});
   }
   return r;
@@ -521,9 +554,9 @@ FitReport report_of(const FitState& s) {
 
 // The report on standard output, or on standard error where the map takes
 // standard output.
-void write_report(RunContext& ctx, const FitState& s) {
-  bool to_error_stream = s.o.output.svg == "-";
-  FitReport r = report_of(s);
+void write_report(RunContext& ctx, const FitState& s, int status) {
+  bool to_error_stream = s.o.output.svg == "-" && s.refusal.empty();
+  FitReport r = report_of(s, status);
   TextStyle style{platform::shell_is_command_prompt() ? Shell::kCommandPrompt : Shell::kPosix,
                   to_error_stream ? ctx.writer->err_is_terminal : ctx.writer->terminal_safe};
   std::string text = s.o.output.json ? report_json(r) : report_text(r, style);
@@ -540,25 +573,37 @@ void write_report(RunContext& ctx, const FitState& s) {
 
 int run_fit(RunContext& ctx, const FitOptions& o) {
   auto s = std::make_unique<FitState>(ctx, o);
+  // What the run says on standard error is kept for the report as well.
+  struct Keep {
+    Writer* outer;
+    Writer* quiet;
+    ~Keep() { outer->kept = quiet->kept = nullptr; }
+  } keep{ctx.writer, s->turner.quiet.get()};
+  ctx.writer->kept = s->turner.quiet->kept = &s->warnings;
   if (!gather_files(ctx, o, s->files)) return kExitCantRead;
   if (s->files.empty()) {
     explain(ctx, "no scenery file to turn");
     return kExitCantRead;
   }
-  for (int (*step)(RunContext&, FitState&) : {read_files, settle_center}) {
-    if (int code = step(ctx, *s); code != kContinue) return code;
+  if (int code = read_files(ctx, *s); code != kContinue) return code;  // nothing read: nothing to report
+  int code = settle_center(ctx, *s);
+  s->have_center = code == kContinue;
+  if (code == kContinue) {
+    survey_files(ctx, *s);
+    code = gather_constraints(ctx, *s);
   }
-  survey_files(ctx, *s);
-  for (int (*step)(RunContext&, FitState&) : {gather_constraints, fit_angle}) {
-    if (int code = step(ctx, *s); code != kContinue) return code;
+  if (code == kContinue) code = fit_angle(ctx, *s);
+  if (code == kContinue || s->have_best_angle) {
+    turn_files(*s);
+    read_back(*s);
+    s->have_residuals = true;
   }
-  turn_files(*s);
-  read_back(*s);
-  if (int code = write_outputs(ctx, *s); code != kContinue) return code;
-  int worst = kExitDone;
+  if (code == kContinue) code = write_outputs(ctx, *s);
+  int worst = code == kContinue ? kExitDone : code;
+  if (code != kContinue && !s->warnings.empty()) s->refusal = s->warnings.back();
   for (const InputFile& f : s->files) worst = std::max(worst, f.status);
-  worst = std::max(worst, write_map(ctx, *s));
-  write_report(ctx, *s);
+  if (code == kContinue) worst = std::max(worst, write_map(ctx, *s));
+  write_report(ctx, *s, worst);
   return worst;
 }
 

@@ -50,10 +50,12 @@ struct FitOptions {
     double heading = 0;  // wanted, degrees
     int decimals = 0;    // of the heading as given
     std::string text;    // the option's value
+    int order = 0;       // where it stands among the constraints given
   };
   struct Point {
     FitPosition from, want;  // FS units
     std::string text;
+    int order = 0;
   };
   struct Wanted {
     std::vector<Runway> runways;
