@@ -222,9 +222,12 @@ TEST(Scnfit, WhatNoTurnCanGiveIsRefusedWithItsOwnExitCode) {
        10,
        "--point=21001,15001.25:21002,15001.25: it lies 1.60078 FS units from the center and is wanted "
        "2.35850 away"},
-      {{"--point=21001,15001:21002,15002", "--point=20997,15000:20998,15001", "AIRPORT.SC1"},
+      // A map read at twice the scale.
+      {{"--point=21001,15001:21002,15002", "--point=20997,15000:20994,15000", "AIRPORT.SC1"},
        10,
-       "apart than the stored ones: no turn changes distances"},
+       "the wanted positions lie 100.0% farther apart than the stored ones: no turn changes distances"},
+      // Two readings off by 1 FS unit each: no change of scale that they show.
+      {{"--point=21001,15001:21002,15002", "--point=20997,15000:20998,15001", "AIRPORT.SC1"}, 0, ""},
       {{"--point=21000,15000:21000,15000", "AIRPORT.SC1"},
        9,
        "it lies on the center of rotation, which no turn moves"},
@@ -324,13 +327,13 @@ TEST(Scnfit, ARefusedFitStillReportsWhatWasAskedAndWhy) {
   ScratchDir dir;
   dir.write("AIRPORT.SC1", sample::airport_static());
   const std::vector<std::string> args{"--runway=13:156.562", "--point=21001,15001:21002,15002",
-                                      "--point=20997,15000:20998,15001", "AIRPORT.SC1"};
+                                      "--point=20997,15000:20994,15000", "AIRPORT.SC1"};
   auto text = dir.run_program(SCNFIT_PATH, args);
   EXPECT_EQ(text.exit_code, 10);
   EXPECT_EQ(text.out.find("Runway 13: heading 126.562, wanted 156.562, now "), text.out.find('\n') + 1)
       << text.out;
   EXPECT_NE(
-      text.out.find("\nNo turn: the wanted positions lie 8.7% farther apart than the stored ones: no turn "
+      text.out.find("\nNo turn: the wanted positions lie 100.0% farther apart than the stored ones: no turn "
                     "changes distances (exit 10)\n"),
       std::string::npos)
       << text.out;
@@ -340,8 +343,9 @@ TEST(Scnfit, ARefusedFitStillReportsWhatWasAskedAndWhy) {
   auto json = dir.run_program(SCNFIT_PATH, json_args);
   EXPECT_EQ(json.exit_code, 10);
   EXPECT_EQ(field(json.out, "status"), "10");
-  EXPECT_EQ(field(json.out, "refusal").substr(0, 28), "the wanted positions lie 8.7");
-  EXPECT_NE(json.out.find("\"warnings\": [\n    \"the wanted positions lie 8.7%"), std::string::npos)
+  EXPECT_EQ(field(json.out, "refusal").substr(0, 30), "the wanted positions lie 100.0");
+  EXPECT_EQ(field(json.out, "scale"), "2.000000");
+  EXPECT_NE(json.out.find("\"warnings\": [\n    \"the wanted positions lie 100.0%"), std::string::npos)
       << json.out;
   EXPECT_NE(json.out.find("\"command\": []"), std::string::npos);
   // No runway of the number: the report still lists what was asked, and no angle.

@@ -1,5 +1,6 @@
 #include "fit/fit_report.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -19,6 +20,7 @@ enum class Quantity {
   kListedHeading,  // a stored heading, as the listing prints it
   kDistance,       // FS units
   kMetres,
+  kScale,  // a ratio
 };
 
 struct Form {
@@ -41,6 +43,9 @@ std::string number(double value, Quantity q, Form form) {
       break;
     case Quantity::kMetres:
       decimals = form.json ? 3 : 1;
+      break;
+    case Quantity::kScale:
+      decimals = form.json ? 6 : 5;
       break;
   }
   char text[64];
@@ -171,10 +176,36 @@ const char* center_kind(FitReport::Center center) {
 
 }  // namespace
 
+// The fit's figures in a line, each unknown one said so.
+static std::string figures_text(const FitReport& r) {
+  auto or_why = [](double v, const std::string& text, const char* why) {
+    return std::isnan(v) ? std::string(why) : text;
+  };
+  return "Fit: RMS " +
+         or_why(r.rms,
+                number(r.rms, Quantity::kDistance, kText) + " FS units (" +
+                    number(r.rms * kMetresPerFs, Quantity::kMetres, kText) + " m)",
+                "none (no point)") +
+         "; the angle's standard error " +
+         or_why(r.angle_se, number(r.angle_se, Quantity::kHeading, kText) + " degrees",
+                "unknown (too few points)") +
+         "; the center's " +
+         (r.center != FitReport::Center::kFit
+              ? std::string("none (a center not fitted)")
+              : or_why(r.center_se, number(r.center_se, Quantity::kDistance, kText) + " FS units",
+                       "unknown (too few points, or no turn)")) +
+         "; scale " + or_why(r.scale, number(r.scale, Quantity::kScale, kText), "unknown (no point)") +
+         " (not applied)\n";
+}
+
+// A figure in JSON: its number, or null.
+static std::string figure_json(double v, Quantity q) { return std::isnan(v) ? "null" : number(v, q, kJson); }
+
 std::string report_text(const FitReport& r, const TextStyle& style) {
   Names names{style};
   std::string text = center_text(r, names);
   for (const Constraint& c : r.constraints) text += constraint_text(r, c, names);
+  if (!r.angle_given && r.have_angle) text += figures_text(r);
   if (!r.refusal.empty()) {
     if (r.have_angle) text += "Best angle: " + shortest_text(r.degrees) + " degrees, not applied\n";
     return text + "No turn: " + r.refusal + " (exit " + std::to_string(r.status) + ")\n";
@@ -195,6 +226,10 @@ std::string report_json(const FitReport& r) {
   json += "  \"east\": " + (r.have_center ? whole(r.east) : "null") + ",\n";
   json +=
       "  \"center\": " + (r.have_center ? "\"" + std::string(center_kind(r.center)) + "\"" : "null") + ",\n";
+  json += "  \"rms\": " + figure_json(r.rms, Quantity::kDistance) + ",\n";
+  json += "  \"angle_se\": " + figure_json(r.angle_se, Quantity::kHeading) + ",\n";
+  json += "  \"center_se\": " + figure_json(r.center_se, Quantity::kDistance) + ",\n";
+  json += "  \"scale\": " + figure_json(r.scale, Quantity::kScale) + ",\n";
   json += "  \"status\": " + std::to_string(r.status) + ",\n";
   json += "  \"refusal\": " + (refused ? json_text(r.refusal) : "null") + ",\n";
   json += "  \"warnings\": " + json_list(r.warnings, json_text) + ",\n";

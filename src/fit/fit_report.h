@@ -36,6 +36,11 @@ struct FitReport {
   bool have_residuals = true;         // each constraint's `got` and `error` are known
   double degrees = 0;                 // the angle fitted, or given
   bool angle_given = false;
+  // The fit's figures (kUnknown where the constraints are too few): the
+  // points' RMS residual as stored (FS units), the angle's and the fitted
+  // center's standard errors (degrees, FS units), and the scale of the best
+  // similarity on the points, never applied.
+  double rms = kUnknown, angle_se = kUnknown, center_se = kUnknown, scale = kUnknown;
   std::string angle_text;      // the text the commands give
   double north = 0, east = 0;  // the center, whole internal units
   enum class Center { kHeader, kGiven, kFit } center = Center::kGiven;

@@ -15,6 +15,9 @@ FitReport sample_report() {
   r.east = 1376256000;
   r.center = FitReport::Center::kHeader;
   r.center_file = "AIRPORT.SC1";
+  r.rms = 0.002773;
+  r.angle_se = 0.0123;
+  r.scale = 1.00012;
   Constraint point;
   point.from = {20996.75, 15000.5};
   point.want = {20997.44, 15002.06};
@@ -47,6 +50,8 @@ TEST(FitReport, TheTextSaysEachConstraintTheAngleAndACommandAFile) {
       "wanted E 20997.44000, N 15002.06000, now E 20997.43724, N 15002.06027: off by 0.00277 FS units (0.7 "
       "m)\n"
       "Runway 03: heading 42.188, wanted 72.188, now 72.236: off by 0.048 degrees\n"
+      "Fit: RMS 0.00277 FS units (0.7 m); the angle's standard error 0.012 degrees; the center's none (a "
+      "center not fitted); scale 1.00012 (not applied)\n"
       "Angle: 30.05059 degrees (fitted: 30.050590367447555)\n"
       "scnturn AIRPORT.SC1 30.05059 /N983040000 /E1376256000   # in the folder of AIRPORT.SC1\n"
       "scnturn B.DY1 30.05059 /N983040000 /E1376256000   # written to d/B@.DY1\n");
@@ -74,6 +79,10 @@ TEST(FitReport, TheJsonHoldsTheSameAsOneObject) {
       "  \"north\": 983040000,\n"
       "  \"east\": 1376256000,\n"
       "  \"center\": \"header\",\n"
+      "  \"rms\": 0.002773,\n"
+      "  \"angle_se\": 0.012300,\n"
+      "  \"center_se\": null,\n"
+      "  \"scale\": 1.000120,\n"
       "  \"status\": 0,\n"
       "  \"refusal\": null,\n"
       "  \"warnings\": [],\n"
@@ -101,6 +110,7 @@ TEST(FitReport, TheJsonHoldsTheSameAsOneObject) {
   EXPECT_EQ(report_json(r),
             "{\n  \"angle\": 0,\n  \"angle_text\": \"\",\n  \"north\": 0,\n  \"east\": 0,\n  \"center\": "
             "\"given\",\n"
+            "  \"rms\": null,\n  \"angle_se\": null,\n  \"center_se\": null,\n  \"scale\": null,\n"
             "  \"status\": 0,\n  \"refusal\": null,\n  \"warnings\": [],\n"
             "  \"runways\": [],\n  \"constraints\": [],\n  \"files\": []\n}\n");
 }

@@ -1,5 +1,6 @@
 #include "fit/turn_fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -42,9 +43,42 @@ struct Sums {
   }
 };
 
+// The figures of the fit from the points' sums: `parameters` are the
+// turn's besides the angle (two for a fitted center), each point giving two
+// readings. The residuals' variance is their sum over the readings left.
+void add_figures(TurnFit& fit, const Sums& points, size_t count, int parameters) {
+  const double readings = 2.0 * static_cast<double>(count);
+  if (points.from_square <= 0) return;
+  double t = radians(fit.degrees);
+  double turned_dot = points.a * rounded_cos(t) + points.b * rounded_sin(t);
+  double residual = std::max(0.0, points.from_square + points.want_square - 2 * turned_dot);
+  double similar = points.a * points.a + points.b * points.b;
+  fit.scale = std::sqrt(similar) / points.from_square;
+  if (readings - 1 - parameters > 0) {
+    double s = std::sqrt(residual / (readings - 1 - parameters));
+    fit.angle_se = s / std::sqrt(points.from_square) * kDegreesPerRadian;
+    if (parameters > 0) {
+      double half = std::fabs(rounded_sin(t / 2));
+      fit.center_se = half > 1e-9 ? s / std::sqrt(static_cast<double>(count)) / (2 * half) : kUnknown;
+    }
+  }
+  if (readings - 2 - parameters > 0) {
+    double left = std::max(0.0, points.want_square - similar / points.from_square);
+    fit.scale_se = std::sqrt(left / (readings - 2 - parameters)) / std::sqrt(points.from_square);
+  }
+}
+
+// Whether the points show a change of scale: more than the tolerance, and
+// more than its own errors allow.
+bool shows_scale(const TurnFit& fit) {
+  double off = std::fabs(fit.scale - 1);
+  return off > kScaleTolerance && (std::isnan(fit.scale_se) || off > kScaleSigmas * fit.scale_se);
+}
+
 // The angle of the sums and the runways, and what a runway weighed.
-TurnFit angle_from(Sums sums, size_t points, const std::vector<RunwayWanted>& runways) {
+TurnFit angle_from(Sums sums, size_t points, const std::vector<RunwayWanted>& runways, int parameters) {
   TurnFit fit;
+  const Sums of_points = sums;
   fit.runway_weight = points > 0 ? sums.from_square / static_cast<double>(points) : 1.0;
   if (fit.runway_weight == 0) fit.runway_weight = 1.0;
   bool one_turn = points == 0 && !runways.empty();
@@ -63,14 +97,8 @@ TurnFit angle_from(Sums sums, size_t points, const std::vector<RunwayWanted>& ru
     return fit;
   }
   fit.degrees = angle_of(sums.b, sums.a);
-  if (sums.from_square > 0) {
-    fit.scale = std::sqrt(sums.want_square / sums.from_square);
-    // The root-mean-square distances' difference, FS units: a point read off
-    // a map near the center may well be a few percent out.
-    double spread = std::sqrt(sums.from_square / static_cast<double>(points));
-    if (std::fabs(fit.scale - 1) > kScaleTolerance && std::fabs(fit.scale - 1) * spread > kScaleDistance)
-      fit.refusal = FitRefusal::kScale;
-  }
+  add_figures(fit, of_points, points, parameters);
+  if (shows_scale(fit)) fit.refusal = FitRefusal::kScale;
   return fit;
 }
 
@@ -121,7 +149,7 @@ TurnFit fit_turn_about(FitPosition center, const std::vector<PointWanted>& point
                   p.want.north - center.north);
   }
   if (points.empty() && runways.empty()) return too_few();
-  TurnFit fit = angle_from(sums, points.size(), runways);
+  TurnFit fit = angle_from(sums, points.size(), runways, 0);
   fit.center = center;
   return fit;
 }
@@ -143,7 +171,7 @@ TurnFit fit_turn_and_center(const std::vector<PointWanted>& points,
                   p.want.north - want_mid.north);
   }
   if (sums.from_square == 0) return too_few();  // every point in one place
-  TurnFit fit = angle_from(sums, points.size(), runways);
+  TurnFit fit = angle_from(sums, points.size(), runways, 2);
   if (fit.refusal != FitRefusal::kNone) return fit;
   // want = R from + t, and t = (I - R) center: the center is where the turn
   // carries the centroid's move.

@@ -4,6 +4,7 @@
 // arc tangent, so that every build finds the same bits.
 #pragma once
 
+#include <limits>
 #include <vector>
 
 namespace scnturn {
@@ -34,19 +35,30 @@ enum class FitRefusal {
   kShift,   // the wanted positions need a shift that no turn about a center in range gives
 };
 
+// A figure that the constraints are too few to give.
+inline constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+
 struct TurnFit {
   FitRefusal refusal = FitRefusal::kNone;
   double degrees = 0;        // clockwise, as scnturn's angle
   FitPosition center;        // FS units: the given one or the fitted one
-  double scale = 1;          // how much farther apart the wanted positions are
   double runway_weight = 1;  // what a runway counts for, in FS units squared
+  // The figures of the fit, from the points (kUnknown where they are too
+  // few): the angle's standard error in degrees, the fitted center's in FS
+  // units (kUnknown about a given center), and the scale of the best
+  // similarity on the same points, with its standard error: reported, never
+  // applied.
+  double angle_se = kUnknown;
+  double center_se = kUnknown;
+  double scale = 1;
+  double scale_se = kUnknown;
 };
 
-// Farther apart or nearer by more than this share, and by more than this
-// many FS units in their root-mean-square distance, the wanted positions
-// need a change of scale.
-inline constexpr double kScaleTolerance = 0.01;
-inline constexpr double kScaleDistance = 0.1;
+// The wanted positions need a change of scale when the similarity's scale
+// differs from 1 by more than this share and by more than kScaleSigmas of its
+// own standard errors (by the share alone where the points give no error).
+inline constexpr double kScaleTolerance = 0.05;
+inline constexpr double kScaleSigmas = 3;
 
 // The angle of the turn about `center` that best carries the points and the
 // runways (least squares; each runway weighs as much as a point at the

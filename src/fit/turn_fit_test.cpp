@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace scnturn {
@@ -69,6 +70,72 @@ TEST(TurnFit, WhatNoTurnGivesIsRefused) {
   EXPECT_EQ(fit_turn_and_center(drifted, {}).refusal, FitRefusal::kShift);
 }
 
+// The figures of a fit: exact positions give no error; noisy ones give one
+// of their size; a fitted center has an error of its own, a given one none.
+TEST(TurnFit, TheFiguresOfAFit) {
+  FitPosition center{16384.25, 16379.5};
+  TurnFit exact = fit_turn_about(center, turned_points(center, 30), {});
+  EXPECT_NEAR(exact.angle_se, 0, 1e-6);
+  EXPECT_NEAR(exact.scale, 1, 1e-12);
+  EXPECT_TRUE(std::isnan(exact.center_se));
+  std::vector<PointWanted> points = turned_points(center, 30);
+  points[0].want.east += 0.5;
+  TurnFit noisy = fit_turn_about(center, points, {});
+  EXPECT_GT(noisy.angle_se, 0.01);
+  EXPECT_LT(noisy.angle_se, 1.0);
+  EXPECT_GT(fit_turn_and_center(points, {}).center_se, 0);
+  TurnFit lone = fit_turn_about(center, {points[0]}, {});
+  EXPECT_FALSE(std::isnan(lone.angle_se)) << "one point about a given center: two readings, one angle";
+  EXPECT_TRUE(std::isnan(lone.scale_se)) << "and nothing left for the scale's error";
+  EXPECT_TRUE(std::isnan(fit_turn_about(center, {}, {{0, 20, 3}}).angle_se)) << "no point";
+}
+
+// Readings off by sigma on a ten-point field: the fit stands (no change of
+// scale) nearly always, the true angle lies within three of the angle's
+// standard errors of the fitted one, and a map read at another scale is
+// refused every time.
+TEST(TurnFit, NoisyReadingsAreFittedAndHonestlyErred) {
+  std::mt19937_64 random(20261225);
+  std::normal_distribution<double> noise(0, 1);
+  FitPosition center{21000, 15000};
+  std::vector<FitPosition> field;
+  field.reserve(10);
+  for (int i = 0; i < 10; ++i)
+    field.push_back({center.east - 4 + 0.9 * i, center.north + 3 * std::sin(i * 1.7)});
+  for (double sigma : {0.1, 0.5}) {
+    for (bool fitted_center : {false, true}) {
+      int accepted = 0, covered = 0;
+      const int trials = 400;
+      for (int t = 0; t < trials; ++t) {
+        double degrees = -170 + 340.0 * t / trials;
+        std::vector<PointWanted> points;
+        for (FitPosition at : field) {
+          FitPosition want = turned(at, center, degrees);
+          points.push_back({at, {want.east + sigma * noise(random), want.north + sigma * noise(random)}});
+        }
+        TurnFit fit = fitted_center ? fit_turn_and_center(points, {}) : fit_turn_about(center, points, {});
+        accepted += fit.refusal == FitRefusal::kNone;
+        covered += std::fabs(half_turn_range(fit.degrees - degrees)) <= 3 * fit.angle_se;
+      }
+      EXPECT_GE(accepted, trials * 95 / 100) << "sigma " << sigma << (fitted_center ? ", center fitted" : "");
+      EXPECT_GE(covered, trials * 90 / 100) << "sigma " << sigma << (fitted_center ? ", center fitted" : "");
+    }
+  }
+  for (double scale : {0.5, 1.609, 2.0, 3.281}) {
+    for (double sigma : {0.1, 0.5}) {
+      std::vector<PointWanted> points;
+      for (FitPosition at : field) {
+        FitPosition want = turned(at, center, 25);
+        points.push_back({at,
+                          {center.east + scale * (want.east - center.east) + sigma * noise(random),
+                           center.north + scale * (want.north - center.north) + sigma * noise(random)}});
+      }
+      EXPECT_EQ(fit_turn_about(center, points, {}).refusal, FitRefusal::kScale) << scale << " " << sigma;
+      EXPECT_EQ(fit_turn_and_center(points, {}).refusal, FitRefusal::kScale) << scale << " " << sigma;
+    }
+  }
+}
+
 // The fit's boundaries, each a case a user meets at its edge.
 TEST(TurnFit, TheEdgesOfTheFitFallWhereTheyShould) {
   // Runways asking for a half turn from either side: 180, never -180.
@@ -80,19 +147,25 @@ TEST(TurnFit, TheEdgesOfTheFitFallWhereTheyShould) {
   EXPECT_EQ(nearest_whole(-2.5), -3.0);
   EXPECT_EQ(nearest_whole(0.49999999999999994), 0.0);
   EXPECT_EQ(nearest_whole(1073741824.5), 1073741825.0);
-  // A change of scale is refused only when it is both over 1% and over 0.1
-  // FS units: 5% one FS unit out, and 0.5% 100 FS units out, are a map's
-  // reading; 2% ten FS units out is not.
+  // A change of scale is refused only when the points show one: over 5%,
+  // and over three of its standard errors where the points give one.
   FitPosition c{16384, 16384};
   const struct {
-    double distance, scale;
+    std::vector<PointWanted> points;
     FitRefusal refusal;
   } scales[] = {
-      {1, 1.05, FitRefusal::kNone}, {100, 1.005, FitRefusal::kNone}, {10, 1.02, FitRefusal::kScale}};
+      {{{{c.east + 1, c.north}, {c.east + 1.04, c.north}}}, FitRefusal::kNone},   // one point: 4%
+      {{{{c.east + 1, c.north}, {c.east + 1.06, c.north}}}, FitRefusal::kScale},  // one point: 6%
+      {{{{c.east + 10, c.north}, {c.east + 10.8, c.north}},
+        {{c.east, c.north + 10}, {c.east, c.north + 10.8}}},
+       FitRefusal::kScale},  // 8%, exactly
+      {{{{c.east + 10, c.north}, {c.east + 12, c.north}}, {{c.east, c.north + 10}, {c.east, c.north + 9.5}}},
+       FitRefusal::kNone},  // 7.5%, but within three standard errors of 8.8%
+  };
   for (const auto& s : scales) {
-    std::vector<PointWanted> points{
-        {{c.east + s.distance, c.north}, {c.east + s.distance * s.scale, c.north}}};
-    EXPECT_EQ(fit_turn_about(c, points, {}).refusal, s.refusal) << s.distance << " " << s.scale;
+    TurnFit fit = fit_turn_about(c, s.points, {});
+    EXPECT_EQ(fit.refusal, s.refusal)
+        << s.points[0].want.east << ": scale " << fit.scale << " +- " << fit.scale_se;
   }
   // A point on the center weighs nothing; a runway beside it still gives its turn.
   TurnFit on_center = fit_turn_about(c, {{c, c}}, {{0, 20, 3}});

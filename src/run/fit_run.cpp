@@ -120,6 +120,7 @@ struct FitState {
   bool have_residuals = false;               // each constraint's landing is read back
   std::vector<std::string> warnings;         // what the run said on standard error
   std::string refusal;                       // why no turn, empty when the fit stands
+  TurnFit figures;                           // the fit's standard errors and scale
   FitState(const RunContext& ctx, const FitOptions& options) : o(options), turner(ctx) {}
 };
 
@@ -294,6 +295,7 @@ int fit_angle(RunContext& ctx, FitState& s) {
   }
   TurnFit fit =
       free_center ? fit_turn_and_center(points, runways) : fit_turn_about(center_fs(s.turn), points, runways);
+  s.figures = fit;
   switch (fit.refusal) {
     case FitRefusal::kNone:
       break;
@@ -520,6 +522,17 @@ FitReport report_of(const FitState& s, int status) {
   r.have_center = s.have_center;
   r.have_angle = s.refusal.empty() || s.have_best_angle;
   r.have_residuals = s.have_residuals;
+  double square = 0;
+  size_t points = 0;
+  for (const Constraint& c : s.constraints) {
+    if (c.runway) continue;
+    square += c.error * c.error;
+    ++points;
+  }
+  if (s.have_residuals && points > 0) r.rms = std::sqrt(square / static_cast<double>(points));
+  r.angle_se = s.figures.angle_se;
+  r.center_se = s.figures.center_se;
+  r.scale = points > 0 ? s.figures.scale : kUnknown;
   r.degrees = s.degrees;
   r.angle_given = s.o.wanted.angle_given;
   r.angle_text = s.turn.angle_text;
