@@ -2,6 +2,7 @@
 // files it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -354,6 +355,44 @@ TEST(Scnfit, ARefusedFitStillReportsWhatWasAskedAndWhy) {
   EXPECT_EQ(none.exit_code, 8);
   EXPECT_NE(none.out.find("\"angle\": null,"), std::string::npos) << none.out;
   EXPECT_NE(none.out.find("\"got\": null, \"error\": null"), std::string::npos) << none.out;
+}
+
+// A wrong reading is named, in the text and the JSON, with the fit without
+// it, which is the fit of the same run without that point; it stays in the
+// fit.
+TEST(Scnfit, AWrongReadingIsNamedWithTheFitWithoutIt) {
+  ScratchDir dir;
+  dir.write("SCENE.SC1", build::random_scene(7).file);
+  auto listing = dir.run({"SCENE.SC1", "23.4", "/N1073741824", "/E1073741824", "/T"});
+  ASSERT_EQ(listing.exit_code, 0);
+  const std::regex pair(
+      "Original: \\(([-0-9.]+),([-0-9.]+)\\)[^\n]*\n *Rotated: [^>]*>  \\(([-0-9.]+),([-0-9.]+)\\)");
+  std::vector<std::string> points;
+  for (std::sregex_iterator m(listing.out.begin(), listing.out.end(), pair), e; m != e && points.size() < 8;
+       ++m) {
+    if (std::hypot(std::stod((*m)[1]) - 16384, std::stod((*m)[2]) - 16384) < 2) continue;
+    bool wrong = points.size() == 2;  // the third, read 50 FS units east of where it belongs
+    char want[80];
+    std::snprintf(want, sizeof want, "%.5f", std::stod((*m)[3]) + (wrong ? 50 : 0));
+    points.push_back("--point=" + (*m)[1].str() + "," + (*m)[2].str() + ":" + want + "," + (*m)[4].str());
+  }
+  ASSERT_GE(points.size(), 6u);
+  std::vector<std::string> args{"--center=16384,16384", "SCENE.SC1"};
+  args.insert(args.end(), points.begin(), points.end());
+  auto text = dir.run_program(SCNFIT_PATH, args);
+  EXPECT_NE(text.out.find("\nPoint 3 looks wrong: off by 5"), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find("looks wrong"), text.out.rfind("looks wrong")) << "only it";
+  args.insert(args.begin(), "--json");
+  auto json = dir.run_program(SCNFIT_PATH, args);
+  std::smatch m;
+  ASSERT_TRUE(
+      std::regex_search(json.out, m, std::regex("\"outlier\": true, \"without\": \\{\"angle\": ([-0-9.e]+)")))
+      << json.out;
+  std::string without = m[1];
+  args.erase(std::find(args.begin(), args.end(), points[2]));
+  auto others = dir.run_program(SCNFIT_PATH, args);
+  EXPECT_EQ(field(others.out, "angle"), without);
+  EXPECT_NEAR(std::stod(without), 23.4, 0.001);
 }
 
 // One file named in several spellings is one file, turned and written once.

@@ -126,6 +126,30 @@ std::string position_json(FitPosition p) {
          number(p.north, Quantity::kPosition, kJson) + "]";
 }
 
+// Whether a constraint stands out, and the fit without it.
+std::string without_json(const Constraint& c) {
+  std::string json =
+      std::string(", \"outlier\": ") + (c.without.outlier ? "true" : "false") + ", \"without\": ";
+  if (!c.without.known) return json + "null";
+  return json + "{\"angle\": " + shortest_text(c.without.degrees) + ", \"rms\": " +
+         (std::isnan(c.without.rms) ? "null" : number(c.without.rms, Quantity::kDistance, kJson)) + "}";
+}
+
+// What the text says of a constraint that stands out, the n-th given.
+std::string outlier_text(const Constraint& c, size_t n) {
+  std::string what = std::string(c.runway ? "Runway " : "Point ") + std::to_string(n);
+  std::string off = c.runway
+                        ? number(c.without.error, Quantity::kHeading, kText) + " degrees off the others' turn"
+                        : "off by " + number(c.without.error, Quantity::kDistance, kText) +
+                              " FS units where the others' RMS is " +
+                              number(c.without.rms, Quantity::kDistance, kText);
+  std::string rms = std::isnan(c.without.rms)
+                        ? ""
+                        : ", RMS " + number(c.without.rms, Quantity::kDistance, kText) + " FS units";
+  return what + " looks wrong: " + off + "; without it: angle " + shortest_text(c.without.degrees) +
+         " degrees" + rms + "\n";
+}
+
 std::string constraint_json(const FitReport& r, const Constraint& c) {
   const bool known = r.have_residuals;
   auto or_null = [known](const std::string& text) { return known ? text : std::string("null"); };
@@ -134,14 +158,15 @@ std::string constraint_json(const FitReport& r, const Constraint& c) {
            ", \"from\": " + number(c.from_heading, Quantity::kHeading, kJson) +
            ", \"want\": " + number(c.want_heading, Quantity::kHeading, kJson) +
            ", \"got\": " + or_null(number(c.got_heading, Quantity::kHeading, kJson)) +
-           ", \"error\": " + or_null(number(c.error, Quantity::kHeading, kJson)) + "}";
+           ", \"error\": " + or_null(number(c.error, Quantity::kHeading, kJson)) + without_json(c) + "}";
   }
   return "{\"kind\": \"point\", \"from\": " + position_json(c.from) + ", \"want\": " + position_json(c.want) +
          ", \"got\": " + or_null(position_json(c.got)) +
          ", \"error\": " + or_null(number(c.error, Quantity::kDistance, kJson)) +
          ", \"error_m\": " + or_null(number(c.error * kMetresPerFs, Quantity::kMetres, kJson)) +
          ", \"snapped\": " +
-         (c.snapped ? json_text(c.snapped_to + r.files[c.at.file].input) : std::string("null")) + "}";
+         (c.snapped ? json_text(c.snapped_to + r.files[c.at.file].input) : std::string("null")) +
+         without_json(c) + "}";
 }
 
 std::string file_json(const ReportedFile& f) {
@@ -205,6 +230,8 @@ std::string report_text(const FitReport& r, const TextStyle& style) {
   Names names{style};
   std::string text = center_text(r, names);
   for (const Constraint& c : r.constraints) text += constraint_text(r, c, names);
+  for (size_t i = 0; i < r.constraints.size(); ++i)
+    if (r.constraints[i].without.outlier) text += outlier_text(r.constraints[i], i + 1);
   if (!r.angle_given && r.have_angle) text += figures_text(r);
   if (!r.refusal.empty()) {
     if (r.have_angle) text += "Best angle: " + shortest_text(r.degrees) + " degrees, not applied\n";

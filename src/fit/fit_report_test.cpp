@@ -93,10 +93,11 @@ TEST(FitReport, TheJsonHoldsTheSameAsOneObject) {
       "  \"constraints\": [\n"
       "    {\"kind\": \"point\", \"from\": [20996.750000, 15000.500000], \"want\": [20997.440000, "
       "15002.060000], \"got\": [20997.437241, 15002.060272], \"error\": 0.002773, \"error_m\": 0.710, "
-      "\"snapped\": \"navaid 1, record 0x05 of the object at 0x0022 of AIRPORT.SC1\"},\n"
+      "\"snapped\": \"navaid 1, record 0x05 of the object at 0x0022 of AIRPORT.SC1\", \"outlier\": false, "
+      "\"without\": null},\n"
       "    {\"kind\": \"runway\", \"number\": 3, \"from\": 42.188000, \"want\": 72.188000, \"got\": "
       "72.236107, "
-      "\"error\": 0.048107}\n"
+      "\"error\": 0.048107, \"outlier\": false, \"without\": null}\n"
       "  ],\n"
       "  \"files\": [\n"
       "    {\"input\": \"AIRPORT.SC1\", \"outputs\": [\"AIRPORT@.SC1\"], \"written\": false, \"status\": 0, "
@@ -143,6 +144,27 @@ TEST(FitReport, ARefusalIsReportedWithWhatWasAskedAndWhy) {
         "\"warnings\": [\n    \"--point=1,2:3,4: nothing stored",
         "\"got\": null, \"error\": null, \"error_m\": null"})
     EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
+}
+
+// A constraint that stands out is named by its place among those given,
+// with the fit without it; it stays in the fit.
+TEST(FitReport, AConstraintThatStandsOutIsNamedWithTheFitWithoutIt) {
+  FitReport r = sample_report();
+  r.constraints[1].without = {true, 23.4, 0.01, 50.2, true};
+  r.constraints[1].runway = false;
+  std::string text = report_text(r, {});
+  EXPECT_NE(
+      text.find("\nPoint 2 looks wrong: off by 50.20000 FS units where the others' RMS is 0.01000; without "
+                "it: angle 23.4 degrees, RMS 0.01000 FS units\n"),
+      std::string::npos)
+      << text;
+  EXPECT_NE(report_json(r).find("\"outlier\": true, \"without\": {\"angle\": 23.4, \"rms\": 0.010000}}"),
+            std::string::npos);
+  r.constraints[1].runway = true;
+  EXPECT_NE(
+      report_text(r, {}).find("\nRunway 2 looks wrong: 50.200 degrees off the others' turn; without it: "
+                              "angle 23.4 degrees, RMS 0.01000 FS units\n"),
+      std::string::npos);
 }
 
 TEST(FitReport, JsonTextKeepsEveryByte) {

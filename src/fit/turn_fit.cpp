@@ -193,4 +193,60 @@ TurnFit fit_turn_and_center(const std::vector<PointWanted>& points,
   return fit;
 }
 
+namespace {
+
+// The other points' residuals under a fit: their RMS, FS units.
+double others_rms(const std::vector<PointWanted>& points, size_t left, FitPosition center, double degrees) {
+  double square = 0;
+  size_t count = 0;
+  for (size_t j = 0; j < points.size(); ++j) {
+    if (j == left) continue;
+    FitPosition got = turned(points[j].from, center, degrees);
+    square += (got.east - points[j].want.east) * (got.east - points[j].want.east) +
+              (got.north - points[j].want.north) * (got.north - points[j].want.north);
+    ++count;
+  }
+  return count > 0 ? std::sqrt(square / static_cast<double>(count)) : kUnknown;
+}
+
+TurnFit fit_without(const FitPosition* center, const std::vector<PointWanted>& points,
+                    const std::vector<RunwayWanted>& runways) {
+  return center != nullptr ? fit_turn_about(*center, points, runways) : fit_turn_and_center(points, runways);
+}
+
+}  // namespace
+
+std::vector<LeftOut> leave_each_out(const FitPosition* center, const std::vector<PointWanted>& points,
+                                    const std::vector<RunwayWanted>& runways) {
+  std::vector<LeftOut> out;
+  for (size_t i = 0; i < points.size(); ++i) {
+    LeftOut l;
+    std::vector<PointWanted> others = points;
+    others.erase(others.begin() + static_cast<long>(i));
+    TurnFit fit = fit_without(center, others, runways);
+    if (fit.refusal != FitRefusal::kTooFew && points.size() >= 3) {
+      FitPosition about = center != nullptr ? *center : fit.center;
+      FitPosition got = turned(points[i].from, about, fit.degrees);
+      l = {true, fit.degrees, others_rms(points, i, about, fit.degrees),
+           std::hypot(got.east - points[i].want.east, got.north - points[i].want.north), false};
+      l.outlier = l.error > kOutlierRatio * l.rms && l.error > kOutlierDistance;
+    }
+    out.push_back(l);
+  }
+  for (size_t i = 0; i < runways.size(); ++i) {
+    LeftOut l;
+    std::vector<RunwayWanted> others = runways;
+    others.erase(others.begin() + static_cast<long>(i));
+    TurnFit fit = fit_without(center, points, others);
+    if (fit.refusal != FitRefusal::kTooFew && (!points.empty() || !others.empty())) {
+      FitPosition about = center != nullptr ? *center : fit.center;
+      l = {true, fit.degrees, others_rms(points, points.size(), about, fit.degrees),
+           half_turn_range(runway_turn(runways[i]) - fit.degrees), false};
+      l.outlier = std::fabs(l.error) > kOutlierDegrees;
+    }
+    out.push_back(l);
+  }
+  return out;
+}
+
 }  // namespace scnturn

@@ -72,6 +72,25 @@ TurnFit fit_turn_about(FitPosition center, const std::vector<PointWanted>& point
 // centroid).
 TurnFit fit_turn_and_center(const std::vector<PointWanted>& points, const std::vector<RunwayWanted>& runways);
 
+// A constraint left out: the fit without it (its best angle, refused or
+// not, and the other points' RMS residual in FS units), the constraint's own
+// residual against that fit (FS units, or degrees for a runway), and whether
+// it stands out: a point off by more than kOutlierRatio times the others'
+// RMS and by more than kOutlierDistance, a runway by more than
+// kOutlierDegrees.
+struct LeftOut {
+  bool known = false;  // a fit without it exists
+  double degrees = 0, rms = kUnknown, error = 0;
+  bool outlier = false;
+};
+inline constexpr double kOutlierRatio = 3, kOutlierDistance = 0.05, kOutlierDegrees = 1;
+
+// Each point, then each runway, left out in turn, from the fit's arithmetic
+// on the positions alone; about `center`, or with the center fitted too
+// where it is null. Points are judged among three or more.
+std::vector<LeftOut> leave_each_out(const FitPosition* center, const std::vector<PointWanted>& points,
+                                    const std::vector<RunwayWanted>& runways);
+
 // Where `at` lands turned clockwise by `degrees` about `center`, in exact
 // arithmetic of doubles (the stored result differs by the format's rounding).
 FitPosition turned(FitPosition at, FitPosition center, double degrees);

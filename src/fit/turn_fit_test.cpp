@@ -90,6 +90,15 @@ TEST(TurnFit, TheFiguresOfAFit) {
   EXPECT_TRUE(std::isnan(fit_turn_about(center, {}, {{0, 20, 3}}).angle_se)) << "no point";
 }
 
+// Ten positions a few FS units about `center`, as an airfield's.
+std::vector<FitPosition> ten_point_field(FitPosition center) {
+  std::vector<FitPosition> field;
+  field.reserve(10);
+  for (int i = 0; i < 10; ++i)
+    field.push_back({center.east - 4 + 0.9 * i, center.north + 3 * std::sin(i * 1.7)});
+  return field;
+}
+
 // Readings off by sigma on a ten-point field: the fit stands (no change of
 // scale) nearly always, the true angle lies within three of the angle's
 // standard errors of the fitted one, and a map read at another scale is
@@ -98,10 +107,7 @@ TEST(TurnFit, NoisyReadingsAreFittedAndHonestlyErred) {
   std::mt19937_64 random(20261225);
   std::normal_distribution<double> noise(0, 1);
   FitPosition center{21000, 15000};
-  std::vector<FitPosition> field;
-  field.reserve(10);
-  for (int i = 0; i < 10; ++i)
-    field.push_back({center.east - 4 + 0.9 * i, center.north + 3 * std::sin(i * 1.7)});
+  std::vector<FitPosition> field = ten_point_field(center);
   for (double sigma : {0.1, 0.5}) {
     for (bool fitted_center : {false, true}) {
       int accepted = 0, covered = 0;
@@ -134,6 +140,50 @@ TEST(TurnFit, NoisyReadingsAreFittedAndHonestlyErred) {
       EXPECT_EQ(fit_turn_and_center(points, {}).refusal, FitRefusal::kScale) << scale << " " << sigma;
     }
   }
+}
+
+// One reading off by 50 FS units among ten read at sigma 0.1: left out in
+// turn, it and only it stands out, and the fit without it is the fit of
+// the others, about a given center and with the center fitted.
+TEST(TurnFit, AWrongReadingIsNamedAndOnlyIt) {
+  std::mt19937_64 random(31);
+  std::normal_distribution<double> noise(0, 0.1);
+  FitPosition center{21000, 15000};
+  std::vector<FitPosition> field = ten_point_field(center);
+  for (bool fitted_center : {false, true}) {
+    int named = 0;
+    const int trials = 200;
+    for (int t = 0; t < trials; ++t) {
+      std::vector<PointWanted> points;
+      for (FitPosition at : field) {
+        FitPosition want = turned(at, center, 17.5);
+        points.push_back({at, {want.east + noise(random), want.north + noise(random)}});
+      }
+      size_t wrong = static_cast<size_t>(t) % points.size();
+      points[wrong].want.east += 50;
+      std::vector<LeftOut> left = leave_each_out(fitted_center ? nullptr : &center, points, {});
+      bool only_it = true;
+      for (size_t i = 0; i < left.size(); ++i) only_it &= left[i].outlier == (i == wrong);
+      named += only_it;
+      if (t == 0) {
+        std::vector<PointWanted> others = points;
+        others.erase(others.begin() + static_cast<long>(wrong));
+        TurnFit without =
+            fitted_center ? fit_turn_and_center(others, {}) : fit_turn_about(center, others, {});
+        EXPECT_EQ(left[wrong].degrees, without.degrees);
+      }
+    }
+    EXPECT_GE(named, trials * 95 / 100) << (fitted_center ? "center fitted" : "center given");
+  }
+  // A runway that asks for another turn than the points give stands out too.
+  std::vector<PointWanted> points;
+  points.reserve(field.size());
+  for (FitPosition at : field) points.push_back({at, turned(at, center, 10)});
+  std::vector<LeftOut> left = leave_each_out(&center, points, {{0, 25, 3}});
+  ASSERT_EQ(left.size(), 11u);
+  EXPECT_TRUE(left[10].outlier);
+  EXPECT_NEAR(left[10].error, 15, 1e-9);
+  for (size_t i = 0; i < 10; ++i) EXPECT_FALSE(left[i].outlier) << i;
 }
 
 // The fit's boundaries, each a case a user meets at its edge.

@@ -296,6 +296,12 @@ int fit_angle(RunContext& ctx, FitState& s) {
   TurnFit fit =
       free_center ? fit_turn_and_center(points, runways) : fit_turn_about(center_fs(s.turn), points, runways);
   s.figures = fit;
+  if (fit.refusal != FitRefusal::kTooFew) {
+    FitPosition center = center_fs(s.turn);
+    std::vector<LeftOut> left = leave_each_out(free_center ? nullptr : &center, points, runways);
+    size_t next_point = 0, next_runway = points.size();
+    for (Constraint& c : s.constraints) c.without = left[c.runway ? next_runway++ : next_point++];
+  }
   switch (fit.refusal) {
     case FitRefusal::kNone:
       break;
