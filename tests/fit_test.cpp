@@ -395,6 +395,25 @@ TEST(Scnfit, AWrongReadingIsNamedWithTheFitWithoutIt) {
   EXPECT_NEAR(std::stod(without), 23.4, 0.001);
 }
 
+// A turned runway's heading is read one way everywhere: as the turned file's
+// word holds it, in scnfit's report, scnplot's panel and scnfit's map.
+TEST(Scnfit, ATurnedHeadingReadsAsTheFileStoresItEverywhere) {
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", sample::airport_static());
+  auto fit = dir.run_program(SCNFIT_PATH, {"--runway=13:156.613", "--svg=fit.svg", "--json", "AIRPORT.SC1"});
+  ASSERT_EQ(fit.exit_code, 0) << fit.err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(fit.out, m,
+                                std::regex("\"kind\": \"runway\", \"number\": 13, [^}]*\"got\": ([0-9.]+)")));
+  char got[32];
+  std::snprintf(got, sizeof got, "%.3f", std::stod(m[1]));
+  std::string panel = std::string("Runway 13 -&gt; 16: heading 126.562 -&gt; ") + got + " degrees";
+  auto plot = dir.run_program(SCNPLOT_PATH, {"AIRPORT.SC1", field(fit.out, "angle_text")});
+  EXPECT_NE(plot.out.find(panel), std::string::npos) << panel;
+  build::Bytes map = dir.read("fit.svg");
+  EXPECT_NE(std::string(map.begin(), map.end()).find(panel), std::string::npos) << panel;
+}
+
 // One file named in several spellings is one file, turned and written once.
 TEST(Scnfit, OneFileSpeltSeveralWaysIsTurnedOnce) {
   ScratchDir dir;

@@ -560,9 +560,11 @@ TEST(Scnplot, ThePanelListsEveryMovingObjectsHeadings) {
   std::vector<std::string> rows = all(r.out, "<text class=\"heading-row\"[^>]*>([^<]*)</text>");
   ASSERT_GE(rows.size(), 4u);
   EXPECT_EQ(rows[0], "Moving objects, each heading before -&gt; after, degrees:");
-  EXPECT_EQ(rows[1], "CAR 0: 0.000 -&gt; 30.000, 90.000 -&gt; 120.000");
-  EXPECT_EQ(rows[10], "CAR 9: 50.625 -&gt; 80.625, 140.625 -&gt; 170.625");
-  EXPECT_EQ(rows[11].rfind("Moving object 11: 0.000 -&gt; 30.000, 45.000 -&gt; 75.000, ", 0), 0u) << rows[11];
+  // Each heading after the turn as the turned file stores it: 30 degrees is
+  // the word 5461, which reads 29.998.
+  EXPECT_EQ(rows[1], "CAR 0: 0.000 -&gt; 29.998, 90.000 -&gt; 119.998");
+  EXPECT_EQ(rows[10], "CAR 9: 50.625 -&gt; 80.623, 140.625 -&gt; 170.623");
+  EXPECT_EQ(rows[11].rfind("Moving object 11: 0.000 -&gt; 29.998, 45.000 -&gt; 74.998, ", 0), 0u) << rows[11];
   size_t changes = 0;
   for (const std::string& row : rows) changes += count(row, " -&gt; ");
   EXPECT_EQ(changes, 1 + 10 * 2 + 41);  // the title's own and every heading's

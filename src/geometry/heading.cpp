@@ -21,14 +21,16 @@ double normalize_degrees(double angle) {
 
 struct HeadingTurn {
   double old_degrees;
-  double new_degrees;
+  double new_degrees;     // as turned, which the listing prints
+  double stored_degrees;  // as the new word holds it, which a reader of the file finds
 };
 
 static HeadingTurn turn_heading_word(RunContext& ctx, uint16_t field, double units) {
   double old_degrees = heading_from_word(get_word(ctx.image, field), units);
   double new_degrees = normalize_degrees(extended_sum(ctx.rotation.degrees, old_degrees));
-  put_word(ctx.image, field, heading_to_word(new_degrees, units));
-  return {old_degrees, new_degrees};
+  uint16_t word = heading_to_word(new_degrees, units);
+  put_word(ctx.image, field, word);
+  return {old_degrees, new_degrees, heading_from_word(word, units)};
 }
 
 // The heading of a runway or moving object, at the reference point it has just
@@ -41,7 +43,7 @@ static void report_heading(RunContext& ctx, uint16_t record, HeadingTurn t, int 
                      .east_after = ctx.walk.new_ref_east,
                      .north_after = ctx.walk.new_ref_north,
                      .heading_before = t.old_degrees,
-                     .heading_after = t.new_degrees,
+                     .heading_after = t.stored_degrees,
                      .designation = designation,
                      .designation_before = before});
 }
