@@ -253,6 +253,16 @@ TEST(Scnfit, WhatNoTurnCanGiveIsRefusedWithItsOwnExitCode) {
       {{"--angle=30", "--dynamic", "A.SC1"},
        0,
        "A.SC1: --dynamic found no A.DY1 beside it (in any letter case)"},
+      // For scripts: a constraint off by more than allowed ends the run, nothing written.
+      {{"--runway=13:156.562", "--max-heading-error=0.0001", "--apply", "AIRPORT.SC1"},
+       12,
+       "degrees, more than --max-heading-error=0.0001: nothing written"},
+      {{"--runway=13:156.562", "--max-heading-error=0.01", "AIRPORT.SC1"}, 0, ""},
+      {{"--point=20996.75,15000.5:20997.44,15002.06", "--point=21001,15001.25:21001.49,15000.58",
+        "--max-error=0.002", "AIRPORT.SC1"},
+       12,
+       "--point=20996.75,15000.5:20997.44,15002.06 is off by 0.00233 FS units, more than --max-error=0.002"},
+      {{"--max-error=-1", "AIRPORT.SC1"}, 4, "give how far a constraint may be off"},
       // The edges of what the options take.
       {{"--runway=36:10", "AIRPORT.SC1"}, 8, "no runway of the files is numbered 36"},
       {{"--runway=37:10", "AIRPORT.SC1"}, 4, "0 to 36"},

@@ -117,6 +117,18 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
       }
       o.wanted.angle_given = true;
       o.wanted.angle_text = v;
+    } else if (value_of(a, "--max-error", v) || value_of(a, "--max-heading-error", v)) {
+      bool heading = std::strncmp(a, "--max-heading-error=", 20) == 0;
+      double limit = 0;
+      if (!read_number(v, limit) || !(limit >= 0)) {
+        error =
+            std::string(heading ? "--max-heading-error=" : "--max-error=") + v +
+            ": give how far a constraint may be off, " +
+            (heading ? "in degrees, as in --max-heading-error=0.5" : "in FS units, as in --max-error=0.2");
+        return false;
+      }
+      (heading ? o.limits.max_heading_error : o.limits.max_error) = limit;
+      (heading ? o.limits.max_heading_error_text : o.limits.max_error_text) = v;
     } else if (value_of(a, "--radius", v)) {
       double radius = 0;
       if (!read_number(v, radius) || radius < 0) {
@@ -210,6 +222,8 @@ void print_fit_help(RunContext& ctx) {
        "  --apply                  write the turned files (the report alone otherwise)\n"
        "  --out=DIR                write them into DIR (made if missing), not beside each input\n"
        "  --json                   the report as one JSON object\n"
+       "  --max-error=FS           end with 12, nothing written, if a point is off by more\n"
+       "  --max-heading-error=DEG  the same for a runway's heading\n"
        "  --svg=FILE               the map of the first file, with what was wanted drawn on it\n"
        "                           (--svg=- on standard output, the report then on standard error)\n"
        "  --help, --version\n"

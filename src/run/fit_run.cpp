@@ -406,6 +406,23 @@ void read_back(FitState& s) {
   }
 }
 
+// With --max-error and --max-heading-error: a constraint off by more ends
+// the run before anything is written.
+int check_limits(RunContext& ctx, const FitState& s) {
+  const FitOptions::Limits& l = s.o.limits;
+  int code = kContinue;
+  for (const Constraint& c : s.constraints) {
+    double limit = c.runway ? l.max_heading_error : l.max_error;
+    if (limit < 0 || std::fabs(c.error) <= limit) continue;
+    explain(ctx, "--%s=%s is off by %.5f %s, more than --%s=%s: nothing written",
+            c.runway ? "runway" : "point", c.text.c_str(), std::fabs(c.error),
+            c.runway ? "degrees" : "FS units", c.runway ? "max-heading-error" : "max-error",
+            (c.runway ? l.max_heading_error_text : l.max_error_text).c_str());
+    code = kExitTooFar;
+  }
+  return code;
+}
+
 // ---- Writing -------------------------------------------------------------------------------
 
 // A whole file written through a temporary file renamed into place.
@@ -617,6 +634,7 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
     read_back(*s);
     s->have_residuals = true;
   }
+  if (code == kContinue) code = check_limits(ctx, *s);
   if (code == kContinue) code = write_outputs(ctx, *s);
   int worst = code == kContinue ? kExitDone : code;
   if (code != kContinue && !s->warnings.empty()) s->refusal = s->warnings.back();

@@ -19,6 +19,7 @@ enum FitExitCode : int {
   kExitTooFew = 9,        // too few points (or nothing at all) to fit
   kExitScale = 10,        // the wanted positions need a change of scale
   kExitShift = 11,        // they need a shift no turn gives
+  kExitTooFar = 12,       // a constraint is off by more than --max-error or --max-heading-error
 };
 
 // Every exit code of scnfit, with its meaning as the help text says it; the
@@ -40,6 +41,7 @@ inline constexpr ExitMeaning kFitExitMeanings[] = {
     {kExitTooFew, "too few points"},
     {kExitScale, "the wanted positions need a change of scale"},
     {kExitShift, "they need a shift"},
+    {kExitTooFar, "a constraint off by more than --max-error or --max-heading-error"},
 };
 
 // What the command line says, grouped as the help text groups it.
@@ -80,6 +82,13 @@ struct FitOptions {
     bool apply = false, json = false;
     std::string out_dir, svg;  // empty when not given
   } output;
+  // For scripts: a constraint off by more ends the run with kExitTooFar,
+  // nothing written; negative where not given.
+  struct Limits {
+    double max_error = -1;          // FS units
+    double max_heading_error = -1;  // degrees
+    std::string max_error_text, max_heading_error_text;
+  } limits;
   bool help = false, version = false;
   std::vector<std::string> paths;
 };
