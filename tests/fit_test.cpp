@@ -263,6 +263,10 @@ TEST(Scnfit, WhatNoTurnCanGiveIsRefusedWithItsOwnExitCode) {
        12,
        "--point=20996.75,15000.5:20997.44,15002.06 is off by 0.00233 FS units, more than --max-error=0.002"},
       {{"--max-error=-1", "AIRPORT.SC1"}, 4, "give how far a constraint may be off"},
+      // A sigma after a constraint: a positive number.
+      {{"--point=21001,15001:21002,15002:0", "AIRPORT.SC1"}, 4, "the sigma after the wanted position"},
+      {{"--runway=13:156.562:x", "AIRPORT.SC1"}, 4, "the sigma after the heading"},
+      {{"--runway=13:156.562:0.5", "AIRPORT.SC1"}, 0, ""},
       // The edges of what the options take.
       {{"--runway=36:10", "AIRPORT.SC1"}, 8, "no runway of the files is numbered 36"},
       {{"--runway=37:10", "AIRPORT.SC1"}, 4, "0 to 36"},

@@ -39,6 +39,7 @@ struct Constraint {
   int decimals = 3;  // of the turn it asks for
   double error = 0;  // FS units, or degrees
   int order = 0;     // where it stood among the constraints given
+  double sigma = 0;  // FS units, or degrees; 0 where not given
   LeftOut without;   // the fit without it, and whether it stands out
 };
 

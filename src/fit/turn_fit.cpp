@@ -35,11 +35,11 @@ TurnFit too_few() {
 struct Sums {
   double a = 0, b = 0;
   double from_square = 0, want_square = 0;  // sums of squared distances
-  void add_pair(double ue, double un, double ve, double vn) {
-    a += ue * ve + un * vn;
-    b += un * ve - ue * vn;
-    from_square += ue * ue + un * un;
-    want_square += ve * ve + vn * vn;
+  void add_pair(double ue, double un, double ve, double vn, double w) {
+    a += w * (ue * ve + un * vn);
+    b += w * (un * ve - ue * vn);
+    from_square += w * (ue * ue + un * un);
+    want_square += w * (ve * ve + vn * vn);
   }
 };
 
@@ -84,8 +84,9 @@ TurnFit angle_from(Sums sums, size_t points, const std::vector<RunwayWanted>& ru
   bool one_turn = points == 0 && !runways.empty();
   for (const RunwayWanted& r : runways) {
     double turn = radians(runway_turn(r));
-    sums.a += fit.runway_weight * rounded_cos(turn);
-    sums.b += fit.runway_weight * rounded_sin(turn);
+    double weight = r.weight >= 0 ? r.weight : fit.runway_weight;
+    sums.a += weight * rounded_cos(turn);
+    sums.b += weight * rounded_sin(turn);
     one_turn &= runway_turn(r) == runway_turn(runways.front());
   }
   if (one_turn) {
@@ -146,7 +147,7 @@ TurnFit fit_turn_about(FitPosition center, const std::vector<PointWanted>& point
   Sums sums;
   for (const PointWanted& p : points) {
     sums.add_pair(p.from.east - center.east, p.from.north - center.north, p.want.east - center.east,
-                  p.want.north - center.north);
+                  p.want.north - center.north, p.weight);
   }
   if (points.empty() && runways.empty()) return too_few();
   TurnFit fit = angle_from(sums, points.size(), runways, 0);
@@ -157,18 +158,20 @@ TurnFit fit_turn_about(FitPosition center, const std::vector<PointWanted>& point
 TurnFit fit_turn_and_center(const std::vector<PointWanted>& points,
                             const std::vector<RunwayWanted>& runways) {
   if (points.size() < 2) return too_few();
+  // The centroids, each point by its weight (with no sigma given, all alike).
   FitPosition from_mid, want_mid;
+  double count = 0;
   for (const PointWanted& p : points) {
-    from_mid.east += p.from.east, from_mid.north += p.from.north;
-    want_mid.east += p.want.east, want_mid.north += p.want.north;
+    from_mid.east += p.weight * p.from.east, from_mid.north += p.weight * p.from.north;
+    want_mid.east += p.weight * p.want.east, want_mid.north += p.weight * p.want.north;
+    count += p.weight;
   }
-  const auto count = static_cast<double>(points.size());
   from_mid = {from_mid.east / count, from_mid.north / count};
   want_mid = {want_mid.east / count, want_mid.north / count};
   Sums sums;
   for (const PointWanted& p : points) {
     sums.add_pair(p.from.east - from_mid.east, p.from.north - from_mid.north, p.want.east - want_mid.east,
-                  p.want.north - want_mid.north);
+                  p.want.north - want_mid.north, p.weight);
   }
   if (sums.from_square == 0) return too_few();  // every point in one place
   TurnFit fit = angle_from(sums, points.size(), runways, 2);

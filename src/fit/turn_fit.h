@@ -16,6 +16,7 @@ struct FitPosition {
 
 struct PointWanted {
   FitPosition from, want;
+  double weight = 1;  // 1 / sigma^2, sigma in FS units; 1 where no sigma was given
 };
 
 struct RunwayWanted {
@@ -23,6 +24,9 @@ struct RunwayWanted {
   // The turn asked for is their difference to this many decimals, the most
   // either heading was given with: 156.562 from 126.562 asks for 30 exactly.
   int decimals = 3;
+  // 1 / sigma^2, sigma in radians; negative where no sigma was given: the
+  // runway then weighs as much as a point at the points' RMS distance.
+  double weight = -1;
 };
 
 // The turn a runway asks for, in (-180, 180].

@@ -186,6 +186,23 @@ TEST(TurnFit, AWrongReadingIsNamedAndOnlyIt) {
   for (size_t i = 0; i < 10; ++i) EXPECT_FALSE(left[i].outlier) << i;
 }
 
+// A constraint weighs 1/sigma^2 where its sigma is given: a careful
+// reading outweighs a rough one, and a runway given a sigma counts as that.
+TEST(TurnFit, EachSigmaWeighsItsConstraint) {
+  FitPosition center{21000, 15000}, a{21003, 15000}, b{21000, 15003};
+  PointWanted careful{a, turned(a, center, 30), 1 / (0.01 * 0.01)},
+      rough{b, turned(b, center, 40), 1 / (10.0 * 10.0)};
+  EXPECT_NEAR(fit_turn_about(center, {careful, rough}, {}).degrees, 30, 0.01);
+  careful.weight = rough.weight = 1;
+  EXPECT_NEAR(fit_turn_about(center, {careful, rough}, {}).degrees, 35, 0.01) << "alike without sigma";
+  double tight = 1 / std::pow(0.01 * 3.141592653589793 / 180, 2);
+  EXPECT_NEAR(fit_turn_about(center, {careful, rough}, {{0, 40, 3, tight}}).degrees, 40, 0.01);
+  EXPECT_NEAR(
+      fit_turn_and_center({careful, rough, {{21003, 15003}, turned({21003, 15003}, center, 35), 1}}, {})
+          .degrees,
+      35, 0.5);
+}
+
 // The fit's boundaries, each a case a user meets at its edge.
 TEST(TurnFit, TheEdgesOfTheFitFallWhereTheyShould) {
   // Runways asking for a half turn from either side: 180, never -180.

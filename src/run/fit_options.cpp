@@ -45,7 +45,57 @@ bool value_of(const char* arg, const char* name, std::string& value) {
   return true;
 }
 
+// A sigma's text after the constraint's last ':', or none; false for one
+// that is no positive number.
+bool read_sigma(const std::string& text, double& sigma) {
+  return read_number(text, sigma) && sigma > 0 && sigma < 1e150;
+}
+
 }  // namespace
+
+bool parse_runway(const std::string& v, FitOptions::Runway& w, std::string& error) {
+  size_t colon = v.find(':'), second = colon == std::string::npos ? colon : v.find(':', colon + 1);
+  std::string heading_text = v.substr(colon + 1, second == std::string::npos ? second : second - colon - 1);
+  double number = 0, heading = 0;
+  if (colon == std::string::npos || !read_number(v.substr(0, colon), number) ||
+      !read_number(heading_text, heading) || number != static_cast<int>(number) || number < 0 ||
+      number > 36) {
+    error = "--runway=" + v +
+            ": give the runway's number, 0 to 36 as the listing shows it, and the heading it " +
+            "should have, as in --runway=13:137.2 (and its sigma in degrees, as in --runway=13:137.2:0.5)";
+    return false;
+  }
+  // Far past a turn or two a heading is a slip of the keyboard, and its
+  // difference from the stored one no longer holds a degree's fraction.
+  if (!(heading >= -360 && heading <= 720)) {
+    error = "--runway=" + v + ": the heading lies from -360 to 720 degrees";
+    return false;
+  }
+  w = {static_cast<int>(number), heading, decimals_of(heading_text), v, 0, 0};
+  if (second != std::string::npos && !read_sigma(v.substr(second + 1), w.sigma)) {
+    error = "--runway=" + v + ": the sigma after the heading is a number of degrees above 0";
+    return false;
+  }
+  return true;
+}
+
+bool parse_point(const std::string& v, FitOptions::Point& p, std::string& error) {
+  size_t colon = v.find(':'), second = colon == std::string::npos ? colon : v.find(':', colon + 1);
+  p = FitOptions::Point{};
+  p.text = v;
+  if (colon == std::string::npos || !read_pair(v.substr(0, colon), p.from.east, p.from.north) ||
+      !read_pair(v.substr(colon + 1, second == std::string::npos ? second : second - colon - 1), p.want.east,
+                 p.want.north)) {
+    error = "--point=" + v + ": give East,North where it is and East,North where it should be, " +
+            "FS units, as in --point=21001.5,15002:21002,15001.25 (and its sigma, as in ...:0.5)";
+    return false;
+  }
+  if (second != std::string::npos && !read_sigma(v.substr(second + 1), p.sigma)) {
+    error = "--point=" + v + ": the sigma after the wanted position is a number of FS units above 0";
+    return false;
+  }
+  return true;
+}
 
 bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::string& error) {
   o = FitOptions{};
@@ -68,34 +118,13 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
     } else if (std::strcmp(a, "--json") == 0) {
       o.output.json = true;
     } else if (value_of(a, "--runway", v)) {
-      size_t colon = v.find(':');
-      double number = 0, heading = 0;
-      if (colon == std::string::npos || !read_number(v.substr(0, colon), number) ||
-          !read_number(v.substr(colon + 1), heading) || number != static_cast<int>(number) || number < 0 ||
-          number > 36) {
-        error =
-            "--runway=" + v +
-            ": give the runway's number, 0 to 36 as the listing shows it, and the heading it should have, " +
-            "as in --runway=13:137.2";
-        return false;
-      }
-      // Far past a turn or two a heading is a slip of the keyboard, and its
-      // difference from the stored one no longer holds a degree's fraction.
-      if (!(heading >= -360 && heading <= 720)) {
-        error = "--runway=" + v + ": the heading lies from -360 to 720 degrees";
-        return false;
-      }
-      o.wanted.runways.push_back(
-          {static_cast<int>(number), heading, decimals_of(v.substr(colon + 1)), v, static_cast<int>(i)});
+      FitOptions::Runway w;
+      if (!parse_runway(v, w, error)) return false;
+      w.order = i;
+      o.wanted.runways.push_back(w);
     } else if (value_of(a, "--point", v)) {
-      size_t colon = v.find(':');
-      FitOptions::Point p{{}, {}, v};
-      if (colon == std::string::npos || !read_pair(v.substr(0, colon), p.from.east, p.from.north) ||
-          !read_pair(v.substr(colon + 1), p.want.east, p.want.north)) {
-        error = "--point=" + v + ": give East,North where it is and East,North where it should be, " +
-                "FS units, as in --point=21001.5,15002:21002,15001.25";
-        return false;
-      }
+      FitOptions::Point p;
+      if (!parse_point(v, p, error)) return false;
       p.order = i;
       o.wanted.points.push_back(p);
     } else if (value_of(a, "--center", v)) {
@@ -207,8 +236,10 @@ void print_fit_help(RunContext& ctx) {
        "\n"
        "What the scene should become (each may be repeated):\n"
        "  --runway=NUMBER:HEADING  every runway numbered NUMBER should point at HEADING degrees\n"
+       "                           (NUMBER:HEADING:SIGMA: to within SIGMA degrees, weighed 1/SIGMA^2)\n"
        "  --point=E,N:E2,N2        the position East E, North N (FS units) should land at E2, N2;\n"
        "                           it snaps to the nearest stored position within %g FS units\n"
+       "                           (...:SIGMA: read to within SIGMA FS units, weighed 1/SIGMA^2)\n"
        "  --angle=DEGREES          no fit: turn by this angle, read as scnturn reads it\n"
        "The center of rotation:\n"
        "  --center=header          the header's boundary center of the first static file (default)\n"

@@ -17,6 +17,7 @@
 #include "image/scenery_image.h"
 #include "listing/listing.h"
 #include "listing/writer.h"
+#include "numeric/trig.h"
 #include "plot/svg_map.h"
 #include "run/command_line.h"
 #include "run/file_pass.h"
@@ -243,6 +244,7 @@ int gather_constraints(RunContext& ctx, FitState& s) {
   for (const FitOptions::Point& p : s.o.wanted.points) {
     s.constraints.push_back(point_constraint(p.text, p.from, p.want, s.surveys));
     s.constraints.back().order = p.order;
+    s.constraints.back().sigma = p.sigma;
     if (!s.constraints.back().snapped) say_unsnapped(ctx, p, s.surveys);
   }
   for (const FitOptions::Runway& w : s.o.wanted.runways) {
@@ -251,7 +253,10 @@ int gather_constraints(RunContext& ctx, FitState& s) {
       explain(ctx, "--runway=%s: no runway of the files is numbered %02d", w.text.c_str(), w.number);
       return kExitNoSuchRunway;
     }
-    for (Constraint& c : found) c.order = w.order;
+    for (Constraint& c : found) {
+      c.order = w.order;
+      c.sigma = w.sigma;
+    }
     s.constraints.insert(s.constraints.end(), found.begin(), found.end());
   }
   return kContinue;
@@ -281,10 +286,12 @@ int fit_angle(RunContext& ctx, FitState& s) {
   const Constraint* lone_point = nullptr;
   for (const Constraint& c : s.constraints) {
     if (c.runway) {
-      runways.push_back({c.from_heading, c.want_heading, c.decimals});
+      double radians = c.sigma * kPi / 180;
+      runways.push_back(
+          {c.from_heading, c.want_heading, c.decimals, c.sigma > 0 ? 1 / (radians * radians) : -1});
       continue;
     }
-    points.push_back({c.from, c.want});
+    points.push_back({c.from, c.want, c.sigma > 0 ? 1 / (c.sigma * c.sigma) : 1});
     lone_point = points.size() == 1 ? &c : nullptr;
     FitPosition center = center_fs(s.turn);
     if (!free_center && c.from.east == center.east && c.from.north == center.north)

@@ -53,11 +53,13 @@ struct FitOptions {
     int decimals = 0;    // of the heading as given
     std::string text;    // the option's value
     int order = 0;       // where it stands among the constraints given
+    double sigma = 0;    // degrees, 0 where not given
   };
   struct Point {
     FitPosition from, want;  // FS units
     std::string text;
     int order = 0;
+    double sigma = 0;  // FS units, 0 where not given
   };
   struct Wanted {
     std::vector<Runway> runways;
@@ -92,6 +94,11 @@ struct FitOptions {
   bool help = false, version = false;
   std::vector<std::string> paths;
 };
+
+// A --runway or --point value ("13:137.2[:SIGMA]", "E,N:E2,N2[:SIGMA]")
+// read into its constraint; false, with `error` saying why.
+bool parse_runway(const std::string& value, FitOptions::Runway& runway, std::string& error);
+bool parse_point(const std::string& value, FitOptions::Point& point, std::string& error);
 
 // Reads the options and the paths; false, with `error` saying why, for an
 // option that is not one or a value that does not read.
