@@ -428,6 +428,53 @@ TEST(Scnfit, ATurnedHeadingReadsAsTheFileStoresItEverywhere) {
   EXPECT_NE(std::string(map.begin(), map.end()).find(panel), std::string::npos) << panel;
 }
 
+// The run's constraints saved, and read again, give the same fit; a row left
+// out of the fit is still reported, and the fit is that of the others.
+TEST(Scnfit, ConstraintsSavedAndReadAgainGiveTheSameFit) {
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", sample::airport_static());
+  auto first = dir.run_program(SCNFIT_PATH, {"--json", "--runway=13:156.562:0.5", "--save-constraints=c.csv",
+                                             "--point=20996.75,15000.5:20997.44,15002.06",
+                                             "--point=21001,15001.25:21001.49,15000.58:0.25", "AIRPORT.SC1"});
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  build::Bytes saved = dir.read("c.csv");
+  std::string csv(saved.begin(), saved.end());
+  EXPECT_EQ(csv.substr(0, csv.find('\n') + 1),
+            "kind,number,from_e,from_n,want_e,want_n,want_heading,sigma,use,got_e,got_n,got_heading,error,"
+            "outlier\n");
+  EXPECT_NE(csv.find("\nrunway,13,,,,,156.562,0.5,1,,,156.560669,-0.001331,0\n"), std::string::npos) << csv;
+  auto again = dir.run_program(SCNFIT_PATH, {"--json", "--constraints=c.csv", "AIRPORT.SC1"});
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(field(again.out, "angle_text"), field(first.out, "angle_text"));
+  EXPECT_EQ(field(again.out, "angle"), field(first.out, "angle"));
+  auto constraints = [](const std::string& json) { return json.substr(json.find("\"constraints\"")); };
+  EXPECT_EQ(constraints(again.out), constraints(first.out));
+  // A row left out: reported, not fitted.
+  dir.write("left.csv", build::Bytes{});
+  std::string left =
+      "kind,number,from_e,from_n,want_e,want_n,want_heading,sigma,use\n"
+      "point,,20996.75,15000.5,20997.44,15002.06,,,1\n"
+      "point,,21001,15001.25,21001.49,15000.58,,,1\n"
+      "runway,13,,,,,170,,0\n";
+  dir.write("left.csv", build::Bytes(left.begin(), left.end()));
+  auto with_left = dir.run_program(SCNFIT_PATH, {"--constraints=left.csv", "AIRPORT.SC1"});
+  auto without = dir.run_program(SCNFIT_PATH, {"--point=20996.75,15000.5:20997.44,15002.06",
+                                               "--point=21001,15001.25:21001.49,15000.58", "AIRPORT.SC1"});
+  ASSERT_EQ(with_left.exit_code, 0) << with_left.err;
+  EXPECT_NE(with_left.out.find("wanted 170.000, now "), std::string::npos) << with_left.out;
+  EXPECT_NE(with_left.out.find(" degrees (left out of the fit)\n"), std::string::npos) << with_left.out;
+  auto angle = [](const std::string& text) { return text.substr(text.find("\nAngle: ")); };
+  EXPECT_EQ(angle(with_left.out), angle(without.out));
+  // A file that is none.
+  std::string bad = "kind,number,want_heading\nrunway,99,10\n";
+  dir.write("bad.csv", build::Bytes(bad.begin(), bad.end()));
+  auto refused = dir.run_program(SCNFIT_PATH, {"--constraints=bad.csv", "AIRPORT.SC1"});
+  EXPECT_EQ(refused.exit_code, 4);
+  EXPECT_NE(refused.err.find("--constraints=bad.csv: line 2: --runway=99:10: give the runway's number"),
+            std::string::npos)
+      << refused.err;
+}
+
 // One file named in several spellings is one file, turned and written once.
 TEST(Scnfit, OneFileSpeltSeveralWaysIsTurnedOnce) {
   ScratchDir dir;

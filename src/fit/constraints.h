@@ -40,6 +40,7 @@ struct Constraint {
   double error = 0;  // FS units, or degrees
   int order = 0;     // where it stood among the constraints given
   double sigma = 0;  // FS units, or degrees; 0 where not given
+  bool used = true;  // in the fit (false: only its residual reported)
   LeftOut without;   // the fit without it, and whether it stands out
 };
 

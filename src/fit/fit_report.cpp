@@ -92,7 +92,8 @@ std::string constraint_text(const FitReport& r, const Constraint& c, const Names
                        number(c.want_heading, Quantity::kHeading, kText);
     if (!r.have_residuals) return head + ": no turn to give it\n";
     return head + ", now " + number(c.got_heading, Quantity::kHeading, kText) + ": off by " +
-           number(c.error, Quantity::kHeading, kText) + " degrees\n";
+           number(c.error, Quantity::kHeading, kText) + " degrees" +
+           (c.used ? "" : " (left out of the fit)") + "\n";
   }
   auto at = [](FitPosition p) {
     return "E " + number(p.east, Quantity::kPosition, kText) + ", N " +
@@ -104,7 +105,8 @@ std::string constraint_text(const FitReport& r, const Constraint& c, const Names
   std::string head = "Point " + at(c.from) + " (" + where + "): wanted " + at(c.want);
   if (!r.have_residuals) return head + ": no turn to land it\n";
   return head + ", now " + at(c.got) + ": off by " + number(c.error, Quantity::kDistance, kText) +
-         " FS units (" + number(c.error * kMetresPerFs, Quantity::kMetres, kText) + " m)\n";
+         " FS units (" + number(c.error * kMetresPerFs, Quantity::kMetres, kText) + " m)" +
+         (c.used ? "" : " (left out of the fit)") + "\n";
 }
 
 std::string command_text(const FitReport& r, const ReportedFile& f, const Names& names) {
@@ -128,8 +130,8 @@ std::string position_json(FitPosition p) {
 
 // Whether a constraint stands out, and the fit without it.
 std::string without_json(const Constraint& c) {
-  std::string json =
-      std::string(", \"outlier\": ") + (c.without.outlier ? "true" : "false") + ", \"without\": ";
+  std::string json = std::string(", \"use\": ") + (c.used ? "true" : "false") +
+                     ", \"outlier\": " + (c.without.outlier ? "true" : "false") + ", \"without\": ";
   if (!c.without.known) return json + "null";
   return json + "{\"angle\": " + shortest_text(c.without.degrees) + ", \"rms\": " +
          (std::isnan(c.without.rms) ? "null" : number(c.without.rms, Quantity::kDistance, kJson)) + "}";

@@ -93,11 +93,12 @@ TEST(FitReport, TheJsonHoldsTheSameAsOneObject) {
       "  \"constraints\": [\n"
       "    {\"kind\": \"point\", \"from\": [20996.750000, 15000.500000], \"want\": [20997.440000, "
       "15002.060000], \"got\": [20997.437241, 15002.060272], \"error\": 0.002773, \"error_m\": 0.710, "
-      "\"snapped\": \"navaid 1, record 0x05 of the object at 0x0022 of AIRPORT.SC1\", \"outlier\": false, "
+      "\"snapped\": \"navaid 1, record 0x05 of the object at 0x0022 of AIRPORT.SC1\", \"use\": true, "
+      "\"outlier\": false, "
       "\"without\": null},\n"
       "    {\"kind\": \"runway\", \"number\": 3, \"from\": 42.188000, \"want\": 72.188000, \"got\": "
       "72.236107, "
-      "\"error\": 0.048107, \"outlier\": false, \"without\": null}\n"
+      "\"error\": 0.048107, \"use\": true, \"outlier\": false, \"without\": null}\n"
       "  ],\n"
       "  \"files\": [\n"
       "    {\"input\": \"AIRPORT.SC1\", \"outputs\": [\"AIRPORT@.SC1\"], \"written\": false, \"status\": 0, "
@@ -158,7 +159,8 @@ TEST(FitReport, AConstraintThatStandsOutIsNamedWithTheFitWithoutIt) {
                 "it: angle 23.4 degrees, RMS 0.01000 FS units\n"),
       std::string::npos)
       << text;
-  EXPECT_NE(report_json(r).find("\"outlier\": true, \"without\": {\"angle\": 23.4, \"rms\": 0.010000}}"),
+  EXPECT_NE(report_json(r).find(
+                "\"use\": true, \"outlier\": true, \"without\": {\"angle\": 23.4, \"rms\": 0.010000}}"),
             std::string::npos);
   r.constraints[1].runway = true;
   EXPECT_NE(

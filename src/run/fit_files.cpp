@@ -157,4 +157,23 @@ bool gather_files(RunContext& ctx, const FitOptions& o, std::vector<InputFile>& 
   return true;
 }
 
+int refuse_output_path(RunContext& ctx, const std::vector<InputFile>& files, const std::string& path,
+                       const char* option, const char* what) {
+  const std::string key = path_key(path);
+  for (const InputFile& f : files) {
+    for (const std::string* other : {&f.path, &f.output}) {
+      if (key != path_key(*other) && !platform::same_file(path.c_str(), other->c_str())) continue;
+      explain(ctx, "--%s=%s: %s would replace %s %s: not written", option, path.c_str(), what,
+              other == &f.path ? "the input" : "the output", other->c_str());
+      return kExitUnwritable;
+    }
+  }
+  if (int error = platform::check_replaceable(path.c_str())) {
+    explain(ctx, "--%s=%s: %s: %s is not written there%s", option, path.c_str(), platform::error_text(error),
+            what, std::string(option) == "svg" ? " (--svg=- writes it to standard output)" : "");
+    return kExitUnwritable;
+  }
+  return kExitDone;
+}
+
 }  // namespace scnturn

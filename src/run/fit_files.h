@@ -35,4 +35,12 @@ std::string path_key(const std::string& path);
 // cannot be listed.
 bool gather_files(RunContext& ctx, const FitOptions& options, std::vector<InputFile>& files);
 
+// A file the run writes besides the turned ones (the map, the saved
+// constraints) goes never in place of an input or an output of the run,
+// however the name is spelt, nor of anything but a regular file (a device,
+// a FIFO, a link) that a rename would replace. 0, or the exit code of a file
+// not written, said with `option`'s name and `what` it is ("the map").
+int refuse_output_path(RunContext& ctx, const std::vector<InputFile>& files, const std::string& path,
+                       const char* option, const char* what);
+
 }  // namespace scnturn

@@ -176,6 +176,10 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
       o.switches.exclude += v;
     } else if (value_of(a, "--out", v) && !v.empty()) {
       o.output.out_dir = v;
+    } else if (value_of(a, "--constraints", v) && !v.empty()) {
+      o.wanted.files.push_back(v);
+    } else if (value_of(a, "--save-constraints", v) && !v.empty()) {
+      o.wanted.save = v;
     } else if (value_of(a, "--svg", v) && !v.empty()) {
       o.output.svg = v;
     } else {
@@ -241,6 +245,9 @@ void print_fit_help(RunContext& ctx) {
        "                           it snaps to the nearest stored position within %g FS units\n"
        "                           (...:SIGMA: read to within SIGMA FS units, weighed 1/SIGMA^2)\n"
        "  --angle=DEGREES          no fit: turn by this angle, read as scnturn reads it\n"
+       "  --constraints=FILE       more of them, from a CSV file (kind,number,from_e,from_n,want_e,\n"
+       "                           want_n,want_heading,sigma,use), after those of the options\n"
+       "  --save-constraints=FILE  every constraint of the run, with where the turn left it\n"
        "The center of rotation:\n"
        "  --center=header          the header's boundary center of the first static file (default)\n"
        "  --center=N,E             North and East in FS units\n"

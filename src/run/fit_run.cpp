@@ -21,6 +21,7 @@
 #include "plot/svg_map.h"
 #include "run/command_line.h"
 #include "run/file_pass.h"
+#include "run/fit_constraints.h"
 #include "run/fit_files.h"
 #include "run/platform.h"
 #include "run/plot_run.h"
@@ -245,6 +246,7 @@ int gather_constraints(RunContext& ctx, FitState& s) {
     s.constraints.push_back(point_constraint(p.text, p.from, p.want, s.surveys));
     s.constraints.back().order = p.order;
     s.constraints.back().sigma = p.sigma;
+    s.constraints.back().used = p.use;
     if (!s.constraints.back().snapped) say_unsnapped(ctx, p, s.surveys);
   }
   for (const FitOptions::Runway& w : s.o.wanted.runways) {
@@ -256,6 +258,7 @@ int gather_constraints(RunContext& ctx, FitState& s) {
     for (Constraint& c : found) {
       c.order = w.order;
       c.sigma = w.sigma;
+      c.used = w.use;
     }
     s.constraints.insert(s.constraints.end(), found.begin(), found.end());
   }
@@ -285,6 +288,7 @@ int fit_angle(RunContext& ctx, FitState& s) {
   std::vector<RunwayWanted> runways;
   const Constraint* lone_point = nullptr;
   for (const Constraint& c : s.constraints) {
+    if (!c.used) continue;  // reported, not fitted
     if (c.runway) {
       double radians = c.sigma * kPi / 180;
       runways.push_back(
@@ -307,7 +311,8 @@ int fit_angle(RunContext& ctx, FitState& s) {
     FitPosition center = center_fs(s.turn);
     std::vector<LeftOut> left = leave_each_out(free_center ? nullptr : &center, points, runways);
     size_t next_point = 0, next_runway = points.size();
-    for (Constraint& c : s.constraints) c.without = left[c.runway ? next_runway++ : next_point++];
+    for (Constraint& c : s.constraints)
+      if (c.used) c.without = left[c.runway ? next_runway++ : next_point++];
   }
   switch (fit.refusal) {
     case FitRefusal::kNone:
@@ -506,28 +511,6 @@ std::string fit_map(FitState& s) {
   return svg_map_text(*map);
 }
 
-// The map is an output of the run like the turned files: never in place of
-// an input or of an output of the run, however the name is spelt, and never
-// in place of anything but a regular file (a device, a FIFO, a link) that a
-// rename would replace. 0, or the exit code of a map not written.
-int refuse_map_path(RunContext& ctx, const std::vector<InputFile>& files, const std::string& path) {
-  const std::string key = path_key(path);
-  for (const InputFile& f : files) {
-    for (const std::string* other : {&f.path, &f.output}) {
-      if (key != path_key(*other) && !platform::same_file(path.c_str(), other->c_str())) continue;
-      explain(ctx, "--svg=%s: the map would replace %s %s: not written", path.c_str(),
-              other == &f.path ? "the input" : "the output", other->c_str());
-      return kExitUnwritable;
-    }
-  }
-  if (int error = platform::check_replaceable(path.c_str())) {
-    explain(ctx, "--svg=%s: %s: the map is not written there (--svg=- writes it to standard output)",
-            path.c_str(), platform::error_text(error));
-    return kExitUnwritable;
-  }
-  return kExitDone;
-}
-
 // With --svg, the map: on standard output for "-", else through a temporary file.
 int write_map(RunContext& ctx, FitState& s) {
   const std::string& path = s.o.output.svg;
@@ -538,7 +521,7 @@ int write_map(RunContext& ctx, FitState& s) {
     emit(ctx, "%s", svg.c_str());
     return kExitDone;
   }
-  if (int code = refuse_map_path(ctx, s.files, path)) return code;
+  if (int code = refuse_output_path(ctx, s.files, path, "svg", "the map")) return code;
   return write_whole(ctx, path, reinterpret_cast<const uint8_t*>(svg.data()), svg.size());
 }
 
@@ -614,8 +597,11 @@ void write_report(RunContext& ctx, const FitState& s, int status) {
 
 }  // namespace
 
-int run_fit(RunContext& ctx, const FitOptions& o) {
-  auto s = std::make_unique<FitState>(ctx, o);
+int run_fit(RunContext& ctx, const FitOptions& given) {
+  // The options with the constraints files' rows after their own.
+  auto o = std::make_unique<FitOptions>(given);
+  if (int code = add_constraint_files(ctx, *o); code != kContinue) return code;
+  auto s = std::make_unique<FitState>(ctx, *o);
   // What the run says on standard error is kept for the report as well.
   struct Keep {
     Writer* outer;
@@ -623,7 +609,7 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
     ~Keep() { outer->kept = quiet->kept = nullptr; }
   } keep{ctx.writer, s->turner.quiet.get()};
   ctx.writer->kept = s->turner.quiet->kept = &s->warnings;
-  if (!gather_files(ctx, o, s->files)) return kExitCantRead;
+  if (!gather_files(ctx, *o, s->files)) return kExitCantRead;
   if (s->files.empty()) {
     explain(ctx, "no scenery file to turn");
     return kExitCantRead;
@@ -644,6 +630,9 @@ int run_fit(RunContext& ctx, const FitOptions& o) {
   if (code == kContinue) code = check_limits(ctx, *s);
   if (code == kContinue) code = write_outputs(ctx, *s);
   int worst = code == kContinue ? kExitDone : code;
+  if (!o->wanted.save.empty())
+    worst =
+        std::max(worst, save_constraints(ctx, o->wanted.save, s->constraints, s->have_residuals, s->files));
   if (code != kContinue && !s->warnings.empty()) s->refusal = s->warnings.back();
   for (const InputFile& f : s->files) worst = std::max(worst, f.status);
   if (code == kContinue) worst = std::max(worst, write_map(ctx, *s));

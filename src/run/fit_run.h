@@ -54,18 +54,22 @@ struct FitOptions {
     std::string text;    // the option's value
     int order = 0;       // where it stands among the constraints given
     double sigma = 0;    // degrees, 0 where not given
+    bool use = true;     // false: reported, left out of the fit (a file's row)
   };
   struct Point {
     FitPosition from, want;  // FS units
     std::string text;
     int order = 0;
     double sigma = 0;  // FS units, 0 where not given
+    bool use = true;
   };
   struct Wanted {
     std::vector<Runway> runways;
     std::vector<Point> points;
     bool angle_given = false;  // --angle: no fit
     std::string angle_text;
+    std::vector<std::string> files;  // --constraints: more, read after those of the options
+    std::string save;                // --save-constraints: every constraint with its result
   } wanted;
   // The center of rotation.
   enum class CenterKind { kHeader, kGiven, kFit };
