@@ -63,7 +63,7 @@ export function runScnplot(args, files = {}) {
 /**
  * Runs scnfit as runScnturn runs scnturn: its report is the standard output
  * (with --json one JSON object), and with --apply `files` holds the turned
- * files. --out and --svg name a place inside the run's folder (a relative
+ * files. --out, --svg and --save-constraints name a place inside the run's folder (a relative
  * path with no "..", at most 255 characters and 16 folders; --svg=- is
  * standard output), so that every file the run writes comes back in `files`;
  * any other place rejects the call with a TypeError before anything runs.
@@ -133,13 +133,13 @@ function programName(listed) {
   return listed.replace(/%([0-9A-F]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
 }
 
-// Where scnfit's --out and --svg would write, checked before anything runs:
+// Where scnfit's --out, --svg and --save-constraints would write, checked before anything runs:
 // inside the run's folder, which is all that comes back, and no deeper than
 // its files may lie. After "--" every argument is a path to read.
 function checkScnfitWrites(args) {
   for (const [n, arg] of args.entries()) {
     if (arg === "--") return;
-    const option = /^--(out|svg)=([^]+)$/.exec(arg);
+    const option = /^--(out|svg|save-constraints)=([^]+)$/.exec(arg);
     if (!option || (option[1] === "svg" && option[2] === "-")) continue;
     const place = option[2];
     const parts = place.split("/");

@@ -264,6 +264,7 @@ test("scnfit writes only where its files come back, and no argument is cut at a 
     ["--angle=30", "--apply", "--out=o/../../x", "AIRPORT.SC1"],
     ["--angle=30", "--svg=/elsewhere/x.svg", "AIRPORT.SC1"],
     ["--angle=30", "--svg=../x.svg", "AIRPORT.SC1"],
+    ["--runway=13:156.562", "--save-constraints=/elsewhere.csv", "AIRPORT.SC1"],
     // Past the folders a name may have: refused at once, however long.
     ["--angle=30", "--apply", `--out=${"o/".repeat(1000)}`, "AIRPORT.SC1"],
     ["--angle=30", "a\u0000b.SC1"],
