@@ -245,7 +245,9 @@ std::vector<LeftOut> leave_each_out(const FitPosition* center, const std::vector
       FitPosition about = center != nullptr ? *center : fit.center;
       l = {true, fit.degrees, others_rms(points, points.size(), about, fit.degrees),
            half_turn_range(runway_turn(runways[i]) - fit.degrees), false};
-      l.outlier = std::fabs(l.error) > kOutlierDegrees;
+      // Beyond its own sigma, where one was given.
+      double sigma = runways[i].weight > 0 ? kDegreesPerRadian / std::sqrt(runways[i].weight) : 0;
+      l.outlier = std::fabs(l.error) > kOutlierDegrees + sigma;
     }
     out.push_back(l);
   }

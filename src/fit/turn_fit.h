@@ -81,7 +81,7 @@ TurnFit fit_turn_and_center(const std::vector<PointWanted>& points, const std::v
 // residual against that fit (FS units, or degrees for a runway), and whether
 // it stands out: a point off by more than kOutlierRatio times the others'
 // RMS and by more than kOutlierDistance, a runway by more than
-// kOutlierDegrees.
+// kOutlierDegrees beyond its sigma (where one was given).
 struct LeftOut {
   bool known = false;  // a fit without it exists
   double degrees = 0, rms = kUnknown, error = 0;

@@ -183,6 +183,9 @@ TEST(TurnFit, AWrongReadingIsNamedAndOnlyIt) {
   ASSERT_EQ(left.size(), 11u);
   EXPECT_TRUE(left[10].outlier);
   EXPECT_NEAR(left[10].error, 15, 1e-9);
+  // Given a sigma of 20 degrees, 15 degrees off is within it.
+  double loose = 1 / std::pow(20 * 3.141592653589793 / 180, 2);
+  EXPECT_FALSE(leave_each_out(&center, points, {{0, 25, 3, loose}})[10].outlier);
   for (size_t i = 0; i < 10; ++i) EXPECT_FALSE(left[i].outlier) << i;
 }
 
