@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace scnturn {
 
@@ -19,5 +20,9 @@ namespace scnturn {
 // Texts that read as the same angle ("33.3", "33.30") are tried once.
 std::string shortest_angle_text(double degrees, double farthest,
                                 const std::function<bool(const std::string&)>& gives_same_bytes);
+
+// The texts that tries, in order; the last needs no turn to try it (it reads
+// back as `degrees`, or is shortest_text(degrees)), each before it does.
+std::vector<std::string> angle_text_candidates(double degrees, double farthest);
 
 }  // namespace scnturn

@@ -76,6 +76,8 @@ struct Names {
 
 std::string center_text(const FitReport& r, const Names& names) {
   if (!r.have_center) return "Center of rotation: none settled\n";
+  if (r.center == FitReport::Center::kEach)
+    return "Center of rotation: each static file's own header center, and its .DY1's the same\n";
   std::string said = r.center == FitReport::Center::kHeader
                          ? "from the header of " + names.text(r.center_file)
                      : r.center == FitReport::Center::kFit ? std::string("fitted")
@@ -117,6 +119,8 @@ std::string command_text(const FitReport& r, const ReportedFile& f, const Names&
     line += comment + "not turned: exit " + std::to_string(f.status);
   } else if (f.written) {
     line += comment + "written to " + names.text(f.output);
+  } else if (f.kept) {
+    line += comment + "not written: " + names.text(f.output) + " exists (--no-clobber)";
   } else if (!r.apply) {
     line += comment + "in the folder of " + names.text(f.input);
   }
@@ -177,7 +181,10 @@ std::string file_json(const ReportedFile& f) {
                      ", \"status\": " + std::to_string(f.status) + ", \"command\": [";
   for (size_t a = 0; a < f.command.size(); ++a)
     line.append(a > 0 ? ", " : "").append(json_text(f.command[a]));
-  return line + "]}";
+  line += "]";
+  if (f.kept) line += ", \"kept\": true";
+  if (f.own_center) line += ", \"north\": " + whole(f.north) + ", \"east\": " + whole(f.east);
+  return line + "}";
 }
 
 // A JSON list of items, one a line, indented under its name.
@@ -195,6 +202,8 @@ const char* center_kind(FitReport::Center center) {
       return "header";
     case FitReport::Center::kFit:
       return "fit";
+    case FitReport::Center::kEach:
+      return "each";
     case FitReport::Center::kGiven:
       break;
   }
@@ -251,8 +260,9 @@ std::string report_json(const FitReport& r) {
   std::string json = "{\n";
   json += "  \"angle\": " + (r.have_angle ? shortest_text(r.degrees) : "null") + ",\n";
   json += "  \"angle_text\": " + (refused ? "null" : json_text(r.angle_text)) + ",\n";
-  json += "  \"north\": " + (r.have_center ? whole(r.north) : "null") + ",\n";
-  json += "  \"east\": " + (r.have_center ? whole(r.east) : "null") + ",\n";
+  const bool one_center = r.have_center && r.center != FitReport::Center::kEach;
+  json += "  \"north\": " + (one_center ? whole(r.north) : "null") + ",\n";
+  json += "  \"east\": " + (one_center ? whole(r.east) : "null") + ",\n";
   json +=
       "  \"center\": " + (r.have_center ? "\"" + std::string(center_kind(r.center)) + "\"" : "null") + ",\n";
   json += "  \"rms\": " + figure_json(r.rms, Quantity::kDistance) + ",\n";

@@ -17,6 +17,9 @@ struct ReportedFile {
   bool written = false;
   int status = 0;                    // its exit code
   std::vector<std::string> command;  // scnturn's arguments, the program's name left out
+  bool kept = false;                 // an existing output left as it was (--no-clobber)
+  bool own_center = false;           // it turned about its own center (--center=each):
+  double north = 0, east = 0;        // this one, whole internal units
 };
 
 // A runway a file stores, as the listing shows it: what --runway can name.
@@ -43,7 +46,7 @@ struct FitReport {
   double rms = kUnknown, angle_se = kUnknown, center_se = kUnknown, scale = kUnknown;
   std::string angle_text;      // the text the commands give
   double north = 0, east = 0;  // the center, whole internal units
-  enum class Center { kHeader, kGiven, kFit } center = Center::kGiven;
+  enum class Center { kHeader, kGiven, kFit, kEach } center = Center::kGiven;
   std::string center_file;  // the file whose header gives the center
   bool apply = false;
   std::vector<Constraint> constraints;

@@ -55,19 +55,21 @@ std::string path_key(const std::string& path) {
 
 namespace {
 
-std::string output_path(const std::string& input, const std::string& out_dir) {
+// Where a file's output goes: beside it, or in the output folder as deep as
+// the file lies below the folder named (`below`, "" or ending in '/').
+std::string output_path(const std::string& input, const std::string& out_dir, const std::string& below) {
   size_t own = own_name_at(input);
   auto settings = std::make_unique<RunSettings>();
   FixedText<kNameLimit> name;
   make_output_name(*settings, name, input.c_str() + own);
-  return in_folder(out_dir.empty() ? input.substr(0, own) : out_dir, name.c_str());
+  return in_folder(out_dir.empty() ? input.substr(0, own) : in_folder(out_dir, below), name.c_str());
 }
 
-// A folder's regular files as listed once: by name, and by the name in small
-// letters (where --dynamic looks for a static file's .DY1).
+// A folder's entries as listed once: its regular files by name, and by the
+// name in small letters (where --dynamic looks for a static file's .DY1).
 struct FolderListing {
   int error = 0;
-  std::vector<std::string> names, others;  // others: neither folders nor regular files
+  platform::FolderEntries entries;  // others: neither folders nor regular files
   std::multimap<std::string, std::string> by_lower_name;
 };
 
@@ -75,8 +77,8 @@ const FolderListing& listing_of(std::map<std::string, FolderListing>& listings, 
   auto found = listings.find(folder);
   if (found != listings.end()) return found->second;
   FolderListing& l = listings[folder];
-  l.error = platform::list_folder(folder.empty() ? "." : folder.c_str(), l.names, &l.others);
-  for (const std::string& name : l.names) l.by_lower_name.emplace(lower(name), name);
+  l.error = platform::list_folder(folder.empty() ? "." : folder.c_str(), l.entries);
+  for (const std::string& name : l.entries.names) l.by_lower_name.emplace(lower(name), name);
   return l;
 }
 
@@ -89,11 +91,39 @@ bool is_scenery_name(const std::string& name) {
 // as no file of the format.
 void pass_over_others(RunContext& ctx, const std::string& folder, const FolderListing& l,
                       const std::string& lower_name, std::set<std::string>& said) {
-  for (const std::string& name : l.others) {
+  for (const std::string& name : l.entries.others) {
     std::string path = in_folder(folder, name);
     if ((lower_name.empty() ? is_scenery_name(name) : lower(name) == lower_name) && said.insert(path).second)
       explain(ctx, "%s: not a regular file, passed over", path.c_str());
   }
+}
+
+// A file to take, and the folders between the folder named and it.
+struct Named {
+  std::string path, below;
+};
+
+// A folder's scenery files, and with --recursive those of the folders below.
+bool add_folder(RunContext& ctx, const FitOptions& o, std::map<std::string, FolderListing>& listings,
+                std::set<std::string>& passed_over, const std::string& path, const std::string& below,
+                std::vector<Named>& named) {
+  const FolderListing& l = listing_of(listings, path);
+  if (l.error != 0) {
+    explain(ctx, "%s: %s", path.c_str(), platform::error_text(l.error));
+    return false;
+  }
+  for (const std::string& name : l.entries.names)
+    if (is_scenery_name(name)) named.push_back({in_folder(path, name), below});
+  pass_over_others(ctx, path, l, "", passed_over);
+  if (!o.library.recursive) return true;
+  for (const std::string& link : l.entries.folder_links)
+    explain(ctx, "%s: a link to a folder, not followed", in_folder(path, link).c_str());
+  // Copied: the listing of a folder below may move the map's entries.
+  std::vector<std::string> folders = l.entries.folders;
+  for (const std::string& folder : folders)
+    if (!add_folder(ctx, o, listings, passed_over, in_folder(path, folder), below + folder + "/", named))
+      return false;
+  return true;
 }
 
 }  // namespace
@@ -111,32 +141,28 @@ bool gather_files(RunContext& ctx, const FitOptions& o, std::vector<InputFile>& 
   }
   std::map<std::string, FolderListing> listings;
   std::set<std::string> passed_over;
-  std::vector<std::string> named;
+  std::vector<Named> named;
   for (const std::string& path : paths) {
     if (!platform::is_folder(path.c_str())) {
-      named.push_back(path);
+      named.push_back({path, ""});
       continue;
     }
-    const FolderListing& l = listing_of(listings, path);
-    if (l.error != 0) {
-      explain(ctx, "%s: %s", path.c_str(), platform::error_text(l.error));
-      return false;
-    }
-    for (const std::string& name : l.names)
-      if (is_scenery_name(name)) named.push_back(in_folder(path, name));
-    pass_over_others(ctx, path, l, "", passed_over);
+    if (!add_folder(ctx, o, listings, passed_over, path, "", named)) return false;
   }
   std::set<std::string> seen;
-  auto add = [&](const std::string& path) {
+  auto add = [&](const std::string& path, const std::string& below) {
     if (!seen.insert(path_key(path)).second) return;  // named twice
     if (is_earlier_output(path.c_str() + own_name_at(path))) {
       explain(ctx, "%s: an earlier output (its stem ends in @), skipped", path.c_str());
       return;
     }
-    files.push_back({path, output_path(path, o.output.out_dir), {}, 0, kExitDone, false});
+    InputFile f;
+    f.path = path;
+    f.output = output_path(path, o.output.out_dir, below);
+    files.push_back(std::move(f));
   };
-  for (const std::string& path : named) {
-    add(path);
+  for (const auto& [path, below] : named) {
+    add(path, below);
     size_t own = own_name_at(path);
     if (!o.switches.dynamic || extension_of(path.substr(own)) == "dy1") continue;
     // The related dynamic file: the stem and .DY1, in any letter case.
@@ -144,9 +170,9 @@ bool gather_files(RunContext& ctx, const FitOptions& o, std::vector<InputFile>& 
     std::string folder = path.substr(0, own);
     const FolderListing& l = listing_of(listings, folder);
     auto [first, last] = l.by_lower_name.equal_range(wanted);
-    for (auto it = first; it != last; ++it) add(folder + it->second);
+    for (auto it = first; it != last; ++it) add(folder + it->second, below);
     pass_over_others(ctx, folder, l, wanted, passed_over);
-    bool passed = std::any_of(l.others.begin(), l.others.end(),
+    bool passed = std::any_of(l.entries.others.begin(), l.entries.others.end(),
                               [&](const std::string& n) { return lower(n) == wanted; });
     if (first == last && !passed && !is_earlier_output(path.c_str() + own)) {
       std::string looked_for = folder + path.substr(own, path.find('.', own) - own) + ".DY1";
@@ -155,6 +181,44 @@ bool gather_files(RunContext& ctx, const FitOptions& o, std::vector<InputFile>& 
     }
   }
   return true;
+}
+
+void pair_dynamic_files(std::vector<InputFile>& files) {
+  std::map<std::string, size_t> statics;  // folder and stem in small letters
+  auto key = [](const std::string& path) {
+    size_t own = own_name_at(path);
+    return path_key(path.substr(0, own)) + "\n" + lower(path.substr(own, path.find('.', own) - own));
+  };
+  for (size_t i = 0; i < files.size(); ++i)
+    if (extension_of(files[i].path.substr(own_name_at(files[i].path))) == "sc1")
+      statics.emplace(key(files[i].path), i);
+  for (InputFile& f : files) {
+    if (extension_of(f.path.substr(own_name_at(f.path))) != "dy1") continue;
+    auto found = statics.find(key(f.path));
+    if (found != statics.end()) f.partner = found->second;
+  }
+}
+
+void refuse_shared_outputs(RunContext& ctx, std::vector<InputFile>& files) {
+  // A folder that exists by its identity, one that does not by its spelling.
+  std::map<std::string, std::string> folder_keys;
+  auto folder_key = [&](const std::string& folder) {
+    auto found = folder_keys.find(folder);
+    if (found != folder_keys.end()) return found->second;
+    platform::FileIdentity id;
+    std::string k = platform::file_identity(folder.empty() ? "." : folder.c_str(), id)
+                        ? std::to_string(id.volume) + ":" + std::to_string(id.index) + "/"
+                        : "?" + path_key(folder);
+    return folder_keys[folder] = k;
+  };
+  std::set<std::string> outputs;
+  for (InputFile& f : files) {
+    size_t own = own_name_at(f.output);
+    std::string k = folder_key(f.output.substr(0, own)) + path_key(f.output.substr(own));
+    if (outputs.insert(k).second || f.status != kExitDone) continue;
+    explain(ctx, "%s: its output %s is another input's: not turned", f.path.c_str(), f.output.c_str());
+    f.status = kExitUnwritable;
+  }
 }
 
 int refuse_output_path(RunContext& ctx, const std::vector<InputFile>& files, const std::string& path,

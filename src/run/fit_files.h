@@ -14,10 +14,12 @@ namespace scnturn {
 struct InputFile {
   std::string path;    // as given or found
   std::string output;  // where the turned file goes
-  std::vector<uint8_t> bytes;
   uint16_t kind = 0;
   int status = 0;  // its exit code so far
   bool written = false;
+  bool kept = false;           // an existing output left as it was (--no-clobber)
+  double north = 0, east = 0;  // the center it turned about (--center=each)
+  size_t partner = SIZE_MAX;   // a dynamic file's static file (--center=each)
 };
 
 // Where a path's own name begins.
@@ -29,11 +31,23 @@ std::string path_key(const std::string& path);
 
 // The files of the paths: each file as given, each folder's regular .SC1 and
 // .DY1 files by name (what else is named like scenery is passed over, with a
-// warning); with --dynamic each static file's .DY1 beside it, in any letter
+// warning), with --recursive those of the folders below it too (each
+// folder's files, then its folders, in byte order; a link to a folder is
+// said and not followed), kept under --out as they lie below the folder
+// named; with --dynamic each static file's .DY1 beside it, in any letter
 // case. Each folder is listed once. An earlier output is skipped, a file
 // named twice taken once. False, with the reason said, for a folder that
 // cannot be listed.
 bool gather_files(RunContext& ctx, const FitOptions& options, std::vector<InputFile>& files);
+
+// With --center=each: each dynamic file's static file, the one of its stem
+// in its folder (in any letter case).
+void pair_dynamic_files(std::vector<InputFile>& files);
+
+// Outputs that are one file, however spelt (a link, "..", letter case where
+// the system ignores it): the later file's status set, said. Their folders
+// are looked up by identity where they exist.
+void refuse_shared_outputs(RunContext& ctx, std::vector<InputFile>& files);
 
 // A file the run writes besides the turned ones (the map, the saved
 // constraints) goes never in place of an input or an output of the run,

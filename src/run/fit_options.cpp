@@ -117,6 +117,19 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
       o.output.apply = true;
     } else if (std::strcmp(a, "--json") == 0) {
       o.output.json = true;
+    } else if (std::strcmp(a, "--recursive") == 0) {
+      o.library.recursive = true;
+    } else if (std::strcmp(a, "--no-clobber") == 0) {
+      o.library.existing = FitOptions::Existing::kKeep;
+    } else if (std::strcmp(a, "--backup") == 0) {
+      o.library.existing = FitOptions::Existing::kBackUp;
+    } else if (value_of(a, "--jobs", v)) {
+      double jobs = 0;
+      if (!read_number(v, jobs) || jobs != static_cast<int>(jobs) || jobs < 1 || jobs > 1024) {
+        error = "--jobs=" + v + ": give how many files turn at once, 1 or more, as in --jobs=4";
+        return false;
+      }
+      o.library.jobs = static_cast<int>(jobs);
     } else if (value_of(a, "--runway", v)) {
       FitOptions::Runway w;
       if (!parse_runway(v, w, error)) return false;
@@ -132,10 +145,12 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
         o.center.kind = FitOptions::CenterKind::kHeader;
       } else if (v == "fit") {
         o.center.kind = FitOptions::CenterKind::kFit;
+      } else if (v == "each") {
+        o.center.kind = FitOptions::CenterKind::kEach;
       } else if (read_pair(v, o.center.given.north, o.center.given.east)) {
         o.center.kind = FitOptions::CenterKind::kGiven;
       } else {
-        error = "--center=" + v + ": give North,East in FS units, header or fit";
+        error = "--center=" + v + ": give North,East in FS units, header, each or fit";
         return false;
       }
     } else if (value_of(a, "--angle", v)) {
@@ -196,6 +211,10 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
     error = "--angle and --center=fit: a given angle leaves the center to be given too";
     return false;
   }
+  if (o.center.kind == FitOptions::CenterKind::kEach && !o.wanted.points.empty()) {
+    error = "--center=each and --point: a point is fitted about one center; give --angle or --runway";
+    return false;
+  }
   if (!o.output.out_dir.empty() && !o.output.apply) {
     error = "--out=" + o.output.out_dir +
             ": the folder of the written files, and without --apply none is written";
@@ -251,14 +270,23 @@ void print_fit_help(RunContext& ctx) {
        "The center of rotation:\n"
        "  --center=header          the header's boundary center of the first static file (default)\n"
        "  --center=N,E             North and East in FS units\n"
+       "  --center=each            each static file about its own header's center, and its .DY1\n"
+       "                           about the same (--angle or --runway only)\n"
        "  --center=fit             found with the angle, from two points or more\n"
        "As scnturn's switches:\n"
        "  --radius=FS              /R: only objects within this radius of the center\n"
        "  --exclude=LETTERS        /X: leave these object types as they are (N P V D L R M G B)\n"
        "  --dynamic                /D: also each static file's .DY1 beside it, in any letter case\n"
+       "Files:\n"
+       "  --recursive              also the folders below a folder named (links to folders not\n"
+       "                           followed)\n"
+       "  --jobs=N                 turn N files at once (default: the machine's cores)\n"
        "Output:\n"
        "  --apply                  write the turned files (the report alone otherwise)\n"
-       "  --out=DIR                write them into DIR (made if missing), not beside each input\n"
+       "  --out=DIR                write them into DIR (made if missing), not beside each input;\n"
+       "                           the folders below a folder named are kept there\n"
+       "  --no-clobber             keep an output that exists, and say so\n"
+       "  --backup                 rename an output that exists to NAME~ first\n"
        "  --json                   the report as one JSON object\n"
        "  --max-error=FS           end with 12, nothing written, if a point is off by more\n"
        "  --max-heading-error=DEG  the same for a runway's heading\n"

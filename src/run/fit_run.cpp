@@ -1,9 +1,11 @@
 #include "run/fit_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,6 +23,7 @@
 #include "plot/svg_map.h"
 #include "run/command_line.h"
 #include "run/file_pass.h"
+#include "run/fit_batch.h"
 #include "run/fit_constraints.h"
 #include "run/fit_files.h"
 #include "run/platform.h"
@@ -32,190 +35,157 @@ namespace scnturn {
 
 namespace {
 
-// ---- Turning in memory -------------------------------------------------------------
-
-struct Turn {
-  std::string angle_text;
-  double north = 0, east = 0;  // internal units, whole
-  std::string radius_text, exclude;
-};
-
-// scnturn's switches of a turn, in the order the printed command gives them.
-std::vector<std::string> switch_words(const Turn& t) {
-  char n[40], e[40];
-  std::snprintf(n, sizeof n, "/N%.0f", t.north);
-  std::snprintf(e, sizeof e, "/E%.0f", t.east);
-  std::vector<std::string> words{n, e};
-  if (!t.radius_text.empty()) words.push_back("/R" + t.radius_text);
-  if (!t.exclude.empty()) words.push_back("/X" + t.exclude);
-  return words;
-}
-
-// Each turn runs in a run context of its own, fresh from its defaults, so that
-// nothing one turn sets reaches the next; its walks say nothing on standard
-// output. The last turn's context stays for what the map reads of it.
-struct Turner {
-  std::unique_ptr<Writer> quiet = std::make_unique<Writer>();
-  std::unique_ptr<RunContext> last;
-  explicit Turner(const RunContext& outer) {
-    quiet->discard_output = true;
-    quiet->err = outer.writer->err;
-    quiet->program = outer.writer->program;
-  }
-};
-
-// What a turn gives besides its exit code, each where asked for.
-struct TurnAsked {
-  std::vector<uint8_t>* turned = nullptr;  // the turned bytes
-  Survey* events = nullptr;                // every event of the walk
-  MapCollector* map = nullptr;             // the map's collector, which ends the reports at its limit
-};
-
-void keep_event(void* user, const PointEvent& e) { static_cast<Survey*>(user)->push_back(e); }
-
-// The file's bytes turned as scnturn turns them with these switches.
-// Returns kContinue or scnturn's exit code.
-int turn_file(Turner& turner, const std::vector<uint8_t>& bytes, const std::string& path, const Turn& t,
-              const TurnAsked& asked) {
-  auto ctx = std::make_unique<RunContext>();
-  ctx->writer = turner.quiet.get();
-  std::vector<std::string> words = switch_words(t);
-  std::vector<const char*> argv{"scnturn"};
-  for (const std::string& w : words) argv.push_back(w.c_str());
-  parse_switches(ctx->settings, ctx->rotation, static_cast<int>(argv.size()), argv.data());
-  set_up_angle(ctx->rotation, decimal_value(t.angle_text.c_str()));
-  ctx->settings.input_name.assign(path.c_str() + own_name_at(path));
-  std::copy(bytes.begin(), bytes.end(), ctx->image.buffer.begin());
-  ctx->image.loaded_length = static_cast<uint16_t>(bytes.size());
-  Observer events{keep_event, asked.events};
-  Observer map{};
-  if (asked.map != nullptr) {
-    map = collector_observer(*asked.map);
-    asked.map->slot = &ctx->observer;
-  }
-  ctx->observer = asked.events != nullptr ? &events : asked.map != nullptr ? &map : nullptr;
-  int code = rotate_loaded_image(*ctx);
-  ctx->observer = nullptr;
-  if (code == kContinue && asked.turned != nullptr)
-    asked.turned->assign(ctx->image.buffer.begin(),
-                         ctx->image.buffer.begin() + static_cast<long>(bytes.size()));
-  turner.last = std::move(ctx);
-  return code;
-}
-
-// ---- The run's state, and its steps ----------------------------------------------------
+// ---- The run's state ----------------------------------------------------------------
 
 struct FitState {
   const FitOptions& o;
-  Turner turner;
+  std::unique_ptr<Worker> worker;  // the run's own turns, one after another
   std::vector<InputFile> files;
   Turn turn;
   FitReport::Center center = FitReport::Center::kGiven;
   std::string center_file;      // the file whose header gives the center
-  std::vector<Survey> surveys;  // what each file stores, walked at no angle
+  std::vector<Survey> surveys;  // what each file stores, walked at no angle (a fit's files)
   std::vector<Constraint> constraints;
   double degrees = 0;
-  std::vector<std::vector<uint8_t>> turned;  // each file's bytes turned
-  std::vector<Survey> landed;                // the turned bytes walked at no angle, where read back
-  bool have_center = false;                  // a center was settled
-  bool have_best_angle = false;              // a refused fit still found its best angle about a center
-  bool have_residuals = false;               // each constraint's landing is read back
-  std::vector<std::string> warnings;         // what the run said on standard error
-  std::string refusal;                       // why no turn, empty when the fit stands
-  TurnFit figures;                           // the fit's standard errors and scale
-  FitState(const RunContext& ctx, const FitOptions& options) : o(options), turner(ctx) {}
+  std::vector<Survey> landed;         // the turned bytes walked at no angle, where read back
+  std::vector<StoredRunway> runways;  // every runway the files store
+  bool have_center = false;           // a center was settled
+  bool have_best_angle = false;       // a refused fit still found its best angle about a center
+  bool have_residuals = false;        // each constraint's landing is read back
+  bool any_read = false;              // a file read as one to turn
+  std::vector<std::string> warnings;  // what the run said on standard error
+  std::string refusal;                // why no turn, empty when the fit stands
+  TurnFit figures;                    // the fit's standard errors and scale
+  FitState(const RunContext& ctx, const FitOptions& options)
+      : o(options), worker(std::make_unique<Worker>(*ctx.writer)) {}
 };
 
 FitPosition center_fs(const Turn& t) { return {t.east / kInternalPerFs, t.north / kInternalPerFs}; }
 
-// Every file read, its output known, so that no output is its input. One
-// buffer takes each read; a file keeps its own bytes only.
-int read_files(RunContext& ctx, FitState& s) {
-  std::set<std::string> outputs;
-  std::vector<uint8_t> buffer(size_t{kCapacity} + 1);
-  for (InputFile& f : s.files) {
-    platform::InputRead read =
-        platform::read_input(f.path.c_str(), f.output.c_str(), buffer.data(), buffer.size(), true);
-    if (read.same_file || f.output == f.path) {
-      explain(ctx, "%s: its output %s is the file itself", f.path.c_str(), f.output.c_str());
-      f.status = kExitRefused;
-    } else if (read.error != 0) {
-      explain(ctx, "%s: %s", f.path.c_str(), platform::error_text(read.error));
-      f.status = kExitCantRead;
-    } else if (read.length > kCapacity) {
-      explain(ctx, "%s: more than %u bytes, too large for a scenery file", f.path.c_str(),
-              unsigned{kCapacity});
-      f.status = kExitBadSize;
-    } else if (read.length < kKindWordEnd) {
-      explain(ctx, "%s: too short for a scenery file (%zu bytes)", f.path.c_str(), read.length);
-      f.status = kExitBadSize;
-    } else if (!outputs.insert(path_key(f.output)).second) {
-      explain(ctx, "%s: its output %s is another input's: not turned", f.path.c_str(), f.output.c_str());
-      f.status = kExitUnwritable;
-    }
-    if (f.status == kExitDone) {
-      f.bytes.assign(buffer.begin(), buffer.begin() + static_cast<long>(read.length));
-      f.kind = static_cast<uint16_t>(f.bytes[kKindWordOffset] | f.bytes[kKindWordOffset + 1] << 8);
-    }
-  }
-  int unread = kExitDone;  // the worst of files that cannot be turned at all
-  bool any_read = false;
-  for (const InputFile& f : s.files) {
-    any_read |= f.status == kExitDone;
-    unread = std::max(unread, f.status);
-  }
-  return any_read ? kContinue : unread;
+// Whether the run has constraints to find or to report: the files' stored
+// positions are then surveyed first.
+bool is_fit(const FitState& s) {
+  return !s.o.wanted.angle_given || !s.o.wanted.points.empty() || !s.o.wanted.runways.empty();
 }
 
-// The center: the first static file's header, given, or fitted later.
+// What a worker said of a file, said now on the run's own standard error.
+void hand_over(RunContext& ctx, const std::string& said, const std::vector<std::string>& kept) {
+  if (said.empty()) return;
+  flush_output(ctx);
+  end_progress(ctx);
+  Writer& w = *ctx.writer;
+  if (w.kept != nullptr) w.kept->insert(w.kept->end(), kept.begin(), kept.end());
+  if (w.err.write != nullptr) w.err.write(w.err.user, said.data(), said.size());
+}
+
+void keep_event(void* user, const PointEvent& e) { static_cast<Survey*>(user)->push_back(e); }
+
+// ---- The center ----------------------------------------------------------------------
+
+// The first static file that reads gives the header's center. Where none
+// does, what each file's read said is said, and the run ends: with no report
+// where no file read at all.
+int header_center(RunContext& ctx, FitState& s) {
+  Worker& w = *s.worker;
+  std::string said;
+  std::vector<std::string> kept;
+  std::vector<int> codes(s.files.size(), kExitDone);
+  int unread = kExitDone;
+  for (const InputFile& f : s.files) {
+    if (f.status != kExitDone) continue;
+    w.said.clear();
+    w.kept.clear();
+    int code = read_checked(w, f);
+    said += w.said;
+    kept.insert(kept.end(), w.kept.begin(), w.kept.end());
+    if (code != kContinue) {
+      codes[static_cast<size_t>(&f - s.files.data())] = code;
+      unread = std::max(unread, code);
+      continue;
+    }
+    s.any_read = true;
+    if ((w.read[kKindWordOffset] | w.read[kKindWordOffset + 1] << 8) != kStaticKind) continue;
+    if (w.length < kStaticHeaderLength) {
+      hand_over(ctx, said, kept);
+      explain(ctx, "%s: too short for a static header", f.path.c_str());
+      return kExitBadSize;
+    }
+    Turn t = s.turn;
+    t.own_center = true;
+    center_of(w, s.files, static_cast<size_t>(&f - s.files.data()), t);
+    s.turn.north = t.north;
+    s.turn.east = t.east;
+    s.center = FitReport::Center::kHeader;
+    s.center_file = f.path;
+    return kContinue;
+  }
+  hand_over(ctx, said, kept);
+  for (size_t i = 0; i < s.files.size(); ++i)  // each file's read is said: none is read again
+    s.files[i].status = std::max(s.files[i].status, codes[i]);
+  if (!s.any_read) return unread;
+  explain(ctx, "no static file gives a header center: a dynamic file alone needs --center=N,E");
+  return kExitNoCenter;
+}
+
+// The center: the first static file's header, given, each file's own, or
+// fitted later.
 int settle_center(RunContext& ctx, FitState& s) {
   s.turn.radius_text = s.o.switches.radius_text;
   s.turn.exclude = s.o.switches.exclude;
   s.turn.angle_text = "0";
-  if (s.o.center.kind == FitOptions::CenterKind::kHeader) {
-    const InputFile* first_static = nullptr;
-    for (const InputFile& f : s.files)
-      if (f.status == kExitDone && f.kind == kStaticKind && first_static == nullptr) first_static = &f;
-    if (first_static == nullptr) {
-      explain(ctx, "no static file gives a header center: a dynamic file alone needs --center=N,E");
-      return kExitNoCenter;
-    }
-    if (first_static->bytes.size() < kStaticHeaderLength) {
-      explain(ctx, "%s: too short for a static header", first_static->path.c_str());
-      return kExitBadSize;
-    }
-    auto image = std::make_unique<SceneryImage>();
-    std::copy(first_static->bytes.begin(), first_static->bytes.end(), image->buffer.begin());
-    image->loaded_length = static_cast<uint16_t>(first_static->bytes.size());
-    s.turn.north = coord_from_long(*image, kBoundaryNorthOffset);
-    s.turn.east = coord_from_long(*image, kBoundaryEastOffset);
-    s.center = FitReport::Center::kHeader;
-    s.center_file = first_static->path;
-  } else if (s.o.center.kind == FitOptions::CenterKind::kGiven) {
-    double n = s.o.center.given.north * kInternalPerFs, e = s.o.center.given.east * kInternalPerFs;
-    if (!(n >= 0 && n < 4294967296.0 && e >= 0 && e < 4294967296.0)) {
-      explain(ctx, "--center: North and East lie from 0 to 65536 FS units");
-      return kExitRefused;
-    }
-    s.turn.north = nearest_whole(n);
-    s.turn.east = nearest_whole(e);
+  switch (s.o.center.kind) {
+    case FitOptions::CenterKind::kHeader:
+      return header_center(ctx, s);
+    case FitOptions::CenterKind::kEach:
+      s.turn.own_center = true;
+      s.center = FitReport::Center::kEach;
+      return kContinue;
+    case FitOptions::CenterKind::kFit:
+      return kContinue;
+    case FitOptions::CenterKind::kGiven:
+      break;
   }
+  double n = s.o.center.given.north * kInternalPerFs, e = s.o.center.given.east * kInternalPerFs;
+  if (!(n >= 0 && n < 4294967296.0 && e >= 0 && e < 4294967296.0)) {
+    explain(ctx, "--center: North and East lie from 0 to 65536 FS units");
+    return kExitRefused;
+  }
+  s.turn.north = nearest_whole(n);
+  s.turn.east = nearest_whole(e);
   return kContinue;
 }
 
-// What the files store, from a walk at no angle.
+// ---- The fit ---------------------------------------------------------------------------
+
+// What the files store, from a walk at no angle, each file's read and turn
+// said as it comes.
 void survey_files(RunContext& ctx, FitState& s) {
+  Worker& w = *s.worker;
   s.surveys.assign(s.files.size(), {});
   for (size_t i = 0; i < s.files.size(); ++i) {
     InputFile& f = s.files[i];
     if (f.status != kExitDone) continue;
-    int code = turn_file(s.turner, f.bytes, f.path, s.turn, {nullptr, &s.surveys[i], nullptr});
-    if (code == kContinue) continue;
-    // The walk has said why of a kind word that is neither.
-    if (code != kExitUnknownKind)
-      explain(ctx, "%s: %s", f.path.c_str(),
-              code == kExitBadSize ? "too short for a scenery file" : "cannot be turned");
-    f.status = code;
+    w.said.clear();
+    w.kept.clear();
+    Turn t = s.turn;
+    int code = read_checked(w, f);
+    if (code == kContinue) {
+      s.any_read = true;
+      f.kind = static_cast<uint16_t>(w.read[kKindWordOffset] | w.read[kKindWordOffset + 1] << 8);
+      code = center_of(w, s.files, i, t);
+    }
+    if (code == kContinue) {
+      Observer events{keep_event, &s.surveys[i]};
+      code = turn_read(w, f.path, t, &events);
+      // The walk has said why of a kind word that is neither.
+      if (code != kContinue && code != kExitUnknownKind)
+        explain(*w.ctx, "%s: %s", f.path.c_str(),
+                code == kExitBadSize ? "too short for a scenery file" : "cannot be turned");
+    }
+    f.north = t.north;
+    f.east = t.east;
+    hand_over(ctx, w.said, w.kept);
+    if (code != kContinue) f.status = code;
   }
 }
 
@@ -353,56 +323,77 @@ int fit_angle(RunContext& ctx, FitState& s) {
   return kContinue;
 }
 
-// The farthest turned 32-bit position from the center, internal units.
+// The farthest turned 32-bit position from its file's center, internal units.
 double farthest_reference(const FitState& s) {
   double farthest = 0;
-  for (const Survey& events : s.surveys) {
-    for (const PointEvent& e : events) {
+  for (size_t f = 0; f < s.surveys.size(); ++f) {
+    double north = s.turn.own_center ? s.files[f].north : s.turn.north;
+    double east = s.turn.own_center ? s.files[f].east : s.turn.east;
+    for (const PointEvent& e : s.surveys[f]) {
       if (e.kind != PointKind::kReference || e.skip != Skip::kNone) continue;
-      farthest = std::max(farthest, std::hypot(e.east_before - s.turn.east, e.north_before - s.turn.north));
+      farthest = std::max(farthest, std::hypot(e.east_before - east, e.north_before - north));
     }
   }
   return farthest;
 }
 
-// Every file turned by the angle itself, and the shortest text that gives
-// the same bytes.
-void turn_files(FitState& s) {
-  s.turn.angle_text = s.o.wanted.angle_given ? s.o.wanted.angle_text : shortest_text(s.degrees);
-  s.turned.assign(s.files.size(), {});
-  for (size_t i = 0; i < s.files.size(); ++i) {
-    if (s.files[i].status != kExitDone) continue;
-    int code =
-        turn_file(s.turner, s.files[i].bytes, s.files[i].path, s.turn, {&s.turned[i], nullptr, nullptr});
-    if (code != kContinue) s.files[i].status = code;
-  }
-  if (s.o.wanted.angle_given) return;
-  s.turn.angle_text = shortest_angle_text(s.degrees, farthest_reference(s), [&](const std::string& text) {
-    Turn t = s.turn;
-    t.angle_text = text;
-    for (size_t f = 0; f < s.files.size(); ++f) {
-      if (s.files[f].status != kExitDone) continue;
-      std::vector<uint8_t> bytes;
-      if (turn_file(s.turner, s.files[f].bytes, s.files[f].path, t, {&bytes, nullptr, nullptr}) !=
-              kContinue ||
-          bytes != s.turned[f])
-        return false;
+// Whether the worker's image holds the bytes of `want` after the turn.
+bool turns_to(Worker& w, const InputFile& f, const Turn& t, const std::vector<uint8_t>& want) {
+  return turn_read(w, f.path, t) == kContinue &&
+         std::memcmp(w.ctx->image.buffer.data(), want.data(), want.size()) == 0;
+}
+
+// The fitted angle's shortest text that gives every file the bytes of the
+// angle itself, and where each constraint's file lands. Each file is read
+// again and turned by the angle; the shorter texts are tried on it from the
+// first that every file before it took, and where one fails, the next is
+// tried on the files that took the one before.
+void choose_text_and_land(FitState& s) {
+  Worker& w = *s.worker;
+  std::vector<std::string> texts = s.o.wanted.angle_given
+                                       ? std::vector<std::string>{s.o.wanted.angle_text}
+                                       : angle_text_candidates(s.degrees, farthest_reference(s));
+  std::vector<bool> holds(s.files.size(), false);
+  for (const Constraint& c : s.constraints)
+    if (c.runway || c.snapped) holds[c.at.file] = true;
+  s.landed.assign(s.files.size(), {});
+  std::vector<size_t> took(s.files.size(), SIZE_MAX);  // the text each file was found to take
+  size_t k = 0;
+  std::vector<uint8_t> want;
+  for (bool again = true; again;) {
+    again = false;
+    for (size_t i = 0; i < s.files.size(); ++i) {
+      const InputFile& f = s.files[i];
+      bool first_time = took[i] == SIZE_MAX;
+      if (f.status != kExitDone || took[i] == k || (!first_time && k + 1 == texts.size())) continue;
+      Turn t = s.turn;
+      t.north = s.turn.own_center ? f.north : t.north;
+      t.east = s.turn.own_center ? f.east : t.east;
+      t.angle_text = texts.back();
+      if (read_checked(w, f) != kContinue || turn_read(w, f.path, t) != kContinue) continue;
+      want.assign(w.ctx->image.buffer.begin(), w.ctx->image.buffer.begin() + static_cast<long>(w.length));
+      for (; k + 1 < texts.size(); ++k) {
+        t.angle_text = texts[k];
+        if (turns_to(w, f, t, want)) break;
+        again = true;  // the files that took the text before must take this one too
+      }
+      took[i] = k;
+      if (first_time && holds[i]) {  // a walk at no angle reads the turned bytes
+        std::copy(want.begin(), want.end(), w.read.begin());
+        t.angle_text = "0";
+        Observer events{keep_event, &s.landed[i]};
+        turn_read(w, f.path, t, &events);
+      }
     }
-    return true;
-  });
+  }
+  s.turn.angle_text = texts[k];
+  w.said.clear();  // each file's read was said by the survey
+  w.kept.clear();
 }
 
 // Where each constraint landed, read back from the turned bytes.
 void read_back(FitState& s) {
-  s.landed.assign(s.files.size(), {});
   for (Constraint& c : s.constraints) {
-    bool stored = c.runway || c.snapped;
-    if (stored && s.landed[c.at.file].empty()) {  // a walk at no angle reads the turned bytes
-      Turn still = s.turn;
-      still.angle_text = "0";
-      turn_file(s.turner, s.turned[c.at.file], s.files[c.at.file].path, still,
-                {nullptr, &s.landed[c.at.file], nullptr});
-    }
     if (c.runway) {
       c.got_heading = s.landed[c.at.file][c.at.event].heading_before;
       c.error = half_turn_range(c.got_heading - c.want_heading);
@@ -435,7 +426,7 @@ int check_limits(RunContext& ctx, const FitState& s) {
   return code;
 }
 
-// ---- Writing -------------------------------------------------------------------------------
+// ---- Turning the library ------------------------------------------------------------
 
 // A whole file written through a temporary file renamed into place.
 int write_whole(RunContext& ctx, const std::string& path, const uint8_t* data, size_t length) {
@@ -445,25 +436,69 @@ int write_whole(RunContext& ctx, const std::string& path, const uint8_t* data, s
   return kExitUnwritable;
 }
 
-// With --apply, every turned file written, with progress on a terminal.
-int write_outputs(RunContext& ctx, FitState& s) {
-  if (!s.o.output.apply) return kContinue;
-  const std::string& out_dir = s.o.output.out_dir;
-  if (!out_dir.empty()) {
-    if (int error = platform::make_folders(out_dir.c_str())) {
-      explain(ctx, "%s: %s", out_dir.c_str(), platform::error_text(error));
+// Every output folder made, the --out folder first; 0 or the exit code, said.
+int make_output_folders(RunContext& ctx, const FitState& s) {
+  std::set<std::string> made;
+  std::vector<std::string> folders;
+  if (!s.o.output.out_dir.empty()) folders.push_back(s.o.output.out_dir);
+  for (const InputFile& f : s.files)
+    if (f.status == kExitDone && !s.o.output.out_dir.empty())
+      folders.push_back(f.output.substr(0, own_name_at(f.output)));
+  for (const std::string& folder : folders) {
+    if (folder.empty() || !made.insert(folder).second) continue;
+    if (int error = platform::make_folders(folder.c_str())) {
+      explain(ctx, "%s: %s", folder.c_str(), platform::error_text(error));
       return kExitUnwritable;
     }
   }
-  for (size_t i = 0; i < s.files.size(); ++i) {
-    if (s.files.size() > 1) progress(ctx, "%zu of %zu files", i + 1, s.files.size());
-    InputFile& f = s.files[i];
-    if (f.status != kExitDone) continue;
-    f.status = write_whole(ctx, f.output, s.turned[i].data(), s.turned[i].size());
-    f.written = f.status == kExitDone;
+  return kExitDone;
+}
+
+// On a terminal: files done of all, the bytes read, and the time left, at
+// most ten times a second.
+struct Progress {
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(), shown = start;
+  double bytes = 0;
+  void show(RunContext& ctx, size_t done, size_t all) {
+    auto now = std::chrono::steady_clock::now();
+    if (all < 2 || (now - shown < std::chrono::milliseconds(100) && done < all)) return;
+    shown = now;
+    double elapsed = std::chrono::duration<double>(now - start).count();
+    double left = done == 0 ? 0 : elapsed * static_cast<double>(all - done) / static_cast<double>(done);
+    progress(ctx, "%zu of %zu files, %.1f MB, about %.0f s left", done, all, bytes / 1e6, left);
   }
+};
+
+// Every file turned by the angle, on the --jobs threads, and with --apply
+// written; what each file says is said in the files' order.
+void turn_every_file(RunContext& ctx, FitState& s) {
+  LibraryWork work;
+  work.turn = s.turn;
+  work.write = s.o.output.apply;
+  work.existing = s.o.library.existing;
+  work.keep_runways = !is_fit(s) && s.o.output.json;
+  work.jobs = s.o.library.jobs > 0 ? s.o.library.jobs : default_jobs();
+  Progress shown;
+  turn_library(ctx, s.files, work, [&](size_t i, FileTurned& r) {
+    InputFile& f = s.files[i];
+    hand_over(ctx, r.said, r.kept_texts);
+    if (f.status == kExitDone) {
+      f.status = r.status;
+      f.written = r.written;
+      f.kept = r.kept;
+      f.north = r.north;
+      f.east = r.east;
+      s.any_read |= r.read;
+      shown.bytes += static_cast<double>(r.length);
+    }
+    for (const PointEvent& e : r.runways)
+      s.runways.push_back({i,
+                           bcd_number(e.designation_before),
+                           e.heading_before,
+                           {e.east_before / kInternalPerFs, e.north_before / kInternalPerFs}});
+    shown.show(ctx, i + 1, s.files.size());
+  });
   end_progress(ctx);
-  return kContinue;
 }
 
 // scnplot's map of the first file turned, with what was wanted drawn on it;
@@ -475,10 +510,19 @@ std::string fit_map(FitState& s) {
   auto map = std::make_unique<MapData>();
   auto collector = std::make_unique<MapCollector>();
   collector->data = map.get();
-  turn_file(s.turner, s.files[first].bytes, s.files[first].path, s.turn, {nullptr, nullptr, collector.get()});
-  const RunContext& turned = *s.turner.last;
+  Worker& w = *s.worker;
+  const InputFile& f = s.files[first];
+  Turn t = s.turn;
+  t.north = t.own_center ? f.north : t.north;
+  t.east = t.own_center ? f.east : t.east;
+  if (read_checked(w, f) != kContinue) return "";
+  Observer observer = collector_observer(*collector);
+  collector->slot = &w.ctx->observer;
+  turn_read(w, f.path, t, &observer);
+  const RunContext& turned = *w.ctx;
   // What the turn left whole, drawn where the file keeps it, as scnplot draws it.
-  if (turned.file_kind == kStaticKind) survey_skipped(turned, s.files[first].bytes, *map);
+  std::vector<uint8_t> original(w.read.begin(), w.read.begin() + static_cast<long>(w.length));
+  if (turned.file_kind == kStaticKind) survey_skipped(turned, original, *map);
   const RotationSetup& r = turned.rotation;
   map->degrees = r.degrees;
   map->sin_a = r.sin_a;
@@ -558,6 +602,7 @@ FitReport report_of(const FitState& s, int status) {
   // In the order given, whatever the order the fit takes them in.
   std::stable_sort(r.constraints.begin(), r.constraints.end(),
                    [](const Constraint& a, const Constraint& b) { return a.order < b.order; });
+  r.runways = s.runways;
   for (size_t f = 0; f < s.surveys.size(); ++f) {
     for (const PointEvent& e : s.surveys[f]) {
       if (e.kind != PointKind::kHeading || e.designation_before < 0) continue;
@@ -568,12 +613,19 @@ FitReport report_of(const FitState& s, int status) {
     }
   }
   for (const InputFile& f : s.files) {
-    std::vector<std::string> command;
-    if (s.refusal.empty()) {
-      command = {f.path.substr(own_name_at(f.path)), s.turn.angle_text};
-      for (const std::string& w : switch_words(s.turn)) command.push_back(w);
+    ReportedFile reported{f.path, f.output, f.written, f.status, {}};
+    reported.kept = f.kept;
+    Turn t = s.turn;
+    if (t.own_center) {
+      t.north = reported.north = f.north;
+      t.east = reported.east = f.east;
+      reported.own_center = true;
     }
-    r.files.push_back({f.path, f.output, f.written, f.status, command});
+    if (s.refusal.empty()) {
+      reported.command = {f.path.substr(own_name_at(f.path)), s.turn.angle_text};
+      for (const std::string& w : switch_words(t)) reported.command.push_back(w);
+    }
+    r.files.push_back(std::move(reported));
   }
   return r;
 }
@@ -605,30 +657,49 @@ int run_fit(RunContext& ctx, const FitOptions& given) {
   // What the run says on standard error is kept for the report as well.
   struct Keep {
     Writer* outer;
-    Writer* quiet;
-    ~Keep() { outer->kept = quiet->kept = nullptr; }
-  } keep{ctx.writer, s->turner.quiet.get()};
-  ctx.writer->kept = s->turner.quiet->kept = &s->warnings;
+    ~Keep() { outer->kept = nullptr; }
+  } keep{ctx.writer};
+  ctx.writer->kept = &s->warnings;
   if (!gather_files(ctx, *o, s->files)) return kExitCantRead;
   if (s->files.empty()) {
     explain(ctx, "no scenery file to turn");
     return kExitCantRead;
   }
-  if (int code = read_files(ctx, *s); code != kContinue) return code;  // nothing read: nothing to report
+  if (o->center.kind == FitOptions::CenterKind::kEach) pair_dynamic_files(s->files);
+  refuse_shared_outputs(ctx, s->files);
   int code = settle_center(ctx, *s);
+  if (code != kContinue && !s->any_read && o->center.kind == FitOptions::CenterKind::kHeader)
+    return code;  // nothing read: nothing to report
   s->have_center = code == kContinue;
-  if (code == kContinue) {
+  if (code == kContinue && is_fit(*s)) {
     survey_files(ctx, *s);
+    if (!s->any_read) {
+      int unread = kExitDone;
+      for (const InputFile& f : s->files) unread = std::max(unread, f.status);
+      return unread;
+    }
     code = gather_constraints(ctx, *s);
+    if (code == kContinue) code = fit_angle(ctx, *s);
+    if (code == kContinue || s->have_best_angle) {
+      choose_text_and_land(*s);
+      read_back(*s);
+      s->have_residuals = true;
+    }
+    if (code == kContinue) code = check_limits(ctx, *s);
+  } else if (code == kContinue) {
+    s->degrees = decimal_value(o->wanted.angle_text.c_str());
+    s->turn.angle_text = o->wanted.angle_text;
   }
-  if (code == kContinue) code = fit_angle(ctx, *s);
-  if (code == kContinue || s->have_best_angle) {
-    turn_files(*s);
-    read_back(*s);
-    s->have_residuals = true;
+  if (code == kContinue && o->output.apply)
+    code = make_output_folders(ctx, *s) == kExitDone ? code : kExitUnwritable;
+  if (code == kContinue && (!is_fit(*s) || o->output.apply)) {
+    turn_every_file(ctx, *s);
+    if (!s->any_read) {
+      int unread = kExitDone;
+      for (const InputFile& f : s->files) unread = std::max(unread, f.status);
+      return unread;  // nothing read: nothing to report
+    }
   }
-  if (code == kContinue) code = check_limits(ctx, *s);
-  if (code == kContinue) code = write_outputs(ctx, *s);
   int worst = code == kContinue ? kExitDone : code;
   if (!o->wanted.save.empty())
     worst =

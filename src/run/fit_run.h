@@ -72,7 +72,7 @@ struct FitOptions {
     std::string save;                // --save-constraints: every constraint with its result
   } wanted;
   // The center of rotation.
-  enum class CenterKind { kHeader, kGiven, kFit };
+  enum class CenterKind { kHeader, kGiven, kFit, kEach };
   struct Center {
     CenterKind kind = CenterKind::kHeader;
     FitPosition given;  // FS units
@@ -95,6 +95,13 @@ struct FitOptions {
     double max_heading_error = -1;  // degrees
     std::string max_error_text, max_heading_error_text;
   } limits;
+  // How a library is taken.
+  enum class Existing { kReplace, kKeep, kBackUp };
+  struct Library {
+    bool recursive = false;
+    Existing existing = Existing::kReplace;
+    int jobs = 0;  // 0: the machine's cores
+  } library;
   bool help = false, version = false;
   std::vector<std::string> paths;
 };

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace scnturn::platform {
@@ -81,11 +82,17 @@ int check_replaceable(const char* path);
 
 // A new file beside the output, written and then renamed over it: an existing
 // output stays as it was until the rename, which replaces it in one step.
+// Where no file had the output's name, an unnamed file is linked to it
+// straight (no rename). Threads may each write one at a time, up to
+// kTemporarySlots of them.
+inline constexpr int kTemporarySlots = 64;
 struct TemporaryFile {
   int fd = -1;
-  char path[kPathRoom] = {};  // its name, or for an unnamed file the name it takes at the commit
-  size_t folder_length = 0;   // of the output's folder, which begins `path`
-  bool unnamed = false;       // made without a name (Linux): a signal, even SIGKILL, leaves nothing
+  char path[kPathRoom] = {};   // its name, or for an unnamed file the name it takes at the commit
+  size_t folder_length = 0;    // of the output's folder, which begins `path`
+  bool unnamed = false;        // made without a name (Linux): a signal, even SIGKILL, leaves nothing
+  bool output_absent = false;  // nothing had the output's name when the file was made
+  int slot = -1;               // where the signal handlers find its name, while it has one
 };
 // Fails with the output's own reason when the output could not be replaced:
 // a directory, or an existing file that may not be written.
@@ -116,9 +123,38 @@ bool is_folder(const char* path);
 // The names of the regular files in the folder `path` (its sub-folders' files
 // are not looked at), in byte order; 0 or the error. `others`, when given,
 // gets the names of what is neither a folder nor a regular file (a FIFO, a
-// device, a socket, a link to nothing), in byte order.
-int list_folder(const char* path, std::vector<std::string>& names,
-                std::vector<std::string>* others = nullptr);
+// device, a socket, a link to nothing), in byte order; `folders` the
+// sub-folders, and `folder_links` the links to folders (on Windows, folders
+// that are reparse points), each in byte order.
+struct FolderEntries {
+  std::vector<std::string> names, others, folders, folder_links;
+};
+int list_folder(const char* path, FolderEntries& entries);
+// The same, the regular files' names alone and what else is not a folder.
+inline int list_folder(const char* path, std::vector<std::string>& names,
+                       std::vector<std::string>* others = nullptr) {
+  FolderEntries entries;
+  int error = list_folder(path, entries);
+  names = std::move(entries.names);
+  if (others != nullptr) *others = std::move(entries.others);
+  return error;
+}
+
+// A file's identity, whatever the name it is reached by: device and inode,
+// or on Windows volume and file index.
+struct FileIdentity {
+  uint64_t volume = 0, index = 0;
+  bool operator<(const FileIdentity& o) const {
+    return volume != o.volume ? volume < o.volume : index < o.index;
+  }
+  bool operator==(const FileIdentity& o) const { return volume == o.volume && index == o.index; }
+};
+// False where `path` leads to nothing.
+bool file_identity(const char* path, FileIdentity& identity);
+
+// GNU's simple backup: an existing `path` renamed to `path~` (an earlier
+// backup replaced). 0 when nothing was there or it was renamed, else the error.
+int back_up(const char* path);
 
 // Makes the folder `path` and every missing folder above it; 0 or the error.
 int make_folders(const char* path);

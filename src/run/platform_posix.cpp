@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -16,10 +17,14 @@ namespace scnturn::platform {
 
 namespace {
 
-// The temporary output a signal must remove. A handler can reach nothing but
-// process-wide state; it is written only while the signals are blocked.
-volatile sig_atomic_t temporary_active = 0;
-char temporary_path[kPathRoom];
+// The temporary outputs a signal must remove, one slot for each thread that
+// writes one. A handler can reach nothing but process-wide state: a slot's
+// name is written while its state says it is being taken, and the handler
+// removes only the names of slots in use.
+enum SlotState : int { kFree, kTaking, kInUse };
+std::atomic<int> slot_states[kTemporarySlots];
+char temporary_paths[kTemporarySlots][kPathRoom];
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the slots");
 
 // Every signal that comes from outside and ends the process by default. Not
 // the faults (a crash is reported as it is, by the sanitizers too), and not
@@ -72,7 +77,8 @@ void handle_signal(int signal_number, const struct sigaction& action) {
 extern "C" void remove_temporary_and_end(int signal_number) {
   // unlink and raise are async-signal-safe; SA_RESETHAND has restored the
   // default action, which the raised signal takes once the handler returns.
-  if (temporary_active) unlink(temporary_path);
+  for (int i = 0; i < kTemporarySlots; ++i)
+    if (slot_states[i].load() == kInUse) unlink(temporary_paths[i]);
   raise(signal_number);
 }
 
@@ -96,14 +102,25 @@ void block_cleanup_signals(bool block) {
   sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &cleanup_set, nullptr);
 }
 
-// Clearing the flag is one atomic store: a handler that still saw it set
+// Freeing the slot is one atomic store: a handler that still saw it in use
 // removes a name that is gone or was never ours to keep.
-void forget_temporary() { temporary_active = 0; }
+void forget_temporary(TemporaryFile& file) {
+  if (file.slot >= 0) slot_states[file.slot].store(kFree);
+  file.slot = -1;
+}
 
-// Names `path` for the signal handlers while the signals are blocked.
-void remember_temporary(const char* path) {
-  std::memcpy(temporary_path, path, std::strlen(path) + 1);
-  temporary_active = 1;
+// Names the file's path for the signal handlers, in a free slot, while the
+// signals are blocked; a thread beyond the slots' number leaves its name
+// unnamed to them (the run never starts so many).
+void remember_temporary(TemporaryFile& file) {
+  for (int i = 0; i < kTemporarySlots; ++i) {
+    int expected = kFree;
+    if (!slot_states[i].compare_exchange_strong(expected, kTaking)) continue;
+    std::memcpy(temporary_paths[i], file.path, std::strlen(file.path) + 1);
+    slot_states[i].store(kInUse);
+    file.slot = i;
+    return;
+  }
 }
 
 // A closed standard stream is reopened on /dev/null with the other direction,
@@ -285,7 +302,7 @@ int take_free_name(TemporaryFile& file, MakeName make_name) {
     name_temporary(file, attempt);
     block_cleanup_signals(true);
     int error = make_name(file);
-    if (error == 0) remember_temporary(file.path);
+    if (error == 0) remember_temporary(file);
     block_cleanup_signals(false);
     if (error != EEXIST) return error;
   }
@@ -332,7 +349,10 @@ int copy_to_named(TemporaryFile& file) {
 int create_temporary(const char* output, TemporaryFile& file) {
   struct stat existing {};
   SystemName system_output(output);
-  if (stat(system_output.c_str(), &existing) == 0) {
+  file.output_absent = false;
+  if (lstat(system_output.c_str(), &existing) != 0) {
+    file.output_absent = errno == ENOENT;
+  } else if (stat(system_output.c_str(), &existing) == 0) {
     if (S_ISDIR(existing.st_mode)) return EISDIR;
     // A rename would replace a file its owner has made read-only.
     if (access(system_output.c_str(), W_OK) != 0) return errno;
@@ -367,13 +387,34 @@ int write_temporary(TemporaryFile& file, const uint8_t* data, size_t length) {
   return 0;
 }
 
+namespace {
+
+// Where nothing had the output's name, the unnamed file takes it at once:
+// the link is made whole or not at all, as a rename is, and fails where a
+// file has taken the name meanwhile.
+// A close that fails (a file system that writes late) takes the name back.
+bool link_to_output(TemporaryFile& file, const char* output, int& error) {
+  if (!file.unnamed || !file.output_absent) return false;
+  char proc_path[64];
+  std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", file.fd);
+  SystemName name(output);
+  if (linkat(AT_FDCWD, proc_path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+  error = close(file.fd) == 0 ? 0 : errno;
+  file.fd = -1;
+  if (error != 0) unlink(name.c_str());
+  return true;
+}
+
+}  // namespace
+
 int commit_temporary(TemporaryFile& file, const char* output) {
   int error = 0;
+  if (link_to_output(file, output, error)) return error;
   if (file.unnamed && link_unnamed(file) != 0) {
     file.unnamed = false;
     error = copy_to_named(file);
     if (file.fd < 0) {  // no named file was made either: nothing is left to remove
-      forget_temporary();
+      forget_temporary(file);
       return error;
     }
   }
@@ -381,7 +422,7 @@ int commit_temporary(TemporaryFile& file, const char* output) {
   file.fd = -1;
   if (error == 0 && rename(SystemName(file.path).c_str(), SystemName(output).c_str()) != 0) error = errno;
   if (error != 0) unlink(SystemName(file.path).c_str());
-  forget_temporary();
+  forget_temporary(file);
   return error;
 }
 
@@ -389,7 +430,7 @@ void discard_temporary(TemporaryFile& file) {
   if (file.fd >= 0) close(file.fd);
   file.fd = -1;
   if (!file.unnamed) unlink(SystemName(file.path).c_str());
-  forget_temporary();
+  forget_temporary(file);
 }
 
 bool is_existing_file(const char* name) {
@@ -418,9 +459,8 @@ int check_replaceable(const char* path) {
   return S_ISREG(st.st_mode) ? 0 : kNotRegular;
 }
 
-int list_folder(const char* path, std::vector<std::string>& names, std::vector<std::string>* others) {
-  names.clear();
-  if (others != nullptr) others->clear();
+int list_folder(const char* path, FolderEntries& entries) {
+  entries = {};
   DIR* dir = opendir(SystemName(path).c_str());
   if (dir == nullptr) return errno;
   std::string folder = path;
@@ -430,18 +470,39 @@ int list_folder(const char* path, std::vector<std::string>& names, std::vector<s
     program_name(entry->d_name, listed, sizeof listed);
     if (std::strcmp(listed, ".") == 0 || std::strcmp(listed, "..") == 0) continue;
     // The entry as a link leads: a link to a scenery file is one.
+    std::string path_of_entry = folder + listed;
+    SystemName name(path_of_entry.c_str());
     struct stat st {};
-    bool found = stat(SystemName((folder + listed).c_str()).c_str(), &st) == 0;
+    bool found = stat(name.c_str(), &st) == 0;
     if (found && S_ISREG(st.st_mode)) {
-      names.emplace_back(listed);
-    } else if ((!found || !S_ISDIR(st.st_mode)) && others != nullptr) {
-      others->emplace_back(listed);
+      entries.names.emplace_back(listed);
+    } else if (!found || !S_ISDIR(st.st_mode)) {
+      entries.others.emplace_back(listed);
+    } else {
+      struct stat own {};
+      bool link = lstat(name.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+      (link ? entries.folder_links : entries.folders).emplace_back(listed);
     }
   }
   closedir(dir);
-  std::sort(names.begin(), names.end());
-  if (others != nullptr) std::sort(others->begin(), others->end());
+  for (auto* list : {&entries.names, &entries.others, &entries.folders, &entries.folder_links})
+    std::sort(list->begin(), list->end());
   return 0;
+}
+
+bool file_identity(const char* path, FileIdentity& identity) {
+  struct stat st {};
+  if (stat(SystemName(path).c_str(), &st) != 0) return false;
+  identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
+}
+
+int back_up(const char* path) {
+  SystemName name(path);
+  struct stat st {};
+  if (lstat(name.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  std::string backup = std::string(path) + "~";
+  return rename(name.c_str(), SystemName(backup.c_str()).c_str()) == 0 ? 0 : errno;
 }
 
 int make_folders(const char* path) {

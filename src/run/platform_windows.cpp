@@ -28,10 +28,27 @@ namespace scnturn::platform {
 
 namespace {
 
-// The temporary output the console handler must remove; the handler runs on
-// a thread of its own, so the name is set before the flag and cleared after.
-volatile LONG temporary_active = 0;
-char temporary_path[kPathRoom];
+// The temporary outputs the console handler must remove, one slot for each
+// thread that writes one; the handler runs on a thread of its own, so a
+// slot's name is set before it is marked in use and cleared after.
+enum SlotState : LONG { kFree, kTaking, kInUse };
+volatile LONG slot_states[kTemporarySlots];
+char temporary_paths[kTemporarySlots][kPathRoom];
+
+void remember_temporary(TemporaryFile& file) {
+  for (int i = 0; i < kTemporarySlots; ++i) {
+    if (InterlockedCompareExchange(&slot_states[i], kTaking, kFree) != kFree) continue;
+    std::memcpy(temporary_paths[i], file.path, std::strlen(file.path) + 1);
+    InterlockedExchange(&slot_states[i], kInUse);
+    file.slot = i;
+    return;
+  }
+}
+
+void forget_temporary(TemporaryFile& file) {
+  if (file.slot >= 0) InterlockedExchange(&slot_states[file.slot], kFree);
+  file.slot = -1;
+}
 
 BOOL WINAPI remove_temporary_and_end(DWORD event) {
   switch (event) {
@@ -41,7 +58,9 @@ BOOL WINAPI remove_temporary_and_end(DWORD event) {
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       // The file is open with delete sharing, so it can go while it is written.
-      if (InterlockedCompareExchange(&temporary_active, 0, 0) != 0) DeleteFileA(temporary_path);
+      for (int i = 0; i < kTemporarySlots; ++i)
+        if (InterlockedCompareExchange(&slot_states[i], kInUse, kInUse) == kInUse)
+          DeleteFileA(temporary_paths[i]);
       return FALSE;  // the next handler, the default one, ends the process
     default:
       return FALSE;
@@ -275,8 +294,7 @@ int create_temporary(const char* output, TemporaryFile& file) {
       DeleteFileA(file.path);
       return EMFILE;
     }
-    std::memcpy(temporary_path, file.path, std::strlen(file.path) + 1);
-    InterlockedExchange(&temporary_active, 1);
+    remember_temporary(file);
     return 0;
   }
   return EEXIST;
@@ -301,7 +319,7 @@ int commit_temporary(TemporaryFile& file, const char* output) {
     error = errno_of(GetLastError());
   }
   if (error != 0) DeleteFileA(file.path);
-  InterlockedExchange(&temporary_active, 0);
+  forget_temporary(file);
   return error;
 }
 
@@ -309,7 +327,7 @@ void discard_temporary(TemporaryFile& file) {
   if (file.fd >= 0) _close(file.fd);
   file.fd = -1;
   DeleteFileA(file.path);
-  InterlockedExchange(&temporary_active, 0);
+  forget_temporary(file);
 }
 
 bool is_existing_file(const char* name) {
@@ -375,15 +393,49 @@ int check_replaceable(const char* path) {
 
 void use_named_temporary_files(bool) {}  // every temporary file here has a name
 
-int list_folder(const char* path, std::vector<std::string>& names, std::vector<std::string>* others) {
-  if (others != nullptr) others->clear();
-  if (!is_folder(path)) {
-    names.clear();
-    return ENOENT;
-  }
+int list_folder(const char* path, FolderEntries& entries) {
+  entries = {};
+  if (!is_folder(path)) return ENOENT;
   std::string pattern = path;
   if (!pattern.empty() && pattern.back() != '/' && pattern.back() != '\\') pattern += '\\';
-  return find_files(pattern + "*", names);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((pattern + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ? 0 : ENOENT;
+  }
+  do {
+    std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    DWORD a = found.dwFileAttributes;
+    if ((a & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      entries.names.push_back(name);
+    } else {
+      (a & FILE_ATTRIBUTE_REPARSE_POINT ? entries.folder_links : entries.folders).push_back(name);
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  for (auto* list : {&entries.names, &entries.folders, &entries.folder_links})
+    std::sort(list->begin(), list->end());
+  return 0;
+}
+
+bool file_identity(const char* path, FileIdentity& identity) {
+  if (is_device_name(path)) return false;
+  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool known = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  if (known) identity = {info.dwVolumeSerialNumber, uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+  return known;
+}
+
+int back_up(const char* path) {
+  if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 0;
+  std::string backup = std::string(path) + "~";
+  return MoveFileExA(path, backup.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : errno_of(GetLastError());
 }
 
 int make_folders(const char* path) {

@@ -1,0 +1,91 @@
+// scnfit's turning of a library: each file read, checked, turned as scnturn
+// turns it and written, once, on a pool of threads; what each file gives is
+// handed back in the files' order, so that a run on many threads says and
+// writes exactly what a run on one does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fit/constraints.h"
+#include "listing/writer.h"
+#include "run/fit_run.h"
+#include "state/run_context.h"
+
+namespace scnturn {
+
+struct InputFile;  // run/fit_files.h
+
+// scnturn's switches of a turn, and its angle as the command gives it.
+struct Turn {
+  std::string angle_text;
+  double north = 0, east = 0;  // internal units, whole
+  std::string radius_text, exclude;
+  bool own_center = false;  // --center=each: each file its own header's center (north and east unused)
+};
+
+// The switches in the order the printed command gives them.
+std::vector<std::string> switch_words(const Turn& t);
+
+// One thread's room: a run context reused for each file (no allocation per
+// file), the bytes read, and a writer whose messages are kept for the file
+// they belong to, so that they are said in the files' order.
+struct Worker {
+  Writer quiet;
+  std::unique_ptr<RunContext> ctx = std::make_unique<RunContext>();
+  std::vector<uint8_t> read = std::vector<uint8_t>(size_t{kCapacity} + 1);
+  size_t length = 0;              // of the bytes in `read`
+  std::string said;               // what the file's turn said on standard error, as written there
+  std::vector<std::string> kept;  // the same, each message's text
+  explicit Worker(const Writer& outer);
+};
+
+// Reads the file into the worker, refusing what is no file to turn (its
+// output the file itself, unreadable, too large, too short for its kind
+// word), said through the worker. Returns kContinue or the exit code.
+int read_checked(Worker& w, const InputFile& f);
+
+// The center the file turns about: the turn's own, or with own_center the
+// header's of the file, or of its static file for a dynamic one. Returns
+// kContinue, with the turn's north and east set, or the exit code, said.
+int center_of(Worker& w, const std::vector<InputFile>& files, size_t index, Turn& t);
+
+// The bytes in the worker turned as scnturn turns them with these switches,
+// into the worker's image (the first `w.length` bytes); `observer`, where
+// given, is told of every point. Returns kContinue or scnturn's exit code.
+int turn_read(Worker& w, const std::string& path, const Turn& t, Observer* observer = nullptr);
+
+struct LibraryWork {
+  Turn turn;
+  bool write = false;  // --apply
+  FitOptions::Existing existing = FitOptions::Existing::kReplace;
+  bool keep_runways = false;  // each file's stored runways, told by its turn
+  int jobs = 1;
+};
+
+// What one file's turn gave, handed over in the files' order.
+struct FileTurned {
+  int status = 0;
+  bool read = false;                   // it read as a file to turn
+  size_t length = 0;                   // its bytes
+  bool written = false, kept = false;  // kept: an existing output left as it was
+  double north = 0, east = 0;          // the center it turned about
+  std::vector<PointEvent> runways;     // with keep_runways
+  std::string said;
+  std::vector<std::string> kept_texts;
+};
+
+// Every file whose status is still kExitDone read, turned and (with `write`)
+// written; `done(index, result)` called on this thread for each file in
+// order, as soon as it and every file before it are done.
+void turn_library(const RunContext& ctx, const std::vector<InputFile>& files, const LibraryWork& work,
+                  const std::function<void(size_t, FileTurned&)>& done);
+
+// The machine's cores, as the default of --jobs (1 where threads cannot run).
+int default_jobs();
+
+}  // namespace scnturn
