@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "image/format.h"
@@ -17,18 +18,29 @@ std::string type_name(uint16_t code) {
   return t == nullptr ? "moving object" : t->map_class;
 }
 
-// Which object of its type, counted from 1, the event belongs to.
-size_t object_number(const Survey& events, size_t index) {
-  size_t number = 0;
-  const PointEvent& e = events[index];
-  std::set<uint32_t> seen;
-  for (size_t i = 0; i <= index; ++i) {
-    const PointEvent& o = events[i];
-    if (o.object_type != e.object_type) continue;
-    uint32_t key = static_cast<uint32_t>(o.object_start) << 16 | o.object_end;
-    if (seen.insert(key).second) ++number;
+// Which object of its type, counted from 1, each event belongs to: the
+// objects of that type met by then.
+std::vector<uint32_t> object_numbers(const Survey& events) {
+  std::vector<uint32_t> numbers;
+  numbers.reserve(events.size());
+  std::map<uint16_t, std::set<uint32_t>> seen;  // by object type
+  // An object's events come one after another: its set is looked in once.
+  uint16_t last_type = 0;
+  uint32_t last_key = 0, last_count = 0;
+  bool any = false;
+  for (const PointEvent& e : events) {
+    uint32_t key = static_cast<uint32_t>(e.object_start) << 16 | e.object_end;
+    if (!any || e.object_type != last_type || key != last_key) {
+      std::set<uint32_t>& objects = seen[e.object_type];
+      objects.insert(key);
+      last_type = e.object_type;
+      last_key = key;
+      last_count = static_cast<uint32_t>(objects.size());
+      any = true;
+    }
+    numbers.push_back(last_count);
   }
-  return number;
+  return numbers;
 }
 
 FitPosition position_before(const PointEvent& e) {
@@ -43,26 +55,85 @@ bool is_position(PointKind kind) {
 
 int bcd_number(int designation) { return (designation >> 4) * 10 + (designation & 15); }
 
-Constraint point_constraint(const std::string& text, FitPosition from, FitPosition want,
-                            const std::vector<Survey>& surveys) {
-  Constraint c;
-  c.text = text;
-  c.from = from;
-  c.want = want;
-  double best = kSnapDistance * kSnapDistance;
+namespace {
+
+// A position's grid cell: its column and row of cells kSnapDistance wide,
+// each biased to stay positive for any position a file can hold.
+int64_t grid_line(double fs) {
+  return static_cast<int64_t>(std::floor(fs / kSnapDistance)) + (int64_t{1} << 30);
+}
+uint64_t cell_of(int64_t column, int64_t row) {
+  return static_cast<uint64_t>(column) << 32 | static_cast<uint32_t>(row);
+}
+
+}  // namespace
+
+uint32_t bucket_of(uint64_t cell, size_t buckets) {
+  return static_cast<uint32_t>((cell * 0x9E3779B97F4A7C15u) >> 32) & static_cast<uint32_t>(buckets - 1);
+}
+
+StoredIndex index_stored(const std::vector<Survey>& surveys) {
+  StoredIndex index;
+  std::vector<StoredIndex::Entry> met;  // in the order met
   for (size_t f = 0; f < surveys.size(); ++f) {
+    index.object_numbers.push_back(object_numbers(surveys[f]));
     for (size_t i = 0; i < surveys[f].size(); ++i) {
       const PointEvent& e = surveys[f][i];
       if (!is_position(e.kind)) continue;
       FitPosition at = position_before(e);
-      double de = at.east - from.east, dn = at.north - from.north;
-      double d = de * de + dn * dn;
-      bool finer = c.snapped && d == best && surveys[c.at.file][c.at.event].kind == PointKind::kArea &&
-                   e.kind != PointKind::kArea;
-      if (d < best || (d == best && !c.snapped) || finer) {
+      met.push_back({cell_of(grid_line(at.east), grid_line(at.north)), static_cast<uint32_t>(f),
+                     static_cast<uint32_t>(i)});
+    }
+  }
+  // Counted into buckets, a power of two of them, then laid out bucket by bucket.
+  size_t buckets = 1;
+  while (buckets < met.size()) buckets *= 2;
+  index.starts.assign(buckets + 1, 0);
+  for (const StoredIndex::Entry& e : met) ++index.starts[bucket_of(e.cell, buckets) + 1];
+  for (size_t b = 0; b < buckets; ++b) index.starts[b + 1] += index.starts[b];
+  std::vector<uint32_t> next(index.starts.begin(), index.starts.end() - 1);
+  index.entries.resize(met.size());
+  for (const StoredIndex::Entry& e : met) index.entries[next[bucket_of(e.cell, buckets)]++] = e;
+  return index;
+}
+
+Constraint point_constraint(const std::string& text, FitPosition from, FitPosition want,
+                            const std::vector<Survey>& surveys, const StoredIndex& index) {
+  Constraint c;
+  c.text = text;
+  c.from = from;
+  c.want = want;
+  // Whatever lies within kSnapDistance lies in the nine cells around the
+  // point. A scan of every position in the order met keeps the nearest, at
+  // one distance the first met unless a finer record follows an area record:
+  // the least of (distance, is an area, file, event).
+  if (!(std::fabs(from.east) < 1e9 && std::fabs(from.north) < 1e9)) return c;
+  const int64_t column = grid_line(from.east), row = grid_line(from.north);
+  double best = kSnapDistance * kSnapDistance;
+  bool best_area = false;
+  for (int64_t dc = -1; dc <= 1; ++dc) {
+    for (int64_t dr = -1; dr <= 1; ++dr) {
+      if (index.entries.empty()) continue;
+      const uint64_t cell = cell_of(column + dc, row + dr);
+      const uint32_t b = bucket_of(cell, index.starts.size() - 1);
+      for (uint32_t k = index.starts[b]; k < index.starts[b + 1]; ++k) {
+        const StoredIndex::Entry& entry = index.entries[k];
+        if (entry.cell != cell) continue;
+        const Where w{entry.file, entry.event};
+        const PointEvent& e = surveys[w.file][w.event];
+        FitPosition at = position_before(e);
+        double de = at.east - from.east, dn = at.north - from.north;
+        double d = de * de + dn * dn;
+        bool area = e.kind == PointKind::kArea;
+        if (d > best) continue;
+        if (c.snapped && d == best) {
+          if (area != best_area ? area : w.file != c.at.file ? w.file > c.at.file : w.event > c.at.event)
+            continue;
+        }
         best = d;
+        best_area = area;
         c.snapped = true;
-        c.at = {f, i};
+        c.at = w;
       }
     }
   }
@@ -71,7 +142,7 @@ Constraint point_constraint(const std::string& text, FitPosition from, FitPositi
   c.from = position_before(e);
   char said[200];
   std::snprintf(said, sizeof said, "%s %zu, record 0x%02X of the object at 0x%04X of ",
-                type_name(e.object_type).c_str(), object_number(surveys[c.at.file], c.at.event),
+                type_name(e.object_type).c_str(), size_t{index.object_numbers[c.at.file][c.at.event]},
                 unsigned{e.code}, unsigned{e.object_start});
   c.snapped_to = said;
   return c;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,29 @@ struct Constraint {
   LeftOut without;   // the fit without it, and whether it stands out
 };
 
+// Every stored position of the surveys in a grid of cells kSnapDistance
+// wide, so that a point finds the positions it may snap to among the nine
+// cells around it, not among all.
+struct StoredIndex {
+  struct Entry {
+    uint64_t cell;
+    uint32_t file, event;
+  };
+  // The entries by bucket (a hash of the cell): bucket b's are those from
+  // starts[b] to starts[b + 1], other cells' among them.
+  std::vector<Entry> entries;
+  std::vector<uint32_t> starts;
+  // Each event's object number: how many objects of its type the file has
+  // met by then, counted from 1 (what a snapped point's text names).
+  std::vector<std::vector<uint32_t>> object_numbers;
+};
+StoredIndex index_stored(const std::vector<Survey>& surveys);
+
 // A point constraint, snapped to the nearest stored position within
 // kSnapDistance; at one distance the first met, unless that is an area
 // record (whole FS units) and a finer record lies there too.
 Constraint point_constraint(const std::string& text, FitPosition from, FitPosition want,
-                            const std::vector<Survey>& surveys);
+                            const std::vector<Survey>& surveys, const StoredIndex& index);
 
 // One constraint for each stored runway numbered `number`, none when no
 // runway has it. The stored heading is taken as the listing prints it, to

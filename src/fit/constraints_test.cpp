@@ -46,7 +46,7 @@ TEST(Constraints, APointSnapsToTheNearestStoredPosition) {
       {{100.5, 200.1}, false, 0, 0, ""},  // just past half an FS unit
   };
   for (const auto& c : cases) {
-    Constraint k = point_constraint("text", c.from, {1, 2}, surveys);
+    Constraint k = point_constraint("text", c.from, {1, 2}, surveys, index_stored(surveys));
     EXPECT_EQ(k.snapped, c.snapped) << c.from.east;
     if (!c.snapped) {
       EXPECT_EQ(k.from.east, c.from.east);
@@ -56,6 +56,44 @@ TEST(Constraints, APointSnapsToTheNearestStoredPosition) {
     EXPECT_EQ(k.at.event, c.event) << c.from.east;
     EXPECT_EQ(k.snapped_to, c.said);
     EXPECT_EQ(k.want.north, 2);
+  }
+}
+
+// The grid finds what a scan of every stored position finds: the nearest
+// within half an FS unit, the first met of a tie, across cell edges.
+TEST(Constraints, TheGridSnapsAsAScanOfEveryPositionDoes) {
+  std::vector<Survey> surveys(3);
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>(seed >> 8 & 0xFFF) / 256.0;  // 0 to 16 FS units, in 1/256ths
+  };
+  for (Survey& s : surveys)
+    for (int i = 0; i < 300; ++i) s.push_back(at(PointKind::kReference, 1000 + next(), 2000 + next(), 0x22));
+  std::vector<Survey> none;
+  for (int i = 0; i < 2000; ++i) {
+    FitPosition p{1000 + next(), 2000 + next()};
+    // The scan: every position, the first met at the least distance.
+    bool snapped = false;
+    Where best_at;
+    double best = kSnapDistance * kSnapDistance;
+    for (size_t f = 0; f < surveys.size(); ++f) {
+      for (size_t e = 0; e < surveys[f].size(); ++e) {
+        double de = surveys[f][e].east_before / kInternalPerFs - p.east;
+        double dn = surveys[f][e].north_before / kInternalPerFs - p.north;
+        if (de * de + dn * dn < best || (!snapped && de * de + dn * dn == best)) {
+          best = de * de + dn * dn;
+          snapped = true;
+          best_at = {f, e};
+        }
+      }
+    }
+    Constraint k = point_constraint("t", p, p, surveys, index_stored(surveys));
+    ASSERT_EQ(k.snapped, snapped) << p.east << "," << p.north;
+    if (snapped) {
+      EXPECT_EQ(k.at.file, best_at.file);
+      EXPECT_EQ(k.at.event, best_at.event);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "fit/angle_text.h"
 #include "image/format.h"
+#include "listing/fast_format.h"
 #include "listing/listing.h"
 
 namespace scnturn {
@@ -48,16 +49,14 @@ std::string number(double value, Quantity q, Form form) {
       decimals = form.json ? 6 : 5;
       break;
   }
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
+  char text[330];
+  return std::string(text, format_fixed(text, value, decimals));
 }
 
 // Whole internal units, as the /N and /E switches take them.
 std::string whole(double internal) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.0f", internal);
-  return text;
+  char text[330];
+  return std::string(text, format_fixed(text, internal, 0));
 }
 
 // How the text writes a name: on a terminal its control characters shown as

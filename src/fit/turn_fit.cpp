@@ -46,15 +46,15 @@ struct Sums {
 // The figures of the fit from the points' sums: `parameters` are the
 // turn's besides the angle (two for a fitted center), each point giving two
 // readings. The residuals' variance is their sum over the readings left.
-void add_figures(TurnFit& fit, const Sums& points, size_t count, int parameters) {
+void add_figures(TurnFit& fit, const Sums& points, size_t count, int parameters, bool errors) {
   const double readings = 2.0 * static_cast<double>(count);
   if (points.from_square <= 0) return;
-  double t = radians(fit.degrees);
-  double turned_dot = points.a * rounded_cos(t) + points.b * rounded_sin(t);
-  double residual = std::max(0.0, points.from_square + points.want_square - 2 * turned_dot);
   double similar = points.a * points.a + points.b * points.b;
   fit.scale = std::sqrt(similar) / points.from_square;
-  if (readings - 1 - parameters > 0) {
+  double t = radians(fit.degrees);
+  if (errors && readings - 1 - parameters > 0) {
+    double turned_dot = points.a * rounded_cos(t) + points.b * rounded_sin(t);
+    double residual = std::max(0.0, points.from_square + points.want_square - 2 * turned_dot);
     double s = std::sqrt(residual / (readings - 1 - parameters));
     fit.angle_se = s / std::sqrt(points.from_square) * kDegreesPerRadian;
     if (parameters > 0) {
@@ -76,17 +76,26 @@ bool shows_scale(const TurnFit& fit) {
 }
 
 // The angle of the sums and the runways, and what a runway weighed.
-TurnFit angle_from(Sums sums, size_t points, const std::vector<RunwayWanted>& runways, int parameters) {
+// `errors`: the angle's and the center's standard errors too (the scale's
+// and the scale itself always, which tell a refusal).
+TurnFit angle_from(Sums sums, size_t points, const std::vector<RunwayWanted>& runways, int parameters,
+                   bool errors) {
   TurnFit fit;
   const Sums of_points = sums;
   fit.runway_weight = points > 0 ? sums.from_square / static_cast<double>(points) : 1.0;
   if (fit.runway_weight == 0) fit.runway_weight = 1.0;
   bool one_turn = points == 0 && !runways.empty();
+  double last_turn = std::nan(""), cos_turn = 0, sin_turn = 0;  // runways of one turn, reckoned once
   for (const RunwayWanted& r : runways) {
     double turn = radians(runway_turn(r));
     double weight = r.weight >= 0 ? r.weight : fit.runway_weight;
-    sums.a += weight * rounded_cos(turn);
-    sums.b += weight * rounded_sin(turn);
+    if (turn != last_turn) {
+      last_turn = turn;
+      cos_turn = rounded_cos(turn);
+      sin_turn = rounded_sin(turn);
+    }
+    sums.a += weight * cos_turn;
+    sums.b += weight * sin_turn;
     one_turn &= runway_turn(r) == runway_turn(runways.front());
   }
   if (one_turn) {
@@ -98,7 +107,7 @@ TurnFit angle_from(Sums sums, size_t points, const std::vector<RunwayWanted>& ru
     return fit;
   }
   fit.degrees = angle_of(sums.b, sums.a);
-  add_figures(fit, of_points, points, parameters);
+  add_figures(fit, of_points, points, parameters, errors);
   if (shows_scale(fit)) fit.refusal = FitRefusal::kScale;
   return fit;
 }
@@ -142,21 +151,23 @@ FitPosition turned(FitPosition at, FitPosition center, double degrees) {
   return {center.east + e * c + n * s, center.north - e * s + n * c};
 }
 
-TurnFit fit_turn_about(FitPosition center, const std::vector<PointWanted>& points,
-                       const std::vector<RunwayWanted>& runways) {
+namespace {
+
+TurnFit about(FitPosition center, const std::vector<PointWanted>& points,
+              const std::vector<RunwayWanted>& runways, bool errors) {
   Sums sums;
   for (const PointWanted& p : points) {
     sums.add_pair(p.from.east - center.east, p.from.north - center.north, p.want.east - center.east,
                   p.want.north - center.north, p.weight);
   }
   if (points.empty() && runways.empty()) return too_few();
-  TurnFit fit = angle_from(sums, points.size(), runways, 0);
+  TurnFit fit = angle_from(sums, points.size(), runways, 0, errors);
   fit.center = center;
   return fit;
 }
 
-TurnFit fit_turn_and_center(const std::vector<PointWanted>& points,
-                            const std::vector<RunwayWanted>& runways) {
+TurnFit and_center(const std::vector<PointWanted>& points, const std::vector<RunwayWanted>& runways,
+                   bool errors) {
   if (points.size() < 2) return too_few();
   // The centroids, each point by its weight (with no sigma given, all alike).
   FitPosition from_mid, want_mid;
@@ -174,7 +185,7 @@ TurnFit fit_turn_and_center(const std::vector<PointWanted>& points,
                   p.want.north - want_mid.north, p.weight);
   }
   if (sums.from_square == 0) return too_few();  // every point in one place
-  TurnFit fit = angle_from(sums, points.size(), runways, 2);
+  TurnFit fit = angle_from(sums, points.size(), runways, 2, errors);
   if (fit.refusal != FitRefusal::kNone) return fit;
   // want = R from + t, and t = (I - R) center: the center is where the turn
   // carries the centroid's move.
@@ -196,15 +207,30 @@ TurnFit fit_turn_and_center(const std::vector<PointWanted>& points,
   return fit;
 }
 
+}  // namespace
+
+TurnFit fit_turn_about(FitPosition center, const std::vector<PointWanted>& points,
+                       const std::vector<RunwayWanted>& runways) {
+  return about(center, points, runways, true);
+}
+
+TurnFit fit_turn_and_center(const std::vector<PointWanted>& points,
+                            const std::vector<RunwayWanted>& runways) {
+  return and_center(points, runways, true);
+}
+
 namespace {
 
-// The other points' residuals under a fit: their RMS, FS units.
-double others_rms(const std::vector<PointWanted>& points, size_t left, FitPosition center, double degrees) {
+// The other points' residuals under a turn by the angle whose sine and
+// cosine are s and c: their RMS, FS units.
+double others_rms(const std::vector<PointWanted>& points, size_t left, FitPosition center, double s,
+                  double c) {
   double square = 0;
   size_t count = 0;
   for (size_t j = 0; j < points.size(); ++j) {
     if (j == left) continue;
-    FitPosition got = turned(points[j].from, center, degrees);
+    double e = points[j].from.east - center.east, n = points[j].from.north - center.north;
+    FitPosition got{center.east + e * c + n * s, center.north - e * s + n * c};
     square += (got.east - points[j].want.east) * (got.east - points[j].want.east) +
               (got.north - points[j].want.north) * (got.north - points[j].want.north);
     ++count;
@@ -214,7 +240,7 @@ double others_rms(const std::vector<PointWanted>& points, size_t left, FitPositi
 
 TurnFit fit_without(const FitPosition* center, const std::vector<PointWanted>& points,
                     const std::vector<RunwayWanted>& runways) {
-  return center != nullptr ? fit_turn_about(*center, points, runways) : fit_turn_and_center(points, runways);
+  return center != nullptr ? about(*center, points, runways, false) : and_center(points, runways, false);
 }
 
 }  // namespace
@@ -228,9 +254,11 @@ std::vector<LeftOut> leave_each_out(const FitPosition* center, const std::vector
     others.erase(others.begin() + static_cast<long>(i));
     TurnFit fit = fit_without(center, others, runways);
     if (fit.refusal != FitRefusal::kTooFew && points.size() >= 3) {
-      FitPosition about = center != nullptr ? *center : fit.center;
-      FitPosition got = turned(points[i].from, about, fit.degrees);
-      l = {true, fit.degrees, others_rms(points, i, about, fit.degrees),
+      FitPosition at = center != nullptr ? *center : fit.center;
+      const double s = rounded_sin(radians(fit.degrees)), c = rounded_cos(radians(fit.degrees));
+      double e = points[i].from.east - at.east, n = points[i].from.north - at.north;
+      FitPosition got{at.east + e * c + n * s, at.north - e * s + n * c};  // as turned() turns it
+      l = {true, fit.degrees, others_rms(points, i, at, s, c),
            std::hypot(got.east - points[i].want.east, got.north - points[i].want.north), false};
       l.outlier = l.error > kOutlierRatio * l.rms && l.error > kOutlierDistance;
     }
@@ -242,8 +270,10 @@ std::vector<LeftOut> leave_each_out(const FitPosition* center, const std::vector
     others.erase(others.begin() + static_cast<long>(i));
     TurnFit fit = fit_without(center, points, others);
     if (fit.refusal != FitRefusal::kTooFew && (!points.empty() || !others.empty())) {
-      FitPosition about = center != nullptr ? *center : fit.center;
-      l = {true, fit.degrees, others_rms(points, points.size(), about, fit.degrees),
+      FitPosition at = center != nullptr ? *center : fit.center;
+      l = {true, fit.degrees,
+           others_rms(points, points.size(), at, rounded_sin(radians(fit.degrees)),
+                      rounded_cos(radians(fit.degrees))),
            half_turn_range(runway_turn(runways[i]) - fit.degrees), false};
       // Beyond its own sigma, where one was given.
       double sigma = runways[i].weight > 0 ? kDegreesPerRadian / std::sqrt(runways[i].weight) : 0;

@@ -212,8 +212,10 @@ void say_unsnapped(RunContext& ctx, const FitOptions::Point& p, const std::vecto
 
 // The constraints, each point snapped, each runway found.
 int gather_constraints(RunContext& ctx, FitState& s) {
+  StoredIndex index;
+  if (!s.o.wanted.points.empty()) index = index_stored(s.surveys);
   for (const FitOptions::Point& p : s.o.wanted.points) {
-    s.constraints.push_back(point_constraint(p.text, p.from, p.want, s.surveys));
+    s.constraints.push_back(point_constraint(p.text, p.from, p.want, s.surveys, index));
     s.constraints.back().order = p.order;
     s.constraints.back().sigma = p.sigma;
     s.constraints.back().used = p.use;
