@@ -186,13 +186,13 @@ std::string file_json(const ReportedFile& f) {
   return line + "}";
 }
 
-// A JSON list of items, one a line, indented under its name.
+// A JSON list of items under its name, one a line, each handed to `put`.
 template <typename Item, typename Write>
-std::string json_list(const std::vector<Item>& items, Write write) {
-  std::string list = "[";
-  for (size_t i = 0; i < items.size(); ++i)
-    list.append(i == 0 ? "\n    " : ",\n    ").append(write(items[i]));
-  return list + (items.empty() ? "]" : "\n  ]");
+void put_json_list(const char* name, const std::vector<Item>& items, Write write, const PutText& put,
+                   bool last) {
+  put(std::string("  \"") + name + "\": [");
+  for (size_t i = 0; i < items.size(); ++i) put((i == 0 ? "\n    " : ",\n    ") + write(items[i]));
+  put(std::string(items.empty() ? "]" : "\n  ]") + (last ? "\n" : ",\n"));
 }
 
 const char* center_kind(FitReport::Center center) {
@@ -237,6 +237,18 @@ static std::string figures_text(const FitReport& r) {
 static std::string figure_json(double v, Quantity q) { return std::isnan(v) ? "null" : number(v, q, kJson); }
 
 std::string report_text(const FitReport& r, const TextStyle& style) {
+  std::string text;
+  put_report_text(r, style, [&](const std::string& piece) { text += piece; });
+  return text;
+}
+
+std::string report_json(const FitReport& r) {
+  std::string json;
+  put_report_json(r, [&](const std::string& piece) { json += piece; });
+  return json;
+}
+
+void put_report_text(const FitReport& r, const TextStyle& style, const PutText& put) {
   Names names{style};
   std::string text = center_text(r, names);
   for (const Constraint& c : r.constraints) text += constraint_text(r, c, names);
@@ -245,16 +257,16 @@ std::string report_text(const FitReport& r, const TextStyle& style) {
   if (!r.angle_given && r.have_angle) text += figures_text(r);
   if (!r.refusal.empty()) {
     if (r.have_angle) text += "Best angle: " + shortest_text(r.degrees) + " degrees, not applied\n";
-    return text + "No turn: " + r.refusal + " (exit " + std::to_string(r.status) + ")\n";
+    put(text + "No turn: " + r.refusal + " (exit " + std::to_string(r.status) + ")\n");
+    return;
   }
   text += "Angle: " + r.angle_text + " degrees";
   if (!r.angle_given) text += " (fitted: " + shortest_text(r.degrees) + ")";
-  text += "\n";
-  for (const ReportedFile& f : r.files) text += command_text(r, f, names);
-  return text;
+  put(text + "\n");
+  for (const ReportedFile& f : r.files) put(command_text(r, f, names));
 }
 
-std::string report_json(const FitReport& r) {
+void put_report_json(const FitReport& r, const PutText& put) {
   const bool refused = !r.refusal.empty();
   std::string json = "{\n";
   json += "  \"angle\": " + (r.have_angle ? shortest_text(r.degrees) : "null") + ",\n";
@@ -270,20 +282,21 @@ std::string report_json(const FitReport& r) {
   json += "  \"scale\": " + figure_json(r.scale, Quantity::kScale) + ",\n";
   json += "  \"status\": " + std::to_string(r.status) + ",\n";
   json += "  \"refusal\": " + (refused ? json_text(r.refusal) : "null") + ",\n";
-  json += "  \"warnings\": " + json_list(r.warnings, json_text) + ",\n";
-  json += "  \"runways\": " +
-          json_list(r.runways,
-                    [&](const StoredRunway& w) {
-                      return "{\"file\": " + json_text(r.files[w.file].input) +
-                             ", \"number\": " + std::to_string(w.number) +
-                             ", \"heading\": " + number(w.heading, Quantity::kListedHeading, kJson) +
-                             ", \"at\": " + position_json(w.at) + "}";
-                    }) +
-          ",\n";
-  json += "  \"constraints\": " +
-          json_list(r.constraints, [&](const Constraint& c) { return constraint_json(r, c); }) + ",\n";
-  json += "  \"files\": " + json_list(r.files, file_json) + "\n";
-  return json + "}\n";
+  put(json);
+  put_json_list("warnings", r.warnings, json_text, put, false);
+  put_json_list(
+      "runways", r.runways,
+      [&](const StoredRunway& w) {
+        return "{\"file\": " + json_text(r.files[w.file].input) +
+               ", \"number\": " + std::to_string(w.number) +
+               ", \"heading\": " + number(w.heading, Quantity::kListedHeading, kJson) +
+               ", \"at\": " + position_json(w.at) + "}";
+      },
+      put, false);
+  put_json_list(
+      "constraints", r.constraints, [&](const Constraint& c) { return constraint_json(r, c); }, put, false);
+  put_json_list("files", r.files, file_json, put, true);
+  put("}\n");
 }
 
 std::string json_text(const std::string& text) {

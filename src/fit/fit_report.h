@@ -3,6 +3,7 @@
 // them). The same report is written whether the fit was refused or not.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,12 @@ struct TextStyle {
 
 std::string report_text(const FitReport& report, const TextStyle& style);
 std::string report_json(const FitReport& report);
+
+// The same, handed to `put` a piece at a time (a file's line each), so that
+// a report of many files is never held whole.
+using PutText = std::function<void(const std::string&)>;
+void put_report_text(const FitReport& report, const TextStyle& style, const PutText& put);
+void put_report_json(const FitReport& report, const PutText& put);
 
 // A JSON string of a text's bytes: its UTF-8 letters as they are, and a byte
 // that is no part of one (a name cut inside a letter) as the lone surrogate

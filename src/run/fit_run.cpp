@@ -26,6 +26,7 @@
 #include "run/fit_batch.h"
 #include "run/fit_constraints.h"
 #include "run/fit_files.h"
+#include "run/fit_state.h"
 #include "run/platform.h"
 #include "run/plot_run.h"
 #include "run/program.h"
@@ -34,31 +35,6 @@
 namespace scnturn {
 
 namespace {
-
-// ---- The run's state ----------------------------------------------------------------
-
-struct FitState {
-  const FitOptions& o;
-  std::unique_ptr<Worker> worker;  // the run's own turns, one after another
-  std::vector<InputFile> files;
-  Turn turn;
-  FitReport::Center center = FitReport::Center::kGiven;
-  std::string center_file;      // the file whose header gives the center
-  std::vector<Survey> surveys;  // what each file stores, walked at no angle (a fit's files)
-  std::vector<Constraint> constraints;
-  double degrees = 0;
-  std::vector<Survey> landed;         // the turned bytes walked at no angle, where read back
-  std::vector<StoredRunway> runways;  // every runway the files store
-  bool have_center = false;           // a center was settled
-  bool have_best_angle = false;       // a refused fit still found its best angle about a center
-  bool have_residuals = false;        // each constraint's landing is read back
-  bool any_read = false;              // a file read as one to turn
-  std::vector<std::string> warnings;  // what the run said on standard error
-  std::string refusal;                // why no turn, empty when the fit stands
-  TurnFit figures;                    // the fit's standard errors and scale
-  FitState(const RunContext& ctx, const FitOptions& options)
-      : o(options), worker(std::make_unique<Worker>(*ctx.writer)) {}
-};
 
 FitPosition center_fs(const Turn& t) { return {t.east / kInternalPerFs, t.north / kInternalPerFs}; }
 
@@ -430,14 +406,6 @@ int check_limits(RunContext& ctx, const FitState& s) {
 
 // ---- Turning the library ------------------------------------------------------------
 
-// A whole file written through a temporary file renamed into place.
-int write_whole(RunContext& ctx, const std::string& path, const uint8_t* data, size_t length) {
-  WholeWrite written = write_through_temporary(path.c_str(), data, length);
-  if (written.error == 0) return kExitDone;
-  explain(ctx, "%s: %s", path.c_str(), platform::error_text(written.error));
-  return kExitUnwritable;
-}
-
 // Every output folder made, the --out folder first; 0 or the exit code, said.
 int make_output_folders(RunContext& ctx, const FitState& s) {
   std::set<std::string> made;
@@ -501,152 +469,6 @@ void turn_every_file(RunContext& ctx, FitState& s) {
     shown.show(ctx, i + 1, s.files.size());
   });
   end_progress(ctx);
-}
-
-// scnplot's map of the first file turned, with what was wanted drawn on it;
-// empty when no file turned.
-std::string fit_map(FitState& s) {
-  size_t first = 0;
-  while (first < s.files.size() && s.files[first].status != kExitDone) ++first;
-  if (first == s.files.size()) return "";
-  auto map = std::make_unique<MapData>();
-  auto collector = std::make_unique<MapCollector>();
-  collector->data = map.get();
-  Worker& w = *s.worker;
-  const InputFile& f = s.files[first];
-  Turn t = s.turn;
-  t.north = t.own_center ? f.north : t.north;
-  t.east = t.own_center ? f.east : t.east;
-  if (read_checked(w, f) != kContinue) return "";
-  Observer observer = collector_observer(*collector);
-  collector->slot = &w.ctx->observer;
-  turn_read(w, f.path, t, &observer);
-  const RunContext& turned = *w.ctx;
-  // What the turn left whole, drawn where the file keeps it, as scnplot draws it.
-  std::vector<uint8_t> original(w.read.begin(), w.read.begin() + static_cast<long>(w.length));
-  if (turned.file_kind == kStaticKind) survey_skipped(turned, original, *map);
-  const RotationSetup& r = turned.rotation;
-  map->degrees = r.degrees;
-  map->sin_a = r.sin_a;
-  map->cos_a = r.cos_a;
-  map->center_known = true;
-  map->center_north = r.center_north;
-  map->center_east = r.center_east;
-  map->radius_limited = r.radius_limited;
-  map->radius = r.radius;
-  char degrees[40];
-  std::snprintf(degrees, sizeof degrees, "%.4f", r.degrees);
-  map->title = s.files[first].path + " turned by " + degrees + " degrees, as scnfit found";
-  for (const Constraint& c : s.constraints) {
-    WantedMark mark;
-    if (c.runway) {
-      if (c.at.file != first) continue;
-      const PointEvent& e = s.landed[c.at.file][c.at.event];
-      mark = {e.east_before, e.north_before, 0, 0, true, c.want_heading};
-    } else {
-      if (c.snapped && c.at.file != first) continue;
-      mark = {c.got.east * kInternalPerFs,
-              c.got.north * kInternalPerFs,
-              c.want.east * kInternalPerFs,
-              c.want.north * kInternalPerFs,
-              false,
-              0};
-    }
-    map->wanted.push_back(mark);
-  }
-  return svg_map_text(*map);
-}
-
-// With --svg, the map: on standard output for "-", else through a temporary file.
-int write_map(RunContext& ctx, FitState& s) {
-  const std::string& path = s.o.output.svg;
-  if (path.empty()) return kExitDone;
-  std::string svg = fit_map(s);
-  if (svg.empty()) return kExitDone;
-  if (path == "-") {
-    emit(ctx, "%s", svg.c_str());
-    return kExitDone;
-  }
-  if (int code = refuse_output_path(ctx, s.files, path, "svg", "the map")) return code;
-  return write_whole(ctx, path, reinterpret_cast<const uint8_t*>(svg.data()), svg.size());
-}
-
-// ---- The report ------------------------------------------------------------------------
-
-FitReport report_of(const FitState& s, int status) {
-  FitReport r;
-  r.status = status;
-  r.refusal = s.refusal;
-  r.warnings = s.warnings;
-  r.have_center = s.have_center;
-  r.have_angle = s.refusal.empty() || s.have_best_angle;
-  r.have_residuals = s.have_residuals;
-  double square = 0;
-  size_t points = 0;
-  for (const Constraint& c : s.constraints) {
-    if (c.runway) continue;
-    square += c.error * c.error;
-    ++points;
-  }
-  if (s.have_residuals && points > 0) r.rms = std::sqrt(square / static_cast<double>(points));
-  r.angle_se = s.figures.angle_se;
-  r.center_se = s.figures.center_se;
-  r.scale = points > 0 ? s.figures.scale : kUnknown;
-  r.degrees = s.degrees;
-  r.angle_given = s.o.wanted.angle_given;
-  r.angle_text = s.turn.angle_text;
-  r.north = s.turn.north;
-  r.east = s.turn.east;
-  r.center = s.center;
-  r.center_file = s.center_file;
-  r.apply = s.o.output.apply;
-  r.constraints = s.constraints;
-  // In the order given, whatever the order the fit takes them in.
-  std::stable_sort(r.constraints.begin(), r.constraints.end(),
-                   [](const Constraint& a, const Constraint& b) { return a.order < b.order; });
-  r.runways = s.runways;
-  for (size_t f = 0; f < s.surveys.size(); ++f) {
-    for (const PointEvent& e : s.surveys[f]) {
-      if (e.kind != PointKind::kHeading || e.designation_before < 0) continue;
-      r.runways.push_back({f,
-                           bcd_number(e.designation_before),
-                           e.heading_before,
-                           {e.east_before / kInternalPerFs, e.north_before / kInternalPerFs}});
-    }
-  }
-  for (const InputFile& f : s.files) {
-    ReportedFile reported{f.path, f.output, f.written, f.status, {}};
-    reported.kept = f.kept;
-    Turn t = s.turn;
-    if (t.own_center) {
-      t.north = reported.north = f.north;
-      t.east = reported.east = f.east;
-      reported.own_center = true;
-    }
-    if (s.refusal.empty()) {
-      reported.command = {f.path.substr(own_name_at(f.path)), s.turn.angle_text};
-      for (const std::string& w : switch_words(t)) reported.command.push_back(w);
-    }
-    r.files.push_back(std::move(reported));
-  }
-  return r;
-}
-
-// The report on standard output, or on standard error where the map takes
-// standard output.
-void write_report(RunContext& ctx, const FitState& s, int status) {
-  bool to_error_stream = s.o.output.svg == "-" && s.refusal.empty();
-  FitReport r = report_of(s, status);
-  TextStyle style{platform::shell_is_command_prompt() ? Shell::kCommandPrompt : Shell::kPosix,
-                  to_error_stream ? ctx.writer->err_is_terminal : ctx.writer->terminal_safe};
-  std::string text = s.o.output.json ? report_json(r) : report_text(r, style);
-  if (!to_error_stream) {
-    emit(ctx, "%s", text.c_str());
-    return;
-  }
-  flush_output(ctx);
-  const Sink& err = ctx.writer->err;
-  if (err.write != nullptr) err.write(err.user, text.data(), text.size());
 }
 
 }  // namespace

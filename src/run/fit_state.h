@@ -1,0 +1,55 @@
+// scnfit's run as its steps share it: the state of one run, and the steps
+// that write what it found (the map and the report).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fit/constraints.h"
+#include "fit/fit_report.h"
+#include "fit/turn_fit.h"
+#include "run/fit_batch.h"
+#include "run/fit_files.h"
+#include "run/fit_run.h"
+
+namespace scnturn {
+
+struct FitState {
+  const FitOptions& o;
+  std::unique_ptr<Worker> worker;  // the run's own turns, one after another
+  std::vector<InputFile> files;
+  Turn turn;
+  FitReport::Center center = FitReport::Center::kGiven;
+  std::string center_file;      // the file whose header gives the center
+  std::vector<Survey> surveys;  // what each file stores, walked at no angle (a fit's files)
+  std::vector<Constraint> constraints;
+  double degrees = 0;
+  std::vector<Survey> landed;         // the turned bytes walked at no angle, where read back
+  std::vector<StoredRunway> runways;  // every runway the files store
+  bool have_center = false;           // a center was settled
+  bool have_best_angle = false;       // a refused fit still found its best angle about a center
+  bool have_residuals = false;        // each constraint's landing is read back
+  bool any_read = false;              // a file read as one to turn
+  std::vector<std::string> warnings;  // what the run said on standard error
+  std::string refusal;                // why no turn, empty when the fit stands
+  TurnFit figures;                    // the fit's standard errors and scale
+  FitState(const RunContext& ctx, const FitOptions& options)
+      : o(options), worker(std::make_unique<Worker>(*ctx.writer)) {}
+};
+
+// A whole file written through a temporary file renamed into place: 0, or
+// kExitUnwritable, said.
+int write_whole(RunContext& ctx, const std::string& path, const uint8_t* data, size_t length);
+
+// With --svg, the map of the first file turned, with what was wanted drawn
+// on it: on standard output for "-", else through a temporary file. Returns
+// 0 or the exit code of a map not written.
+int write_map(RunContext& ctx, FitState& s);
+
+// The report, on standard output, or on standard error where the map takes
+// standard output; written as it is made, a file's line at a time. The run
+// ends with it: what the state holds for it is moved into it.
+void write_report(RunContext& ctx, FitState& s, int status);
+
+}  // namespace scnturn
