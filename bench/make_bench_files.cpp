@@ -3,6 +3,7 @@
 // and every kind of record, and a full-size dynamic file of many moving
 // objects on long paths. records.csv gives each file's size and record count.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -158,9 +159,36 @@ Bytes overlapping_scene(size_t, size_t& records) {
   return overlapping_paths_scene();
 }
 
+// A library for scnfit: `count` copies of one file in a new folder, named
+// L00001.SC1 and on (the extension the source's).
+int write_copies(const char* count_text, const char* source, const std::string& folder) {
+  std::FILE* in = std::fopen(source, "rb");
+  if (in == nullptr) {
+    std::fprintf(stderr, "make_bench_files: cannot read %s\n", source);
+    return 1;
+  }
+  Bytes bytes;
+  for (int c; (c = std::fgetc(in)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+  std::fclose(in);
+  std::string name = source;
+  std::string extension = name.find('.') == std::string::npos ? ".SC1" : name.substr(name.rfind('.'));
+  long count = std::strtol(count_text, nullptr, 10);
+  for (long i = 1; i <= count; ++i) {
+    char file[32];
+    std::snprintf(file, sizeof file, "/L%05ld", i);
+    if (!build::write_file(folder + file + extension, bytes)) {
+      std::fprintf(stderr, "make_bench_files: cannot write %s%s%s\n", folder.c_str(), file, extension.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // make_bench_files --copies N SOURCE FOLDER (FOLDER must exist)
+  if (argc == 5 && std::string(argv[1]) == "--copies") return write_copies(argv[2], argv[3], argv[4]);
   std::string dir = argc > 1 ? argv[1] : ".";
   std::string csv = "file,bytes,records\n";
   const struct {

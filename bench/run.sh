@@ -153,6 +153,60 @@ mapfile -t fit_points < <("$scnturn" "$fit_file" 33.3 /T | awk '
 row "scnfit instructions vs scnturn" "$fit_file" "$(instructions ../release/scnfit "${fit_points[@]}" "$fit_file")" \
   "$(instructions "$scnturn" "$fit_file" 33.3)" "<= 20"
 
+# scnfit on a library. A folder of 2,000 copies of DENSE.SC1 turned into a
+# new folder against cp -r copying it, each run into a folder of its own
+# (removed after, untimed), in 9 pairs taken turn about; the machine's cores
+# beside it, since the turn is work for the processor where cp waits on the
+# system: at most 1.5 times cp on 8 cores or more, 1.5 x 8 / cores below.
+if [ -f DENSE.SC1 ]; then
+  rm -rf library && mkdir library
+  ../release/make_bench_files --copies 2000 DENSE.SC1 library
+  cores=$(nproc)
+  one_wall_us() {  # command... : the wall time of one run, microseconds
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000))
+  }
+  for i in 1 2 3 4 5 6 7 8 9; do
+    a=$(one_wall_us ../release/scnfit --angle=30 --apply --out="turned$i" library)
+    b=$(one_wall_us cp -r library "copied$i")
+    rm -rf "turned$i" "copied$i"
+    echo "$a $b"
+  done >library.txt
+  lib_target=$(awk -v c="$cores" 'BEGIN { t = c >= 8 ? 1.5 : 1.5 * 8 / c; printf "<= %.2f (%d cores)", t, c }')
+  row "library wall us vs cp -r" "2000xDENSE" "$(cut -d' ' -f1 library.txt | median)" \
+    "$(cut -d' ' -f2 library.txt | median)" "$lib_target" "$(awk '{ printf "%.4f\n", $1 / $2 }' library.txt | median)"
+  # Instructions of one more library file, on one thread, against a whole
+  # scnturn run of it: 21 files less 1, over 20.
+  rm -rf few one && mkdir few one
+  ../release/make_bench_files --copies 21 DENSE.SC1 few
+  cp few/L00001.SC1 one/
+  i21=$(instructions ../release/scnfit --jobs=1 --angle=30 --apply --out=few_out few)
+  i1=$(instructions ../release/scnfit --jobs=1 --angle=30 --apply --out=one_out one)
+  rm -rf few_out one_out
+  row "library file instr vs scnturn" DENSE.SC1 "$(((i21 - i1) / 20))" "$(instructions "$scnturn" DENSE.SC1 30)" "<= 1.1"
+  # A hundred wanted positions, as the ten above are taken.
+  mapfile -t hundred < <("$scnturn" DENSE.SC1 33.3 /T | awk '
+    /Original:/ { split($0, a, /[(),]/); e = a[2]; n = a[3] }
+    /Rotated:/ && e != "" { split($0, b, /[(),]/); pts[++count] = "--point=" e "," n ":" b[5] "," b[6]; e = "" }
+    END { step = int(count / 100); if (step < 1) step = 1; for (i = 1; i <= count && shown < 100; i += step) { print pts[i]; ++shown } }')
+  row "scnfit 100 points vs scnturn" DENSE.SC1 "$(instructions ../release/scnfit "${hundred[@]}" DENSE.SC1)" \
+    "$(instructions "$scnturn" DENSE.SC1 33.3)" "<= 15"
+  rm -rf library few one
+fi
+# Peak memory of a library of 20,000 files of 777 bytes (the sample
+# airport), turned and written: bounded, whatever the number of files.
+rm -rf small && mkdir small
+../release/make_bench_files --copies 20000 ../../examples/AIRPORT.SC1 small
+for _ in 1 2 3 4 5; do
+  rm -rf small_out
+  /usr/bin/time -f %M ../release/scnfit --angle=30 --apply --out=small_out small 2>&1 >/dev/null | tail -n 1
+done | median >small.txt
+row "scnfit peak KB, 20000 files" AIRPORT.SC1 "$(cat small.txt)" 65536 "<= 64 MB"
+rm -rf small small_out
+
 # The software extended type, which every platform without the x87 format
 # runs, against the native one.
 for f in "${files[@]}"; do
