@@ -176,8 +176,11 @@ int write_copies(const char* count_text, const char* source, const std::string& 
   for (long i = 1; i <= count; ++i) {
     char file[32];
     std::snprintf(file, sizeof file, "/L%05ld", i);
-    if (!build::write_file(folder + file + extension, bytes)) {
-      std::fprintf(stderr, "make_bench_files: cannot write %s%s%s\n", folder.c_str(), file, extension.c_str());
+    std::string path = folder;
+    path.append(file).append(extension);
+    if (!build::write_file(path, bytes)) {
+      std::fprintf(stderr, "make_bench_files: cannot write %s%s%s\n", folder.c_str(), file,
+                   extension.c_str());
       return 1;
     }
   }

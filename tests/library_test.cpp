@@ -23,7 +23,7 @@ std::vector<std::pair<std::string, build::Bytes>> tree(const ScratchDir& dir, co
   for (const auto& e : fs::recursive_directory_iterator(dir.path() + "/" + root)) {
     if (!e.is_regular_file()) continue;
     std::string rel = fs::relative(e.path(), dir.path() + "/" + root).string();
-    all.emplace_back(rel, dir.read(root + "/" + rel));
+    all.emplace_back(rel, dir.read(std::string(root).append("/").append(rel)));
   }
   std::sort(all.begin(), all.end());
   return all;
