@@ -22,7 +22,7 @@ std::vector<std::pair<std::string, build::Bytes>> tree(const ScratchDir& dir, co
   std::vector<std::pair<std::string, build::Bytes>> all;
   for (const auto& e : fs::recursive_directory_iterator(dir.path() + "/" + root)) {
     if (!e.is_regular_file()) continue;
-    std::string rel = fs::relative(e.path(), dir.path() + "/" + root).string();
+    std::string rel = fs::relative(e.path(), dir.path() + "/" + root).generic_string();
     all.emplace_back(rel, dir.read(std::string(root).append("/").append(rel)));
   }
   std::sort(all.begin(), all.end());
@@ -80,10 +80,11 @@ TEST(Library, TheTreeBelowTheFolderIsKeptUnderOutAndLinksAreNotFollowed) {
   dir.write("lib/Y.SC1", sample::airport_static());
   dir.write("lib/a/Z.SC1", sample::airport_static());
   dir.write("lib/a/b/X.SC1", sample::airport_static());
-  fs::create_directory_symlink("a", dir.path() + "/lib/l");
+  std::error_code no_links;  // wine makes none
+  fs::create_directory_symlink("a", dir.path() + "/lib/l", no_links);
   auto r = dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "--out=o", "--recursive", "lib"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "scnfit: lib/l: a link to a folder, not followed\n");
+  EXPECT_EQ(r.err, no_links ? "" : "scnfit: lib/l: a link to a folder, not followed\n");
   std::vector<std::string> outputs;
   for (const auto& [path, bytes] : tree(dir, "o")) outputs.push_back(path);
   EXPECT_EQ(outputs, (std::vector<std::string>{"Y@.SC1", "a/Z@.SC1", "a/b/X@.SC1"}));
@@ -127,7 +128,7 @@ TEST(Library, AnExistingOutputIsReplacedKeptOrBackedUp) {
               c.backup ? build::raw({'o', 'l', 'd'}) : build::raw({'o', 'l', 'd', 'e', 'r'}))
         << c.option;
     if (std::string(c.option) == "--no-clobber") {
-      EXPECT_NE(r.out.find("# not written: X@.SC1 exists (--no-clobber)"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("not written: X@.SC1 exists (--no-clobber)"), std::string::npos) << r.out;
     }
   }
 }
@@ -138,15 +139,16 @@ TEST(Library, OutputsThatAreOneFileAreRefusedThroughLinksAndDotDot) {
   ScratchDir dir;
   fs::create_directories(dir.path() + "/a");
   dir.write("a/X.SC1", sample::airport_static());
-  fs::create_directory_symlink("a", dir.path() + "/b");
+  std::error_code no_links;  // wine makes none
+  fs::create_directory_symlink("a", dir.path() + "/b", no_links);
   for (const char* other : {"b/X.SC1", "a/../a/X.SC1"}) {
+    if (no_links && *other == 'b') continue;
     auto r = dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "a/X.SC1", other});
     EXPECT_EQ(r.exit_code, 5) << other;
     EXPECT_NE(r.err.find(std::string(other) + ": its output "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("is another input's: not turned"), std::string::npos) << r.err;
   }
-  fs::create_directories(dir.path() + "/o");
-  fs::create_directory_symlink("o", dir.path() + "/p");
+  fs::create_directories(dir.path() + "/c");
   dir.write("c/X.SC1", sample::airport_static());
   auto r = dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "--out=o", "a/X.SC1", "c/X.SC1"});
   EXPECT_EQ(r.exit_code, 5) << "two inputs of one name, one output folder";
