@@ -77,16 +77,22 @@ bool shows_scale(const TurnFit& fit) {
 
 // The angle of the sums and the runways, and what a runway weighed.
 // `errors`: the angle's and the center's standard errors too (the scale's
-// and the scale itself always, which tell a refusal).
+// and the scale itself always, which tell a refusal). The runway `skip` is
+// left out, as if it were not there (a leave-one-out fit copies nothing).
 TurnFit angle_from(Sums sums, size_t points, const std::vector<RunwayWanted>& runways, int parameters,
-                   bool errors) {
+                   bool errors, size_t skip) {
   TurnFit fit;
   const Sums of_points = sums;
   fit.runway_weight = points > 0 ? sums.from_square / static_cast<double>(points) : 1.0;
   if (fit.runway_weight == 0) fit.runway_weight = 1.0;
-  bool one_turn = points == 0 && !runways.empty();
+  const RunwayWanted* first = nullptr;
+  for (size_t i = 0; i < runways.size() && first == nullptr; ++i)
+    if (i != skip) first = &runways[i];
+  bool one_turn = points == 0 && first != nullptr;
   double last_turn = std::nan(""), cos_turn = 0, sin_turn = 0;  // runways of one turn, reckoned once
-  for (const RunwayWanted& r : runways) {
+  for (size_t i = 0; i < runways.size(); ++i) {
+    if (i == skip) continue;
+    const RunwayWanted& r = runways[i];
     double turn = radians(runway_turn(r));
     double weight = r.weight >= 0 ? r.weight : fit.runway_weight;
     if (turn != last_turn) {
@@ -96,10 +102,10 @@ TurnFit angle_from(Sums sums, size_t points, const std::vector<RunwayWanted>& ru
     }
     sums.a += weight * cos_turn;
     sums.b += weight * sin_turn;
-    one_turn &= runway_turn(r) == runway_turn(runways.front());
+    one_turn &= runway_turn(r) == runway_turn(*first);
   }
   if (one_turn) {
-    fit.degrees = runway_turn(runways.front());
+    fit.degrees = runway_turn(*first);
     return fit;
   }
   if (sums.a == 0 && sums.b == 0) {
@@ -153,21 +159,24 @@ FitPosition turned(FitPosition at, FitPosition center, double degrees) {
 
 namespace {
 
+// No runway is skipped where `skip` is past the last.
+constexpr size_t kNone = SIZE_MAX;
+
 TurnFit about(FitPosition center, const std::vector<PointWanted>& points,
-              const std::vector<RunwayWanted>& runways, bool errors) {
+              const std::vector<RunwayWanted>& runways, bool errors, size_t skip = kNone) {
   Sums sums;
   for (const PointWanted& p : points) {
     sums.add_pair(p.from.east - center.east, p.from.north - center.north, p.want.east - center.east,
                   p.want.north - center.north, p.weight);
   }
-  if (points.empty() && runways.empty()) return too_few();
-  TurnFit fit = angle_from(sums, points.size(), runways, 0, errors);
+  if (points.empty() && runways.size() == (skip < runways.size() ? 1u : 0u)) return too_few();
+  TurnFit fit = angle_from(sums, points.size(), runways, 0, errors, skip);
   fit.center = center;
   return fit;
 }
 
 TurnFit and_center(const std::vector<PointWanted>& points, const std::vector<RunwayWanted>& runways,
-                   bool errors) {
+                   bool errors, size_t skip = kNone) {
   if (points.size() < 2) return too_few();
   // The centroids, each point by its weight (with no sigma given, all alike).
   FitPosition from_mid, want_mid;
@@ -185,7 +194,7 @@ TurnFit and_center(const std::vector<PointWanted>& points, const std::vector<Run
                   p.want.north - want_mid.north, p.weight);
   }
   if (sums.from_square == 0) return too_few();  // every point in one place
-  TurnFit fit = angle_from(sums, points.size(), runways, 2, errors);
+  TurnFit fit = angle_from(sums, points.size(), runways, 2, errors, skip);
   if (fit.refusal != FitRefusal::kNone) return fit;
   // want = R from + t, and t = (I - R) center: the center is where the turn
   // carries the centroid's move.
@@ -239,8 +248,9 @@ double others_rms(const std::vector<PointWanted>& points, size_t left, FitPositi
 }
 
 TurnFit fit_without(const FitPosition* center, const std::vector<PointWanted>& points,
-                    const std::vector<RunwayWanted>& runways) {
-  return center != nullptr ? about(*center, points, runways, false) : and_center(points, runways, false);
+                    const std::vector<RunwayWanted>& runways, size_t skip = kNone) {
+  return center != nullptr ? about(*center, points, runways, false, skip)
+                           : and_center(points, runways, false, skip);
 }
 
 }  // namespace
@@ -266,10 +276,8 @@ std::vector<LeftOut> leave_each_out(const FitPosition* center, const std::vector
   }
   for (size_t i = 0; i < runways.size(); ++i) {
     LeftOut l;
-    std::vector<RunwayWanted> others = runways;
-    others.erase(others.begin() + static_cast<long>(i));
-    TurnFit fit = fit_without(center, points, others);
-    if (fit.refusal != FitRefusal::kTooFew && (!points.empty() || !others.empty())) {
+    TurnFit fit = fit_without(center, points, runways, i);
+    if (fit.refusal != FitRefusal::kTooFew && (!points.empty() || runways.size() > 1)) {
       FitPosition at = center != nullptr ? *center : fit.center;
       l = {true, fit.degrees,
            others_rms(points, points.size(), at, rounded_sin(radians(fit.degrees)),
