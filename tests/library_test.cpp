@@ -92,6 +92,15 @@ TEST(Library, TheTreeBelowTheFolderIsKeptUnderOutAndLinksAreNotFollowed) {
   EXPECT_LT(r.out.find("written to o/Y@.SC1"), r.out.find("written to o/a/Z@.SC1"));
   EXPECT_LT(r.out.find("written to o/a/Z@.SC1"), r.out.find("written to o/a/b/X@.SC1"));
 
+  // Turned again into a folder inside the library, which is not looked into.
+  auto inside = dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "--out=lib/o", "--recursive", "lib"});
+  ASSERT_EQ(inside.exit_code, 0) << inside.err;
+  auto again = dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "--out=lib/o", "--recursive", "lib"});
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_NE(again.err.find("scnfit: lib/o: the --out folder, not looked into\n"), std::string::npos)
+      << again.err;
+  EXPECT_EQ(again.out, inside.out);
+
   fs::remove_all(dir.path() + "/o");
   auto flat = dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "--out=o", "lib"});
   ASSERT_EQ(flat.exit_code, 0) << flat.err;
@@ -148,6 +157,7 @@ TEST(Library, OutputsThatAreOneFileAreRefusedThroughLinksAndDotDot) {
     EXPECT_NE(r.err.find(std::string(other) + ": its output "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("is another input's: not turned"), std::string::npos) << r.err;
   }
+  EXPECT_EQ(dir.run_program(SCNFIT_PATH, {"--angle=30", "--no-clobber", "--backup", "a/X.SC1"}).exit_code, 4);
   fs::create_directories(dir.path() + "/c");
   dir.write("c/X.SC1", sample::airport_static());
   auto r = dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "--out=o", "a/X.SC1", "c/X.SC1"});

@@ -120,9 +120,17 @@ bool add_folder(RunContext& ctx, const FitOptions& o, std::map<std::string, Fold
     explain(ctx, "%s: a link to a folder, not followed", in_folder(path, link).c_str());
   // Copied: the listing of a folder below may move the map's entries.
   std::vector<std::string> folders = l.entries.folders;
-  for (const std::string& folder : folders)
-    if (!add_folder(ctx, o, listings, passed_over, in_folder(path, folder), below + folder + "/", named))
-      return false;
+  platform::FileIdentity out{}, here{};
+  bool out_exists = !o.output.out_dir.empty() && platform::file_identity(o.output.out_dir.c_str(), out);
+  for (const std::string& folder : folders) {
+    std::string inside = in_folder(path, folder);
+    // A library's earlier outputs, where --out put them inside it.
+    if (out_exists && platform::file_identity(inside.c_str(), here) && here == out) {
+      explain(ctx, "%s: the --out folder, not looked into", inside.c_str());
+      continue;
+    }
+    if (!add_folder(ctx, o, listings, passed_over, inside, below + folder + "/", named)) return false;
+  }
   return true;
 }
 

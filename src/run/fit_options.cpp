@@ -119,10 +119,13 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
       o.output.json = true;
     } else if (std::strcmp(a, "--recursive") == 0) {
       o.library.recursive = true;
-    } else if (std::strcmp(a, "--no-clobber") == 0) {
-      o.library.existing = FitOptions::Existing::kKeep;
-    } else if (std::strcmp(a, "--backup") == 0) {
-      o.library.existing = FitOptions::Existing::kBackUp;
+    } else if (std::strcmp(a, "--no-clobber") == 0 || std::strcmp(a, "--backup") == 0) {
+      auto asked = a[2] == 'n' ? FitOptions::Existing::kKeep : FitOptions::Existing::kBackUp;
+      if (o.library.existing != FitOptions::Existing::kReplace && o.library.existing != asked) {
+        error = "--no-clobber and --backup: an existing output is kept or backed up, not both";
+        return false;
+      }
+      o.library.existing = asked;
     } else if (value_of(a, "--jobs", v)) {
       double jobs = 0;
       if (!read_number(v, jobs) || jobs != static_cast<int>(jobs) || jobs < 1 || jobs > 1024) {
