@@ -164,6 +164,27 @@ TEST(Library, OutputsThatAreOneFileAreRefusedThroughLinksAndDotDot) {
   EXPECT_EQ(r.exit_code, 5) << "two inputs of one name, one output folder";
 }
 
+#ifndef _WIN32
+// On a terminal, one line of progress, written over itself and ended once
+// the files are done.
+TEST(Library, ATerminalShowsTheFilesDoneTheBytesAndTheTimeLeft) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() + "/lib");
+  for (int i = 0; i < 300; ++i) dir.write("lib/A" + std::to_string(i) + ".SC1", sample::airport_static());
+  auto r = dir.run_to(testing_support::Output::kErrorTerminal,
+                      {"--angle=30", "--apply", "--out=o", "--jobs=1", "lib"}, SCNFIT_PATH);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("\rscnfit: 300 of 300 files, 0.2 MB, about 0 s left\n"),
+            r.err.size() - std::string("\rscnfit: 300 of 300 files, 0.2 MB, about 0 s left\n").size())
+      << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line, written over itself";
+  EXPECT_EQ(tree(dir, "o").size(), 300u);
+  auto piped = dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "--out=o", "lib"});
+  EXPECT_EQ(piped.err, "") << "nothing where standard error is no terminal";
+  EXPECT_EQ(piped.out, r.out);
+}
+#endif
+
 TEST(Library, EachAirfieldTurnsAboutItsOwnHeaderCenterAndItsDynamicFileTheSame) {
   using namespace build;
   ScratchDir dir;

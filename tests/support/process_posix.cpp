@@ -53,6 +53,7 @@ struct Launch {
   int close_fd = -1;  // the parent's end, closed in the child
   bool terminal = false;
   bool unprivileged = false;
+  int err_fd = -1;  // standard error, where not the file at err_path (a terminal, raw)
 };
 
 // A cross build's programs run under the emulator its tests run under.
@@ -80,7 +81,13 @@ pid_t start(const Launch& l) {
   dup2(l.out_fd, 1);
   close(l.out_fd);
   if (l.close_fd >= 0) close(l.close_fd);
-  int err = open(l.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (l.err_fd >= 0) {
+    termios mode{};
+    tcgetattr(l.err_fd, &mode);
+    cfmakeraw(&mode);
+    tcsetattr(l.err_fd, TCSANOW, &mode);
+  }
+  int err = l.err_fd >= 0 ? l.err_fd : open(l.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   dup2(err, 2);
   int null_in = open("/dev/null", O_RDONLY);
   dup2(null_in, 0);
@@ -164,6 +171,22 @@ ProgramResult ScratchDir::run_to(Output output, const std::vector<std::string>& 
   ProgramResult result;
   Launch l{program, &args, "", path_, err_path_of(path_), -1};
   int ours = -1;
+  if (output == Output::kErrorTerminal) {  // standard output into a file, read after
+    ours = posix_openpt(O_RDWR | O_NOCTTY);
+    if (ours < 0 || grantpt(ours) != 0 || unlockpt(ours) != 0) throw std::runtime_error("no pseudo-terminal");
+    l.err_fd = open(ptsname(ours), O_RDWR | O_NOCTTY);
+    std::string out_path = path_ + ".stdout";
+    l.out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    l.close_fd = ours;
+    pid_t pid = start(l);
+    close(l.out_fd);
+    close(l.err_fd);
+    result.err = slurp(ours);
+    close(ours);
+    result.exit_code = wait_for(pid);
+    result.out = take_file(out_path);
+    return result;
+  }
   if (output == Output::kTerminal) {
     ours = posix_openpt(O_RDWR | O_NOCTTY);
     if (ours < 0 || grantpt(ours) != 0 || unlockpt(ours) != 0) throw std::runtime_error("no pseudo-terminal");

@@ -20,6 +20,7 @@ enum class Output {
   kPipe,           // a pipe read to its end
   kFirstLineOnly,  // a pipe whose reader closes it after the first line (`out` holds that line)
   kTerminal,       // a pseudo-terminal in raw mode, read to its end
+  kErrorTerminal,  // a file, and standard error a pseudo-terminal in raw mode (`err` holds what it showed)
 };
 
 class ScratchDir {
