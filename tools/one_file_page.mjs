@@ -27,7 +27,8 @@ fs.mkdirSync(path.join(work, "examples"), { recursive: true });
 fs.mkdirSync(path.join(work, "vendor", "fflate"), { recursive: true });
 for (const file of ["app.js", "align.mjs", "scenery.mjs", "map-geometry.mjs", "quantities.mjs", "listing-panel.mjs",
   "map-view.mjs", "names.mjs", "newest-only.mjs", "constraints.mjs",
-  "page-state.mjs", "files-panel.mjs", "command-panel.mjs", "scene-panel.mjs", "downloads.mjs", "scnturn-api.mjs", "scnturn.mjs", "scnturn.wasm", "scnplot.mjs",
+  "page-state.mjs", "files-panel.mjs", "command-panel.mjs", "scene-panel.mjs", "downloads.mjs", "scnturn-api.mjs",
+  "bytes.mjs", "programs.mjs", "program-worker.mjs", "worker-url.mjs", "scnturn.mjs", "scnturn.wasm", "scnplot.mjs",
   "scnplot.wasm", "scnfit.mjs", "scnfit.wasm", "vendor/fflate/fflate.mjs", "examples/AIRPORT.SC1", "examples/AIRPORT.DY1"]) {
   fs.copyFileSync(path.join(site, file), path.join(work, file));
 }
@@ -41,10 +42,25 @@ for (const file of ["program-code.mjs", "sample.mjs"]) {
 // The programs' glue reads import.meta.url only to find the code, which
 // the interface hands over itself: esbuild's note that it is empty here is
 // left out.
+const bundleOf = (entry, out) => execFileSync(esbuild, [path.join(work, entry), "--bundle", "--format=iife", "--minify",
+  "--charset=utf8", "--loader:.wasm=binary", "--loader:.SC1=binary", "--loader:.DY1=binary", "--log-level=error",
+  `--outfile=${out}`], { stdio: "inherit" });
+// The programs' worker, a classic script of its own with their code inside,
+// which the page starts from a blob of its text: the module of the served
+// site that says where the worker comes from is replaced by one that holds it.
+const workerBundle = path.join(work, "worker.js");
+bundleOf("program-worker.mjs", workerBundle);
+const workerText = JSON.stringify(fs.readFileSync(workerBundle, "utf8")).replace(/</g, "\\u003c");
+fs.writeFileSync(path.join(work, "worker-url.mjs"), `// The worker's code, in the page that is one file.
+const code = ${workerText};
+let url = null;
+export function workerSource() {
+  if (!url) url = URL.createObjectURL(new Blob([code], { type: "text/javascript" }));
+  return { url, options: {} };
+}
+`);
 const bundle = path.join(work, "bundle.js");
-execFileSync(esbuild, [path.join(work, "app.js"), "--bundle", "--format=iife", "--minify", "--charset=utf8",
-  "--loader:.wasm=binary", "--loader:.SC1=binary", "--loader:.DY1=binary", "--log-level=error",
-  `--outfile=${bundle}`], { stdio: "inherit" });
+bundleOf("app.js", bundle);
 const script = fs.readFileSync(bundle, "utf8");
 // Text that would end or change the script element early.
 if (/<\/script|<!--|<script/i.test(script)) fail("the bundle holds text that would end its <script> element");

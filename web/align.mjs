@@ -6,7 +6,7 @@
 import { constraintArgs, constraintCount, constraintErrors } from "./constraints.mjs";
 import { mapGeometry, similarity, toFs, toPixels } from "./map-geometry.mjs";
 import { headingText, kInternalPerFs, pixelText, positionText } from "./quantities.mjs";
-import { latin1, runScnfit } from "./scnturn-api.mjs";
+import { latin1, runScnfit } from "./programs.mjs";
 
 const $ = (id) => document.getElementById(id);
 

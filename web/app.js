@@ -14,8 +14,8 @@ import { newestOnly } from "./newest-only.mjs";
 import { chosen } from "./page-state.mjs";
 import { sampleFiles } from "./sample.mjs";
 import { sceneArgs, sceneFiles, sceneMaps } from "./scene-panel.mjs";
-import { commandStem, nameBytes, shownName } from "./scenery.mjs";
-import { latin1, loadPrograms, runScnfit, runScnplot, runScnturn } from "./scnturn-api.mjs";
+import { commandStem, headerCenter, kStaticHeaderLength, nameBytes, shownName } from "./scenery.mjs";
+import { Cancelled, cancelRun, latin1, loadPrograms, runScnfit, runScnplot, runScnturn } from "./programs.mjs";
 
 const $ = (id) => document.getElementById(id);
 
@@ -131,6 +131,16 @@ const requestMap = newestOnly(async () => {
 // ---- The run: outputs, listing, messages -----------------------------------------
 
 let runTimer = 0;
+let runGoing = false;
+let runStarted = 0;
+
+// While a run goes: which program on which file, and how much it has
+// written; the Cancel button beside it ends it.
+function showRunning(what, bytes) {
+  const megabytes = bytes >= 1 << 20 ? `: ${(bytes / (1 << 20)).toFixed(1)} MB of output so far` : "";
+  $("status").textContent = `Running ${what}${megabytes}…`;
+  $("cancel").hidden = false;
+}
 
 const run = newestOnly(async () => {
   const problem = nameProblem();
@@ -139,23 +149,43 @@ const run = newestOnly(async () => {
     return;
   }
   let result;
+  runGoing = true;
+  runStarted = performance.now();
   try {
     if (chosen.scene) {
       const files = sceneFiles();
-      result = await runScnfit(["--json", ...sceneArgs(), ...Object.keys(files)], files);
+      showRunning(`scnfit on the scene's ${chosen.scene.length} files`, 0);
+      result = await runScnfit(["--json", ...sceneArgs(), ...Object.keys(files)], files, { lane: "run" });
       showSceneResult(result);
       return;
     }
-    result = await runScnturn(commandArgs(true), runFiles());
+    const what = `scnturn on ${chosen.main.name}`;
+    showRunning(what, 0);
+    result = await runScnturn(commandArgs(true), runFiles(), { progress: (bytes) => showRunning(what, bytes) });
   } catch (error) {
+    if (error instanceof Cancelled) {
+      if (!cancelledByUser) return;  // a newer run took its place
+      showResult(null, "");
+      $("status").textContent = "Cancelled: nothing to download.";
+      return;
+    }
     showResult(null, String(error));
     return;
+  } finally {
+    runGoing = false;
+    cancelledByUser = false;
+    $("cancel").hidden = true;
   }
   showResult(result, "");
 }, () => notifySettled());
 
+let cancelledByUser = false;
+
 function requestRun(soon) {
   clearTimeout(runTimer);
+  // A long run of an older command line is of no use: it gives way at once
+  // (a short one ends sooner than a new worker would start).
+  if (runGoing && performance.now() - runStarted > 250) cancelRun("run");
   runTimer = setTimeout(() => {
     runTimer = 0;
     run();
@@ -258,14 +288,24 @@ function wire() {
     own.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
     if (own.length) openFiles(own);
   });
-  // The dynamic file of a pair, turned on its own about the center of /N and /E.
+  // The dynamic file of a pair, turned on its own about the center of /N and
+  // /E: filled from the static file's header where they are empty, as /D
+  // would have turned it, and said so.
   $("dynamic-alone").addEventListener("click", () => {
+    const pair = chosen.main;
     chosen.main = chosen.dynamic;
     chosen.dynamic = null;
     $("dynamic").disabled = true;
     $("dynamic").checked = false;
     describeFiles([]);
     showHeaderCenter();
+    const center = pair && pair.bytes.length >= kStaticHeaderLength ? headerCenter(pair.bytes) : null;
+    if (center && $("north").value === "" && $("east").value === "") {
+      $("north").value = String(center.north);
+      $("east").value = String(center.east);
+      showTypedCenter();
+      $("header-center").textContent = `/N and /E from the header of ${pair.name}, the center /D turns it about.`;
+    }
     changed();
   });
   $("sample").addEventListener("click", () => openSample().catch((error) => showResult(null, String(error))));
@@ -295,6 +335,10 @@ function wire() {
   $("east").addEventListener("input", showTypedCenter);
   wireFindBox();
   $("copy").addEventListener("click", copyCommand);
+  $("cancel").addEventListener("click", () => {
+    cancelledByUser = true;
+    cancelRun("run");
+  });
 }
 
 async function copyCommand() {

@@ -3,7 +3,7 @@
 import { kListingShown, shownListing, showListing, showStats } from "./listing-panel.mjs";
 import { setSceneOutcome, showScene } from "./scene-panel.mjs";
 import { shownName } from "./scenery.mjs";
-import { latin1 } from "./scnturn-api.mjs";
+import { latin1 } from "./bytes.mjs";
 import { zipSync } from "./vendor/fflate/fflate.mjs";
 
 const $ = (id) => document.getElementById(id);

@@ -1,7 +1,7 @@
 // The listing panel: the run's listing shown (its ends, when it is too long
 // to hold), a find box that steps through its matches, and the record
 // counts that end it.
-import { latin1 } from "./scnturn-api.mjs";
+import { latin1 } from "./bytes.mjs";
 
 const $ = (id) => document.getElementById(id);
 

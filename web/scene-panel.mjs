@@ -5,7 +5,7 @@ import { frameOfMaps, mapGeometry } from "./map-geometry.mjs";
 import { kindOf } from "./names.mjs";
 import { chosen } from "./page-state.mjs";
 import { headerCenter, kStaticHeaderLength, nameBytes } from "./scenery.mjs";
-import { latin1, runScnplot } from "./scnturn-api.mjs";
+import { latin1, runScnplot } from "./programs.mjs";
 
 const $ = (id) => document.getElementById(id);
 

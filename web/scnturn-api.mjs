@@ -15,6 +15,7 @@
 // Every call is a run of its own: a new instance of the program, with its own
 // memory and its own files, which nothing outlives but the result. The
 // program's exit is caught; nothing here ends the host.
+import { latin1 } from "./bytes.mjs";
 import { programCode } from "./program-code.mjs";
 import createScnfit from "./scnfit.mjs";
 import createScnplot from "./scnplot.mjs";
@@ -44,20 +45,22 @@ const kCrashStatus = 134;
  * Runs scnturn in a fresh instance of its own.
  * @param {string[]} args the arguments without the program's name; each character code 0 to 255 is one byte
  * @param {Object<string, Uint8Array>} [files] the run's folder: names, or "/"-separated relative paths, to contents; a name's characters are its bytes, as an argument's are
+ * @param {{progress?: function(number): void}} [options] `progress(bytes)` is called, from inside the run, each time standard output has grown by another MiB (a worker can post it on while the run goes)
  * @returns {Promise<RunResult>} rejects with a TypeError, before anything runs, for arguments or files it cannot take
  */
-export function runScnturn(args, files = {}) {
-  return run(programs.scnturn, "scnturn", args, files);
+export function runScnturn(args, files = {}, options = {}) {
+  return run(programs.scnturn, "scnturn", args, files, options);
 }
 
 /**
  * Runs scnplot as runScnturn runs scnturn: the map is its standard output.
  * @param {string[]} args
  * @param {Object<string, Uint8Array>} [files]
+ * @param {{progress?: function(number): void}} [options]
  * @returns {Promise<RunResult>}
  */
-export function runScnplot(args, files = {}) {
-  return run(programs.scnplot, "scnplot", args, files);
+export function runScnplot(args, files = {}, options = {}) {
+  return run(programs.scnplot, "scnplot", args, files, options);
 }
 
 /**
@@ -69,10 +72,11 @@ export function runScnplot(args, files = {}) {
  * any other place rejects the call with a TypeError before anything runs.
  * @param {string[]} args
  * @param {Object<string, Uint8Array>} [files]
+ * @param {{progress?: function(number): void}} [options]
  * @returns {Promise<RunResult>}
  */
-export function runScnfit(args, files = {}) {
-  return run(programs.scnfit, "scnfit", args, files, checkScnfitWrites);
+export function runScnfit(args, files = {}, options = {}) {
+  return run(programs.scnfit, "scnfit", args, files, options, checkScnfitWrites);
 }
 
 /**
@@ -213,21 +217,7 @@ class ByteSink {
   }
 }
 
-/**
- * Bytes as text, one character a byte (character codes 0 to 255): how
- * standard error is given, and how a caller reads standard output or a
- * listing byte for byte. Part of the interface: the inverse of how arguments
- * are taken.
- * @param {Uint8Array} bytes
- * @returns {string}
- */
-export function latin1(bytes) {
-  let text = "";
-  for (let i = 0; i < bytes.length; i += 8192) {
-    text += String.fromCharCode.apply(null, bytes.subarray(i, Math.min(i + 8192, bytes.length)));
-  }
-  return text;
-}
+export { latin1 };
 
 // The memory a run starts with, in WebAssembly pages of 64 KiB, and the most
 // it may grow to. Each run gets a memory of its own, all zeros, as a new
@@ -275,17 +265,18 @@ const kRunsAtOnce = 4;
 let runsGoing = 0;
 const runsWaiting = [];
 
-async function run(program, name, args, files, checkWrites = () => {}) {
+async function run(program, name, args, files, options, checkWrites = () => {}) {
   const argv = argumentBytes(args);
   checkWrites(args);
   const entries = fileEntries(files);
+  const progress = options && typeof options.progress === "function" ? options.progress : null;
   if (runsGoing < kRunsAtOnce) {
     ++runsGoing;
   } else {
     await new Promise((resolve) => runsWaiting.push(resolve));  // handed the slot of a run that ended
   }
   try {
-    return await runOnce(program, name, argv, entries);
+    return await runOnce(program, name, argv, entries, progress);
   } finally {
     const next = runsWaiting.shift();
     if (next) next();
@@ -293,12 +284,12 @@ async function run(program, name, args, files, checkWrites = () => {}) {
   }
 }
 
-async function runOnce(program, name, argv, entries) {
+async function runOnce(program, name, argv, entries, progress) {
   const module = await compiled(program);
   const memory = freshMemory();
   let spare = false;
   try {
-    const { result, returned } = await runIn(memory, module, program, name, argv, entries);
+    const { result, returned } = await runIn(memory, module, program, name, argv, entries, progress);
     spare = returned;  // never the memory of a run that ended abnormally
     return result;
   } finally {
@@ -307,8 +298,14 @@ async function runOnce(program, name, argv, entries) {
 }
 
 // One run in `memory`; `returned` tells whether main returned.
-async function runIn(memory, module, program, name, argv, entries) {
+async function runIn(memory, module, program, name, argv, entries, progress) {
   const stdout = new ByteSink();
+  const toStdout = progress
+    ? (byte) => {
+        stdout.push(byte);
+        if ((stdout.length & 0xfffff) === 0) progress(stdout.length);
+      }
+    : (byte) => stdout.push(byte);
   const stderr = new ByteSink();
   const instance = await new Promise((resolve, reject) => {
     program.create({
@@ -332,7 +329,7 @@ async function runIn(memory, module, program, name, argv, entries) {
         return made.exports;
       },
       stdin: () => null,
-      stdout: (byte) => stdout.push(byte),
+      stdout: toStdout,
       stderr: (byte) => stderr.push(byte),
       print: () => {},
       printErr: () => {},

@@ -497,16 +497,32 @@ async def check_narrow_window(s):
 
 
 # The dynamic file of the open pair, turned alone: the command line names it,
-# and without /N and /E the run says what the program says.
+# /N and /E come from the static file's header, said so, and the run gives
+# the bytes /D gives it.
 async def check_dynamic_alone(s):
     tools = s.tools
     await tools.click("#dynamic-alone")
     await tools.settled()
     command = await tools.evaluate("document.getElementById('command').textContent")
-    check(command.startswith("scnturn AIRPORT.DY1 "), f"the dynamic file alone: {command!r}")
-    shown = await tools.evaluate("document.getElementById('message').textContent")
-    check("Must provide center of rotation via /N /E switches" in shown, f"the dynamic file alone says {shown!r}")
-    print(f"browser test: the pair's dynamic file turned alone: {command}", flush=True)
+    check(command.startswith("scnturn AIRPORT.DY1 ") and "/N983040000 /E1376256000" in command,
+          f"the dynamic file alone: {command!r}")
+    said = await tools.evaluate("document.getElementById('header-center').textContent")
+    check("from the header of AIRPORT.SC1" in said, f"the dynamic file alone says {said!r}")
+    shown = await tools.evaluate("document.getElementById('message').hidden")
+    check(shown, "the dynamic file alone is refused")
+    got = await tools.evaluate("""(async () => {
+        const link = [...document.querySelectorAll('#downloads a')].find(a => a.download === 'AIRPORT@.DY1');
+        return link ? Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer())) : null; })()""")
+    angle = await tools.evaluate("document.getElementById('angle').value")
+    alone = Path(s.work, "alone")
+    alone.mkdir()
+    for name in ("AIRPORT.SC1", "AIRPORT.DY1"):
+        shutil.copy(EXAMPLES / name, alone / name)
+    run_native(s.scnturn, alone, ["AIRPORT.SC1", angle, "/D"])
+    check(got is not None and bytes(got) == Path(alone, "AIRPORT@.DY1").read_bytes(),
+          f"the dynamic file alone gives the bytes /D gives it at {angle} degrees")
+    print(f"browser test: the pair's dynamic file turned alone, about its static file's header center: {command}",
+          flush=True)
 
 
 # Speed: a file of 65,500 bytes, through runScnturn with the program
