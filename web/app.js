@@ -2,7 +2,7 @@
 // scnplot draws of it (redrawn while the angle is dragged), the run's listing
 // and its "@" files to download.
 import { wireAlign } from "./align.mjs";
-import { commandArgs, fitCenterArgs, fitFiles, fitSwitchArgs, runFiles, setSliderFromAngle, showCommand,
+import { commandArgs, exclusions, fitCenterArgs, fitFiles, fitSwitchArgs, runFiles, setSliderFromAngle, showCommand,
          showTypedCenter } from "./command-panel.mjs";
 import { showResult, showSceneResult } from "./downloads.mjs";
 import { choose, describeFiles, readFiles, showHeaderCenter } from "./files-panel.mjs";
@@ -50,10 +50,25 @@ function showNoMap(why) {
   $("map").setAttribute("aria-label", "No map");
   $("map-download").hidden = true;
   lastMap = new Uint8Array(0);
+  mapDrawnFrom = null;
 }
+
+// What the map on show was drawn from: a change that leaves it (the listing
+// switched on, say) draws nothing again.
+let mapDrawnFrom = null;
+function mapKey() {
+  const files = chosen.scene || [chosen.main, chosen.dynamic];
+  const args = chosen.scene ? [$("angle").value, $("north").value, $("east").value, $("radius").value, exclusions()]
+                            : [$("frame").value, ...commandArgs(false)];
+  return { args: JSON.stringify(args), files: [...files] };
+}
+const sameMap = (a, b) => a !== null && b !== null && a.args === b.args && a.files.length === b.files.length &&
+                          a.files.every((f, i) => f === b.files[i]);
 
 const requestMap = newestOnly(async () => {
   if (nameProblem()) return;
+  const key = mapKey();
+  if (sameMap(key, mapDrawnFrom)) return;
   let result;
   let others = [];
   try {
@@ -126,6 +141,7 @@ const requestMap = newestOnly(async () => {
   $("map").setAttribute("aria-label", title ? `Map: ${decodeEntities(title[1])}` : "Map of the rotation");
   page.mapFrames.push(performance.now());
   if (page.mapFrames.length > 1000) page.mapFrames.splice(0, 500);
+  mapDrawnFrom = key;
 }, () => notifySettled());
 
 // ---- The run: outputs, listing, messages -----------------------------------------

@@ -567,6 +567,49 @@ async def report_speed(s):
           f"and compiled the programs in {s.load_ms:.0f} ms (a figure, not a check: speed is the bench's)",
           flush=True)
 
+# A long run, off the page's thread: the largest dynamic file's listing
+# (179 MB natively), its progress shown while the page keeps answering
+# (measured, not asserted as a time), then cancelled.
+async def check_long_run(s):
+    tools, work = s.tools, s.work
+    subprocess.run([str(Path(s.scnturn).with_name("make_bench_files")), str(work)], check=True, timeout=TIMEOUT,
+                   capture_output=True)
+    await tools.set_files("#files", [Path(work, "OVERLAP.DY1")])
+    await tools.wait_for_file("OVERLAP.DY1")
+    await tools.type_into("#north", "1073741824")
+    await tools.type_into("#east", "1073741824")
+    await tools.settled()  # its map drawn: the listing switched on draws it not again
+    if not await tools.evaluate("document.getElementById('listing').checked"):
+        await tools.click("#listing")
+    await tools.evaluate("""(async () => { const end = performance.now() + 60000;
+        while (!/MB of output so far/.test(document.getElementById('status').textContent)) {
+          if (performance.now() > end) throw new Error("no progress shown");
+          await new Promise(r => setTimeout(r, 10)); } })()""")
+    status = await tools.evaluate("document.getElementById('status').textContent")
+    check(status.startswith("Running scnturn on OVERLAP.DY1: "), f"while the run goes the page says {status!r}")
+    # The page's answers while the run goes: the longest wait of a timer
+    # asked for every 10 ms over a second.
+    longest = await tools.evaluate("""(async () => { let longest = 0, last = performance.now();
+        const end = last + 1000;
+        while (performance.now() < end) { await new Promise(r => setTimeout(r, 10));
+          const now = performance.now(); longest = Math.max(longest, now - last); last = now; }
+        return longest; })()""")
+    going = await tools.evaluate("!document.getElementById('cancel').hidden")
+    check(going, "the run ended within a second: no Cancel to try")
+    await tools.click("#cancel")
+    await tools.wait_for("document.getElementById('status').textContent.startsWith('Cancelled')")
+    check(await tools.evaluate("document.getElementById('cancel').hidden"), "Cancel stays after the run is cancelled")
+    check(await tools.evaluate("document.querySelectorAll('#downloads a').length") == 0,
+          "a cancelled run offers downloads")
+    await tools.click("#listing")
+    await tools.evaluate("document.getElementById('north').value = ''; document.getElementById('east').value = ''")
+    await tools.click("#sample")
+    await tools.wait_for_file("AIRPORT.SC1")
+    print(f"browser test: OVERLAP.DY1 with /T ran off the page's thread, its progress shown ({status}); the "
+          f"page answered a 10-ms timer within {longest:.0f} ms throughout a second of it (a figure, not a check); "
+          "Cancel ended it", flush=True)
+
+
 # Types the heading a runway of the Align panel should have, as a person
 # would, and waits for the fit.
 async def want_heading(tools, number, heading):
@@ -863,7 +906,7 @@ async def check_one_file_page(s):
 STEPS = [open_page, check_sample_downloads, check_listing, check_arrow_keys, check_zoom, take_screenshot, check_slider,
          check_dropped_pair, check_names_as_bytes, check_damaged_file, check_narrow_window,
          check_dynamic_alone, check_align_runway, check_align_picture, check_scene_zip, report_speed,
-         check_what_cannot_load,
+         check_long_run, check_what_cannot_load,
          check_one_file_page]
 
 
