@@ -496,6 +496,50 @@ async def check_narrow_window(s):
           "the sample button loads the pair", flush=True)
 
 
+# Nothing lies under the map: with the listing on, at 1400 by 1000 and 1920
+# by 1080 pixels, each point of the listing, its find box and the record
+# statistics is the listing's own (elementFromPoint) wherever the page is
+# scrolled to show it; at 400 by 800 the map begins within a screen and a
+# half of the top, right after the file and the angle.
+async def check_layout(s):
+    tools, out = s.tools, s.out
+    if not await tools.evaluate("document.getElementById('listing').checked"):
+        await tools.click("#listing")
+    await tools.settled()
+    covered = """((ids) => { const panel = document.getElementById('listing-panel'); const bad = [];
+        for (const id of ids) { const r = document.getElementById(id).getBoundingClientRect();
+          for (const [fx, fy] of [[0.05, 0.1], [0.5, 0.5], [0.95, 0.9], [0.99, 0.5]]) {
+            const x = r.left + fx * r.width, y = r.top + fy * r.height;
+            if (y < 0 || y >= innerHeight || x < 0 || x >= innerWidth) continue;
+            const at = document.elementFromPoint(x, y);
+            if (!at || !panel.contains(at)) bad.push(`${id} at ${Math.round(x)},${Math.round(y)}: ${at && (at.id || at.tagName)}`); } }
+        return bad; })(["output", "find", "find-prev", "find-next", "find-count", "stats"])"""
+    for width, height in ((1400, 1000), (1920, 1080)):
+        await tools.send("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                                "deviceScaleFactor": 1, "mobile": False})
+        for place in ("start", "center", "end"):
+            await tools.evaluate(f"document.getElementById('listing-panel').scrollIntoView({{ block: '{place}' }})")
+            bad = await tools.evaluate(covered)
+            check(not bad, f"at {width} by {height}, scrolled to the listing's {place}, under something else: {bad}")
+    await tools.send("Emulation.setDeviceMetricsOverride", {"width": 400, "height": 800, "deviceScaleFactor": 1,
+                                                            "mobile": True})
+    await tools.evaluate("window.scrollTo(0, 0)")
+    top = await tools.evaluate("document.getElementById('map').getBoundingClientRect().top + scrollY")
+    check(top <= 1200, f"at 400 by 800 the map begins at y = {top}")
+    wide = await tools.evaluate("document.documentElement.scrollWidth")
+    check(wide <= 400, f"at 400 pixels the page is {wide} pixels wide")
+    shot = await tools.send("Page.captureScreenshot", {"format": "png", "captureBeyondViewport": True,
+                                                       "clip": {"x": 0, "y": 0, "width": 400, "height": 1600,
+                                                                "scale": 1}})
+    Path(out, "web-page-400.png").write_bytes(base64.b64decode(shot["data"]))
+    await tools.send("Emulation.setDeviceMetricsOverride", {"width": 1280, "height": 800, "deviceScaleFactor": 1,
+                                                            "mobile": False})
+    await tools.click("#listing")
+    await tools.settled()
+    print(f"browser test: with the listing on, nothing lies over it at 1400 by 1000 and 1920 by 1080; at 400 by "
+          f"800 the map begins at y = {top:.0f}", flush=True)
+
+
 # The dynamic file of the open pair, turned alone: the command line names it,
 # /N and /E come from the static file's header, said so, and the run gives
 # the bytes /D gives it.
@@ -904,7 +948,7 @@ async def check_one_file_page(s):
 
 # The page's checks, in order: each step leaves the page as the next expects it.
 STEPS = [open_page, check_sample_downloads, check_listing, check_arrow_keys, check_zoom, take_screenshot, check_slider,
-         check_dropped_pair, check_names_as_bytes, check_damaged_file, check_narrow_window,
+         check_dropped_pair, check_names_as_bytes, check_damaged_file, check_narrow_window, check_layout,
          check_dynamic_alone, check_align_runway, check_align_picture, check_scene_zip, report_speed,
          check_long_run, check_what_cannot_load,
          check_one_file_page]
