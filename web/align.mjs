@@ -108,7 +108,10 @@ function onMapClick(event) {
     }
     const label = `${p.type}, record 0x${p.code}, at E ${positionText(p.before[0])}, N ${positionText(p.before[1])}`;
     if (state.picking === "picture-scene") {
-      pictureMarkPosition(p.before, label);
+      // The picture is of the new map: the point is where the map draws it,
+      // after the turn.
+      pictureMarkPosition(p.after, `${p.type}, record 0x${p.code}, drawn at E ${positionText(p.after[0])}, ` +
+                                   `N ${positionText(p.after[1])}`);
       return true;
     }
     state.points.push({ from: p.before, label, want: null });

@@ -751,27 +751,74 @@ async def check_align_picture(s):
     # whole CSS pixel: the position typed is the one of the picture's pixel
     # that the click falls on.
     picture_fs = lambda px, py: ((px * third - x0) / ppf, (y0 - py * third) / ppf)
-    for fraction in (0.2, 0.8):
-        box = await tools.evaluate("""(() => { const i = document.getElementById('picture-preview');
-            i.scrollIntoView({block: 'nearest'}); const r = i.getBoundingClientRect();
-            return [r.left + i.clientLeft, r.top + i.clientTop, i.clientWidth, i.clientHeight, i.naturalWidth,
-                    i.naturalHeight]; })()""")
-        left, top, width, height, natural_w, natural_h = box
-        x, y = round(left + width * fraction), round(top + height * fraction)
-        await click_at(tools, x, y)
-        e, n = picture_fs((x - left) * natural_w / width, (y - top) * natural_h / height)
-        await tools.type_into("#picture-e", repr(e))
-        await tools.type_into("#picture-n", repr(n))
-        await tools.click("#picture-typed")
+
+    async def place_typed():
+        for fraction in (0.2, 0.8):
+            box = await tools.evaluate("""(() => { const i = document.getElementById('picture-preview');
+                i.scrollIntoView({block: 'nearest'}); const r = i.getBoundingClientRect();
+                return [r.left + i.clientLeft, r.top + i.clientTop, i.clientWidth, i.clientHeight, i.naturalWidth,
+                        i.naturalHeight]; })()""")
+            left, top, width, height, natural_w, natural_h = box
+            x, y = round(left + width * fraction), round(top + height * fraction)
+            await click_at(tools, x, y)
+            e, n = picture_fs((x - left) * natural_w / width, (y - top) * natural_h / height)
+            await tools.type_into("#picture-e", repr(e))
+            await tools.type_into("#picture-n", repr(n))
+            await tools.click("#picture-typed")
+    await place_typed()
     placed = await tools.evaluate("!!window.scnturnPage.pictureTransform && "
                                   "!document.querySelector('#map-sheet img.picture').hidden")
     check(placed, "the picture is not placed under the map: " + str(await tools.evaluate(
         "JSON.stringify({marks: window.scnturnPage.align.picture.marks, note: "
         "document.getElementById('picture-note').textContent})")))
+    # A placement with the map's numbers it was made on: the sheet's pixels
+    # of one map are not another's.
+    placement = """(() => { const g = window.scnturnPage.align.geometry; const sheet = document.getElementById('map-sheet');
+        return { ...window.scnturnPage.pictureTransform, x0: g.x0, y0: g.y0, ppf: g.ppf,
+                 k: sheet.offsetWidth / g.width }; })()"""
+    typed = await tools.evaluate(placement)
     # Two stored points, and where the picture shows them after the known turn.
     # The two farthest apart, for an angle that the clicks' pixels barely move.
     far = max(((a, b) for a in pairs for b in pairs),
               key=lambda ab: math.hypot(float(ab[0][0]) - float(ab[1][0]), float(ab[0][1]) - float(ab[1][1])))
+    # The same picture placed by two pairs picked, at the known turn: each
+    # point of the picture clicked, then the scene point it shows where the
+    # map draws it. The placement is the typed one's, within 2 pixels and
+    # 0.3 degrees.
+    await tools.type_into("#angle", "25")
+    await tools.type_into("#north", center[0][2:])
+    await tools.type_into("#east", center[1][2:])
+    await tools.settled()
+    for e, n, e2, n2 in far:
+        px, py = picture_pixel(float(e2), float(n2))
+        x, y = await tools.evaluate(f"""(() => {{ const i = document.getElementById('picture-preview');
+            i.scrollIntoView({{block: 'nearest'}}); const r = i.getBoundingClientRect();
+            return [r.left + i.clientLeft + {px} * i.clientWidth / i.naturalWidth,
+                    r.top + i.clientTop + {py} * i.clientHeight / i.naturalHeight]; }})()""")
+        await click_at(tools, x, y)
+        await tools.click("#picture-scene")
+        await tools.evaluate("document.getElementById('map').scrollIntoView({block: 'nearest'})")
+        x, y = await tools.evaluate(f"{MAP_SCREEN}({e2}, {n2})")
+        await click_at(tools, x, y)
+    picked = await tools.evaluate(placement)
+    turn_of = lambda t: math.degrees(math.atan2(t["a"][1], t["a"][0]))
+
+    def fs_of(t, x, y):  # a picture pixel, placed, in FS units
+        sx, sy = t["a"][0] * x - t["a"][1] * y + t["b"][0], t["a"][1] * x + t["a"][0] * y + t["b"][1]
+        return ((sx / t["k"] - t["x0"]) / t["ppf"], (t["y0"] - sy / t["k"]) / t["ppf"])
+    corners = [(0, 0), (400, 0), (0, 300), (400, 300)]
+    sheet_px = picked["k"] * picked["ppf"]  # of the map the picture lies on now, per FS unit
+    off = max(math.dist(fs_of(typed, *c), fs_of(picked, *c)) for c in corners) * sheet_px
+    turn_off = abs(turn_of(typed) - turn_of(picked))
+    check(off <= 2 and turn_off <= 0.3, f"the picture placed by two picked pairs lies {off:.1f} px and "
+          f"{turn_off:.2f} degrees from where the typed ones place it")
+    await tools.type_into("#angle", "0")
+    await tools.evaluate("document.getElementById('north').value = ''; document.getElementById('east').value = '';"
+                         "document.getElementById('north').dispatchEvent(new Event('input'))")
+    await tools.settled()
+    await place_typed()
+    print(f"browser test: the picture placed by two pairs picked on the map at 25 degrees lies within {off:.2f} px "
+          f"and {turn_off:.3f} degrees of its typed placement", flush=True)
     for e, n, e2, n2 in far:
         await tools.evaluate("document.getElementById('map').scrollIntoView({block: 'nearest'})")
         await tools.click("#add-point")
