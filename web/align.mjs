@@ -3,9 +3,9 @@
 // sets the angle and the center; and a picture of the new map under the
 // map, placed by two of its points. The page fits nothing itself: placing
 // the picture is its own drawing arithmetic.
-import { constraintArgs, constraintCount, constraintErrors } from "./constraints.mjs";
+import { constraintCount, constraintErrors, constraintsCsv, readConstraintsCsv } from "./constraints.mjs";
 import { mapGeometry, similarity, toFs, toPixels } from "./map-geometry.mjs";
-import { headingText, kInternalPerFs, pixelText, positionText } from "./quantities.mjs";
+import { distanceText, headingText, kInternalPerFs, metresText, pixelText, positionText } from "./quantities.mjs";
 import { latin1, runScnfit } from "./programs.mjs";
 
 const $ = (id) => document.getElementById(id);
@@ -24,7 +24,8 @@ const state = {
   geometry: null,
   runways: [],        // [{ file, number, heading, at }] from scnfit
   wantedHeadings: {}, // number -> text typed
-  points: [],         // [{ from: [E, N], label, want: [E, N] | null }]
+  runwayUse: {},      // number -> false where left out of the fit
+  points: [],         // [{ from: [E, N], label, want: [E, N] | null, use, sigma }]
   picking: null,      // "from" | "want" | "picture-scene"
   result: null,       // scnfit's JSON of the latest fit
   picture: { url: null, image: null, marks: [], placed: null },
@@ -67,8 +68,18 @@ function showRunways() {
     input.setAttribute("aria-label", `Wanted heading of runway ${label}`);
     input.value = state.wantedHeadings[number] || "";
     input.addEventListener("change", () => {
-      if (input.value.trim() === "") delete state.wantedHeadings[number];
-      else state.wantedHeadings[number] = input.value.trim();
+      const text = input.value.trim();
+      // A heading that is no number is said of the heading, before scnfit
+      // would read the option.
+      if (text !== "" && !/^[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$/.test(text)) {
+        input.setAttribute("aria-invalid", "true");
+        $("fit-result").textContent = `Runway ${label}: the wanted heading "${text}" is no number of degrees.`;
+        $("fit-result").classList.add("bad");
+        return;
+      }
+      input.removeAttribute("aria-invalid");
+      if (text === "") delete state.wantedHeadings[number];
+      else state.wantedHeadings[number] = text;
       requestFit();
     });
     row.insertCell().append(input);
@@ -139,20 +150,33 @@ function showConstraints() {
   const list = $("constraints");
   list.replaceChildren();
   const errors = constraintErrors(state.result, state.points);
-  const add = (text, error, remove) => {
+  // Each with its tick (in the fit, or only its residual reported), what
+  // the fit left of it, and a mark where it stands out.
+  const add = (text, error, use, setUse, outlier, remove) => {
     const item = document.createElement("li");
+    const tick = document.createElement("input");
+    tick.type = "checkbox";
+    tick.checked = use;
+    tick.setAttribute("aria-label", `Use in the fit: ${text}`);
+    tick.addEventListener("change", () => {
+      setUse(tick.checked);
+      requestFit();
+    });
     const span = document.createElement("span");
-    span.textContent = text + (error ? `: ${error}` : "");
+    span.textContent = text + (error ? `: ${error}` : "") + (use ? "" : " (left out of the fit)");
+    if (outlier) item.classList.add("outlier");
     const button = document.createElement("button");
     button.type = "button";
     button.textContent = "Remove";
     button.addEventListener("click", remove);
-    item.append(span, " ", button);
+    item.append(tick, " ", span, " ", button);
     list.append(item);
   };
   state.points.forEach((p, i) => {
     const want = p.want ? ` to E ${positionText(p.want[0])}, N ${positionText(p.want[1])}` : " (where it belongs: not yet given)";
-    add(`Point ${p.label}${want}`, errors.points[i], () => {
+    add(`Point ${p.label}${want}`, errors.points[i], p.use !== false, (use) => {
+      p.use = use;
+    }, errors.outliers.has(`point ${i}`), () => {
       state.points.splice(i, 1);
       if (state.picking === "want" && i === state.points.length) state.picking = null;
       showConstraints();
@@ -161,20 +185,31 @@ function showConstraints() {
     });
   });
   for (const [number, text] of Object.entries(state.wantedHeadings)) {
-    add(`Runway ${String(number).padStart(2, "0")} to ${text} degrees`, errors.runways[number], () => {
-      delete state.wantedHeadings[number];
-      showRunways();
-      showConstraints();
-      requestFit();
-    });
+    add(`Runway ${String(number).padStart(2, "0")} to ${text} degrees`, errors.runways[number],
+        state.runwayUse[number] !== false, (use) => {
+          state.runwayUse[number] = use;
+        }, errors.outliers.has(`runway ${number}`), () => {
+          delete state.wantedHeadings[number];
+          delete state.runwayUse[number];
+          showRunways();
+          showConstraints();
+          requestFit();
+        });
   }
 }
 
 // ---- The fit ------------------------------------------------------------------------
 
+// The constraints go to scnfit as its constraints file, which carries each
+// one's tick; it lies in the run's folder beside the scenery files.
+const kConstraintsFile = "align.csv";
 function fitArgs() {
   return ["--json", ...(fitCenter() ? ["--center=fit"] : hooks.centerArgs()), ...hooks.switchArgs(),
-          ...constraintArgs(state.points, state.wantedHeadings)];
+          `--constraints=${kConstraintsFile}`];
+}
+function fitFiles(files) {
+  const csv = new TextEncoder().encode(constraintsCsv(state.points, state.wantedHeadings, state.runwayUse));
+  return { ...files, [kConstraintsFile]: csv };
 }
 
 let fitting = Promise.resolve();
@@ -201,23 +236,96 @@ async function fit(asked) {
     showConstraints();
     return;
   }
-  const r = await runScnfit([...args, ...Object.keys(files)], files);
-  if (r.status !== 0) {
-    state.result = null;
-    const reason = r.stderr.trim().split("\n").map((line) => line.replace(/^scnfit: /, "")).join(" ");
-    $("fit-result").textContent = `No fit: ${reason} (scnfit ended with ${r.status}).`;
-    $("fit-result").classList.add("bad");
-    showConstraints();
-    hooks.page.fitMs = performance.now() - asked;
-    return;
+  const r = await runScnfit([...args, ...Object.keys(files)], fitFiles(files));
+  let report = null;
+  try {
+    report = JSON.parse(latin1(r.stdout));
+  } catch {
+    report = null;  // no report: a file that could not be read, a refused option
   }
-  state.result = JSON.parse(latin1(r.stdout));
-  $("fit-result").classList.remove("bad");
-  const centerFs = `N ${positionText(state.result.north / kInternalPerFs)}, E ${positionText(state.result.east / kInternalPerFs)} FS units`;
-  $("fit-result").textContent = `Turn by ${state.result.angle_text} degrees about ${centerFs} (${state.result.center}).`;
-  hooks.setFit(state.result);
+  showFigures(r, report);
+  state.result = report;
+  if (r.status === 0 && report) hooks.setFit(report);
   showConstraints();
   hooks.page.fitMs = performance.now() - asked;
+}
+
+// What the fit found, as scnfit reports it: the turn and its figures, or
+// the refusal in full, with the best angle and every warning.
+function showFigures(r, report) {
+  const result = $("fit-result");
+  const warnings = $("fit-warnings");
+  warnings.replaceChildren();
+  result.classList.toggle("bad", r.status !== 0);
+  if (!report) {
+    const reason = r.stderr.trim().split("\n").map((line) => line.replace(/^scnfit: /, "")).join(" ");
+    result.textContent = `No fit: ${reason} (scnfit ended with ${r.status}).`;
+    return;
+  }
+  const figures = [];
+  if (report.rms !== null) figures.push(`RMS ${distanceText(report.rms)} FS units (${metresText(report.rms * 256)} m)`);
+  if (report.angle_se !== null) figures.push(`the angle's standard error ${headingText(report.angle_se)} degrees`);
+  if (report.center_se !== null) figures.push(`the center's ${distanceText(report.center_se)} FS units`);
+  const said = figures.length ? ` ${figures.join("; ")}.` : "";
+  if (r.status !== 0) {
+    const best = report.angle !== null ? ` Best angle: ${report.angle} degrees, not applied.` : "";
+    result.textContent = `No fit: ${report.refusal || "scnfit refused"} (scnfit ended with ${r.status}).${best}${said}`;
+    for (const w of report.warnings.filter((w) => w !== report.refusal)) {
+      const item = document.createElement("li");
+      item.textContent = w;
+      warnings.append(item);
+    }
+    return;
+  }
+  const centerFs = `N ${positionText(report.north / kInternalPerFs)}, E ${positionText(report.east / kInternalPerFs)} FS units`;
+  result.textContent = `Turn by ${report.angle_text} degrees about ${centerFs} (${report.center}).${said}`;
+  for (const w of report.warnings) {
+    const item = document.createElement("li");
+    item.textContent = w;
+    warnings.append(item);
+  }
+}
+
+// ---- The constraints file ----------------------------------------------------------------
+
+async function openConstraints(file) {
+  const read = readConstraintsCsv(new TextDecoder().decode(await file.arrayBuffer()));
+  if (read.error) {
+    say(`${file.name}: ${read.error}`);
+    return;
+  }
+  state.points = read.points;
+  state.wantedHeadings = read.wantedHeadings;
+  state.runwayUse = read.runwayUse;
+  say(`${file.name}: ${read.points.length} points and ${Object.keys(read.wantedHeadings).length} runways.`);
+  showRunways();
+  showConstraints();
+  drawLines();
+  await requestFit();
+}
+
+// scnfit's own saved file: every constraint with where the fit left it.
+async function saveConstraints() {
+  const files = hooks.files();
+  if (!files || constraintCount(state.points, state.wantedHeadings) === 0) {
+    say("Nothing to save yet: type a runway's heading or pick a point.");
+    return;
+  }
+  const r = await runScnfit([...fitArgs(), "--save-constraints=constraints.csv", ...Object.keys(files)], fitFiles(files));
+  const saved = r.files["constraints.csv"];
+  if (!saved) {
+    say(`The constraints could not be saved: ${r.stderr.trim()}`);
+    return;
+  }
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob([saved], { type: "text/csv" }));
+  link.download = "constraints.csv";
+  link.id = "constraints-download";
+  document.body.append(link);
+  link.click();
+  link.remove();
+  hooks.page.savedConstraints = new TextDecoder().decode(saved);
+  say("Saved constraints.csv: every constraint, with where the fit leaves it.");
 }
 
 // ---- Lines from each point to where it belongs, over the map ------------------------------
@@ -348,6 +456,8 @@ function wireControls() {
     setWanted([e, n]);
   });
   $("fit-center").addEventListener("change", () => requestFit());
+  $("constraints-file").addEventListener("change", (e) => e.target.files.length && openConstraints(e.target.files[0]));
+  $("save-constraints").addEventListener("click", () => saveConstraints());
   $("picture-file").addEventListener("change", (e) => e.target.files.length && openPicture(e.target.files[0]));
   $("picture-preview").addEventListener("click", onPreviewClick);
   $("picture-typed").addEventListener("click", () => {
@@ -389,6 +499,7 @@ export function wireAlign(given) {
     filesChanged() {
       state.points = [];
       state.wantedHeadings = {};
+      state.runwayUse = {};
       state.result = null;
       $("fit-result").textContent = "";
       showConstraints();

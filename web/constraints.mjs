@@ -18,9 +18,79 @@ export function constraintArgs(points, wantedHeadings) {
   return args;
 }
 
+/**
+ * The constraints as scnfit's constraints file (its --constraints), each
+ * with its tick: a point that has where it belongs, a runway's wanted
+ * heading as typed. Points first, then runways, as constraintArgs gives them.
+ * @param {{from: number[], want: number[] | null, use?: boolean, sigma?: string}[]} points
+ * @param {Object<string, string>} wantedHeadings
+ * @param {Object<string, boolean>} [runwayUse] a runway left out of the fit where false
+ * @returns {string}
+ */
+export function constraintsCsv(points, wantedHeadings, runwayUse = {}) {
+  const rows = ["kind,number,from_e,from_n,want_e,want_n,want_heading,sigma,use"];
+  for (const p of points) {
+    if (!p.want) continue;
+    rows.push(`point,,${p.from[0]},${p.from[1]},${p.want[0]},${p.want[1]},,${p.sigma || ""},${p.use === false ? 0 : 1}`);
+  }
+  for (const [number, text] of Object.entries(wantedHeadings)) {
+    rows.push(`runway,${number},,,,,${text},,${runwayUse[number] === false ? 0 : 1}`);
+  }
+  return `${rows.join("\n")}\n`;
+}
+
+/**
+ * A constraints file read back (scnfit's own, saved or typed: a header row
+ * naming the columns, "#" comments): its points and runways, or why not.
+ * @param {string} text
+ * @returns {{points: object[], wantedHeadings: Object<string, string>, runwayUse: Object<string, boolean>} | {error: string}}
+ */
+export function readConstraintsCsv(text) {
+  const lines = text.replace(/^\ufeff/, "").split("\n");
+  let columns = null;
+  const out = { points: [], wantedHeadings: {}, runwayUse: {} };
+  for (const [i, raw] of lines.entries()) {
+    const line = raw.replace(/\r$/, "");
+    if (line.trim() === "" || line.trim().startsWith("#")) continue;
+    const cells = line.split(",").map((c) => c.trim());
+    if (!columns) {
+      columns = cells;
+      if (!columns.includes("kind")) return { error: `line ${i + 1}: the header row names no column "kind"` };
+      continue;
+    }
+    const cell = (name) => (columns.indexOf(name) >= 0 ? cells[columns.indexOf(name)] || "" : "");
+    const use = cell("use");
+    if (use !== "" && use !== "0" && use !== "1") return { error: `line ${i + 1}: use is 1 or 0, not "${use}"` };
+    const number = (name) => Number.parseFloat(cell(name));
+    if (cell("kind") === "point") {
+      const at = [number("from_e"), number("from_n"), number("want_e"), number("want_n")];
+      if (!at.every(Number.isFinite)) return { error: `line ${i + 1}: a point needs from_e, from_n, want_e and want_n` };
+      out.points.push({ from: at.slice(0, 2), want: at.slice(2), use: use !== "0", sigma: cell("sigma"),
+                        label: `at E ${cell("from_e")}, N ${cell("from_n")}` });
+    } else if (cell("kind") === "runway") {
+      if (!/^[0-9]+$/.test(cell("number")) || cell("want_heading") === "") {
+        return { error: `line ${i + 1}: a runway needs its number and want_heading` };
+      }
+      const key = String(Number(cell("number")));
+      out.wantedHeadings[key] = cell("want_heading");
+      out.runwayUse[key] = use !== "0";
+    } else {
+      return { error: `line ${i + 1}: kind is point or runway, not "${cell("kind")}"` };
+    }
+  }
+  return columns ? out : { error: "line 1: no header row (kind,number,from_e,...)" };
+}
+
 /** How many constraints the points and headings give scnfit. */
 export const constraintCount = (points, wantedHeadings) =>
   points.filter((p) => p.want).length + Object.keys(wantedHeadings).length;
+
+// What a constraint that stands out says: it looks wrong, and the fit without it.
+function without(c) {
+  if (!c.outlier || !c.without) return "";
+  const rms = c.without.rms === null ? "" : `, RMS ${distanceText(c.without.rms)} FS units`;
+  return ` \u2014 looks wrong; without it: angle ${c.without.angle} degrees${rms}`;
+}
 
 // Whether scnfit's wanted position (written to a millionth) is the one asked for.
 const sameWant = (reported, asked) => Math.abs(reported[0] - asked[0]) < 6e-7 && Math.abs(reported[1] - asked[1]) < 6e-7;
@@ -31,10 +101,11 @@ const sameWant = (reported, asked) => Math.abs(reported[0] - asked[0]) < 6e-7 &&
  * constraint once), a runway's by its number (all its runways together).
  * @param {object | null} report scnfit's JSON
  * @param {{want: number[] | null}[]} points in the page's order
- * @returns {{points: string[], runways: Object<number, string>}}
+ * @returns {{points: string[], runways: Object<number, string>, outliers: Set<string>}} each residual's text (and
+ *   the fit without it where it stands out), and which stand out ("point 0", "runway 13")
  */
 export function constraintErrors(report, points) {
-  const out = { points: [], runways: {} };
+  const out = { points: [], runways: {}, outliers: new Set() };
   if (!report) return out;
   const reported = report.constraints.filter((c) => c.kind === "point");
   const taken = new Set();
@@ -44,11 +115,15 @@ export function constraintErrors(report, points) {
     if (at < 0) return;
     taken.add(at);
     const c = reported[at];
-    out.points[n] = `off by ${distanceText(c.error)} FS units (${metresText(c.error_m)} m)`;
+    out.points[n] = c.error === null ? "" : `off by ${distanceText(c.error)} FS units (${metresText(c.error_m)} m)` +
+                                              without(c);
+    if (c.outlier) out.outliers.add(`point ${n}`);
   });
   for (const c of report.constraints.filter((k) => k.kind === "runway")) {
-    const text = `heading now ${headingText(c.got)}, off by ${headingText(c.error)} degrees`;
+    if (c.error === null) continue;
+    const text = `heading now ${headingText(c.got)}, off by ${headingText(c.error)} degrees${without(c)}`;
     out.runways[c.number] = out.runways[c.number] ? `${out.runways[c.number]}; ${text}` : text;
+    if (c.outlier) out.outliers.add(`runway ${c.number}`);
   }
   return out;
 }

@@ -388,7 +388,36 @@ test("the page's reading of maps, its numbers and its shell words are the progra
   assert.equal(errors.points[1], undefined, "a point not yet placed has no error");
   for (const n of [0, 2]) assert.ok(answerText.includes(`: ${errors.points[n]}\n`), `point ${n}: ${errors.points[n]}`);
   assert.ok(answerText.includes(errors.runways[13].replace("heading now", "now").replace(", off by", ": off by")), errors.runways[13]);
-  assert.deepEqual(constraints.constraintErrors(null, asked), { points: [], runways: {} });
+  assert.deepEqual(constraints.constraintErrors(null, asked), { points: [], runways: {}, outliers: new Set() });
+  // The panel's constraints file is scnfit's: the same fit as the options,
+  // a tick left off leaves its row out, and scnfit's saved file reads back
+  // into the same constraints.
+  const csv = constraints.constraintsCsv(asked, headings);
+  const fromFile = runNative("scnfit", ["--json", "--constraints=c.csv", "AIRPORT.SC1"],
+                             { ...sample, "c.csv": Buffer.from(csv) }).stdout.toString("latin1");
+  assert.equal(JSON.parse(fromFile).angle, JSON.parse(runNative("scnfit", ["--json", ...fitArgs, "AIRPORT.SC1"],
+                                                                sample).stdout.toString("latin1")).angle);
+  const leftOut = constraints.constraintsCsv(asked, headings, { 13: false });
+  assert.ok(leftOut.endsWith("runway,13,,,,,156.562,,0\n"), leftOut);
+  const saved = runNative("scnfit", ["--constraints=c.csv", "--save-constraints=s.csv", "AIRPORT.SC1"],
+                          { ...sample, "c.csv": Buffer.from(leftOut) });
+  const back = constraints.readConstraintsCsv(new TextDecoder().decode(saved.files["s.csv"]));
+  assert.deepEqual(back.points.map((p) => [p.from, p.want, p.use]),
+                   asked.filter((p) => p.want).map((p) => [p.from, p.want, true]));
+  assert.deepEqual([back.wantedHeadings, back.runwayUse], [{ 13: "156.562" }, { 13: false }]);
+  assert.match(constraints.readConstraintsCsv("kind\nsquare").error, /^line 2: kind is point or runway/);
+  // A constraint that stands out says so, with the fit without it.
+  const five = ["--point=20996.75,15000.5:20997.44,15002.06", "--point=20997.5,14997:20996.33,14998.65",
+                "--point=20999,15002:21000.13,15002.23", "--point=21000.25,15001.5:21001.77,15001.17",
+                "--point=20999.5,14996.875:20998.00,14997.54"];
+  const fiveAnswer = JSON.parse(runNative("scnfit", ["--json", ...five, "AIRPORT.SC1"], sample).stdout.toString("latin1"));
+  const fivePoints = five.map((o) => {
+    const [from, want] = o.slice(8).split(":").map((pair) => pair.split(",").map(Number));
+    return { from, want };
+  });
+  const fiveErrors = constraints.constraintErrors(fiveAnswer, fivePoints);
+  assert.deepEqual([...fiveErrors.outliers], ["point 3"]);
+  assert.match(fiveErrors.points[3], /looks wrong; without it: angle 30\.01286910766587 degrees, RMS 0\.00511 FS units$/);
 
   // A name's word in the report's commands is the page's word for it.
   for (const name of ["AIRPORT.SC1", "Dallas Love.SC1", "it's.SC1", "a$(b).SC1", "x&y;z.SC1"]) {

@@ -872,6 +872,73 @@ async def check_align_picture(s):
     await tools.settled()
 
 
+# The Align panel shows the fit as scnfit reports it: a constraints file of
+# five points, the fourth misread, opened; the figures, the outlier marked
+# with the fit without it; its tick taken off leaves it out; the file saved
+# as scnfit saves it; a heading that is no number said of the heading; a
+# refusal with its best angle.
+async def check_align_figures(s):
+    tools, work = s.tools, s.work
+    rows = ["20996.75,15000.5,20997.44,15002.06", "20997.5,14997,20996.33,14998.65", "20999,15002,21000.13,15002.23",
+            "21000.25,15001.5,21001.77,15001.17", "20999.5,14996.875,20998.00,14997.54"]
+    text = "kind,number,from_e,from_n,want_e,want_n,want_heading,sigma,use\n" + \
+           "".join(f"point,,{r},,,1\n" for r in rows)
+    Path(work, "five.csv").write_text(text)
+    await tools.evaluate("document.getElementById('north').value = ''; document.getElementById('east').value = '';"
+                         "document.getElementById('north').dispatchEvent(new Event('input'))")
+    await tools.settled()
+    await tools.set_files("#constraints-file", [Path(work, "five.csv")])
+    await tools.wait_for("document.querySelectorAll('#constraints li').length === 5")
+    await tools.settled()
+    result = await tools.evaluate("document.getElementById('fit-result').textContent")
+    check("RMS " in result and "the angle's standard error" in result, f"the fit's figures: {result!r}")
+    outliers = await tools.evaluate("[...document.querySelectorAll('#constraints li')].map(li => li.classList.contains('outlier'))")
+    texts = await tools.evaluate("[...document.querySelectorAll('#constraints li')].map(li => li.textContent)")
+    check(outliers == [False, False, False, True, False], f"the outlier marked: {outliers} {texts} {result}")
+    fourth = await tools.evaluate("document.querySelectorAll('#constraints li')[3].textContent")
+    check("looks wrong; without it: angle 30.01286910766587 degrees" in fourth, f"the fourth says {fourth!r}")
+    # The Align panel with its outlier, for doc/.
+    await tools.send("Emulation.setDeviceMetricsOverride", {"width": 1280, "height": 1500, "deviceScaleFactor": 1,
+                                                            "mobile": False})
+    await tools.evaluate("document.getElementById('align').scrollIntoView({block: 'start'})")
+    shot = await tools.send("Page.captureScreenshot", {"format": "png"})
+    Path(s.out, "web-align-outlier.png").write_bytes(base64.b64decode(shot["data"]))
+    await tools.send("Emulation.setDeviceMetricsOverride", {"width": 1280, "height": 800, "deviceScaleFactor": 1,
+                                                            "mobile": False})
+    await tools.evaluate("document.querySelectorAll('#constraints input[type=checkbox]')[3].click()")
+    await tools.settled()
+    left = await tools.evaluate("document.querySelectorAll('#constraints li')[3].textContent")
+    check("(left out of the fit)" in left, f"the fourth, its tick off: {left!r}")
+    angle = await tools.evaluate("document.getElementById('angle').value")
+    check(angle.startswith("30.01"), f"without the fourth the angle is {angle}")
+    await tools.click("#save-constraints")
+    await tools.wait_for("!!window.scnturnPage.savedConstraints")
+    saved = await tools.evaluate("window.scnturnPage.savedConstraints")
+    lines = saved.strip().split("\n")
+    check(lines[0].startswith("kind,number,from_e,from_n,want_e,want_n,want_heading,sigma,use,got_e") and
+          len(lines) == 6 and lines[4].split(",")[8] == "0", f"the saved file: {saved!r}")
+    # A refusal in full: every point wanted twice as far from the center.
+    await tools.evaluate("[...document.querySelectorAll('#constraints button')].forEach(b => b.click())")
+    wide = "kind,from_e,from_n,want_e,want_n\npoint,20996.75,15000.5,20993.5,15001\npoint,21001,15001.25,21002,15002.5\n"
+    Path(work, "wide.csv").write_text(wide)
+    await tools.set_files("#constraints-file", [Path(work, "wide.csv")])
+    await tools.wait_for("document.getElementById('fit-result').textContent.startsWith('No fit')")
+    refused = await tools.evaluate("document.getElementById('fit-result').textContent")
+    check("farther apart than the stored ones" in refused and "Best angle:" in refused, f"the refusal: {refused!r}")
+    await tools.evaluate("[...document.querySelectorAll('#constraints button')].forEach(b => b.click())")
+    await tools.settled()
+    await want_heading(tools, 13, "abc")
+    said = await tools.evaluate("document.getElementById('fit-result').textContent")
+    check(said == 'Runway 13: the wanted heading "abc" is no number of degrees.', f"a heading abc: {said!r}")
+    await tools.type_into('#runways input[data-runway="13"]', "")
+    await tools.evaluate("document.querySelector('#runways input[data-runway=\"13\"]').dispatchEvent(new Event('change'))")
+    await tools.type_into("#angle", "0")
+    await tools.settled()
+    print(f"browser test: the Align panel shows the fit's figures ({result}), marks the misread point with the fit "
+          f"without it, leaves it out by its tick (angle {angle}), saves scnfit's file and shows a refusal in "
+          f"full ({refused})", flush=True)
+
+
 # A scene of three files, opened together: one zip of every output, each the
 # bytes of the command line's.
 async def check_scene_zip(s):
@@ -996,7 +1063,7 @@ async def check_one_file_page(s):
 # The page's checks, in order: each step leaves the page as the next expects it.
 STEPS = [open_page, check_sample_downloads, check_listing, check_arrow_keys, check_zoom, take_screenshot, check_slider,
          check_dropped_pair, check_names_as_bytes, check_damaged_file, check_narrow_window, check_layout,
-         check_dynamic_alone, check_align_runway, check_align_picture, check_scene_zip, report_speed,
+         check_dynamic_alone, check_align_runway, check_align_picture, check_align_figures, check_scene_zip, report_speed,
          check_long_run, check_what_cannot_load,
          check_one_file_page]
 
