@@ -13,6 +13,7 @@ import { decodeEntities } from "./names.mjs";
 import { newestOnly } from "./newest-only.mjs";
 import { chosen } from "./page-state.mjs";
 import { sampleFiles } from "./sample.mjs";
+import { sceneMap } from "./scene-map.mjs";
 import { sceneArgs, sceneFiles, sceneMaps } from "./scene-panel.mjs";
 import { commandStem, headerCenter, kStaticHeaderLength, nameBytes, shownName } from "./scenery.mjs";
 import { Cancelled, cancelRun, latin1, loadPrograms, runScnfit, runScnplot, runScnturn } from "./programs.mjs";
@@ -78,8 +79,12 @@ const requestMap = newestOnly(async () => {
         showNoMap(problem || "no file of the scene could be drawn");
         return;
       }
-      result = { stdout: maps[0], stderr: "", status: 0 };
-      others = maps.slice(1);
+      // One map of the scene, under one title.
+      const names = chosen.scene.map((f) => nameBytes(f.name));
+      const title = `The scene of ${names.length} files turned by ${$("angle").value || "0"} degrees: ${names.join(", ")}`;
+      const one = sceneMap(maps.map((m) => latin1(m)), names, title);
+      result = { stdout: one ? Uint8Array.from(one, (c) => c.charCodeAt(0)) : maps[0], stderr: "", status: 0 };
+      others = one ? [] : maps.slice(1);
     } else {
       result = await runScnplot([`--frame=${$("frame").value}`, ...commandArgs(false)], runFiles());
     }
@@ -133,7 +138,8 @@ const requestMap = newestOnly(async () => {
   mapUrl = url;
   const download = $("map-download");
   download.href = url;
-  download.download = `${shownName(commandStem(nameBytes(chosen.main.name))).name}-${$("angle").value || "0"}.svg`;
+  download.download = chosen.scene ? `scene-${$("angle").value || "0"}.svg`
+    : `${shownName(commandStem(nameBytes(chosen.main.name))).name}-${$("angle").value || "0"}.svg`;
   download.hidden = false;
   lastMap = result.stdout;
   // The title is among the first lines.

@@ -968,8 +968,31 @@ async def check_scene_zip(s):
     check(sorted(entries) == sorted(expected), f"the zip holds {sorted(entries)}")
     for name, contents in expected.items():
         check(entries[name] == contents, f"the zip's {name} differs from the command line's")
-    maps = await tools.evaluate("document.querySelectorAll('#map-sheet img.map-image').length")
-    check(maps == 3, f"the scene's map shows {maps} files")
+    # One map of the scene: one title naming it, one legend, one panel with
+    # each file's counts, every file's drawing; the SVG download is that map.
+    images = await tools.evaluate("document.querySelectorAll('#map-sheet img.map-image').length")
+    check(images == 1, f"the scene shows {images} maps")
+    svg = await tools.evaluate("window.scnturnPage.lastSvg")
+    titles = re.findall(r'<text class="title"[^>]*>([^<]*)</text>', svg)
+    check(titles == ["The scene of 3 files turned by 30 degrees: AIRPORT.SC1, AIRPORT.DY1, TOWER2.SC1"],
+          f"the scene's titles: {titles}")
+    check(svg.count('<g class="legend">') == 1 and svg.count('<g class="panel">') == 1, "one legend and one panel")
+    counts = re.findall(r'<text class="counts"[^>]*>([^:<]*):', svg)
+    check(counts == ["AIRPORT.SC1", "AIRPORT.DY1", "TOWER2.SC1"], f"the panel's counts: {counts}")
+    one = [subprocess.run([str(Path(scnturn).with_name("scnplot")), name, "30"] +
+                          (["/N983040000", "/E1376256000"] if name.endswith("DY1") else []), cwd=folder,
+                          capture_output=True, timeout=TIMEOUT).stdout.decode("latin-1").count('<g class="object')
+           for name in ("AIRPORT.SC1", "AIRPORT.DY1", "TOWER2.SC1")]
+    drawn = svg.count('<g class="object')
+    check(drawn == sum(one), f"the scene's map draws {drawn} objects, the files {one}")
+    downloaded = await tools.evaluate("""(async () => { const a = document.getElementById('map-download');
+        const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer()); const svg = window.scnturnPage.lastSvg;
+        return [a.download, bytes.length === svg.length && bytes.every((b, i) => b === svg.charCodeAt(i))]; })()""")
+    check(downloaded == ["scene-30.svg", True], f"the map's download: {downloaded}")
+    Path(s.out, "web-scene-map.svg").write_text(svg, encoding="latin-1")
+    shot = await tools.send("Page.captureScreenshot", {"format": "png"})
+    Path(s.out, "web-scene.png").write_bytes(base64.b64decode(shot["data"]))
+    maps = len(counts)
     command = await tools.evaluate("document.getElementById('command').textContent")
     # A damaged file among them: its message beside its name, the others turned.
     damaged = folder / "BROKEN.SC1"
