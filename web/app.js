@@ -8,7 +8,8 @@ import { showResult, showSceneResult } from "./downloads.mjs";
 import { choose, describeFiles, readFiles, showHeaderCenter } from "./files-panel.mjs";
 import { wireFindBox } from "./listing-panel.mjs";
 import { mapSize } from "./map-geometry.mjs";
-import { applyView, fitSheet, mapSheet, wireMapView } from "./map-view.mjs";
+import { applyView, clearMapText, fitSheet, mapSheet, showMapText, wireMapView } from "./map-view.mjs";
+import { splitMap } from "./map-text.mjs";
 import { decodeEntities } from "./names.mjs";
 import { newestOnly } from "./newest-only.mjs";
 import { chosen } from "./page-state.mjs";
@@ -52,6 +53,7 @@ function showNoMap(why) {
   $("map-download").hidden = true;
   lastMap = new Uint8Array(0);
   mapDrawnFrom = null;
+  clearMapText();
 }
 
 // What the map on show was drawn from: a change that leaves it (the listing
@@ -98,10 +100,15 @@ const requestMap = newestOnly(async () => {
     showNoMap(result.stderr.trim() || `scnplot ended with exit code ${result.status}`);
     return;
   }
+  // The map shows its drawing; its text the page shows itself, at a size
+  // one can read. The download is the map whole.
+  const text = splitMap(latin1(result.stdout));
   const url = URL.createObjectURL(new Blob([result.stdout], { type: "image/svg+xml" }));
+  const drawingUrl = URL.createObjectURL(new Blob([Uint8Array.from(text.drawing, (c) => c.charCodeAt(0))],
+                                                  { type: "image/svg+xml" }));
   const image = new Image();
   image.alt = "";
-  image.src = url;
+  image.src = drawingUrl;
   // The other files of a scene: maps of their own, in the same frame, laid
   // on the first.
   const more = others.map((bytes) => {
@@ -114,6 +121,7 @@ const requestMap = newestOnly(async () => {
     await Promise.all([image, ...more].map((i) => i.decode()));
   } catch {
     URL.revokeObjectURL(url);
+    URL.revokeObjectURL(drawingUrl);
     for (const other of more) URL.revokeObjectURL(other.src);
     return;
   }
@@ -122,7 +130,7 @@ const requestMap = newestOnly(async () => {
   page.mapSize = mapSize(svgText) || [image.naturalWidth, image.naturalHeight];
   fitSheet(...page.mapSize);
   for (const old of sheet.querySelectorAll("img.map-image")) {
-    if (old.src !== mapUrl) URL.revokeObjectURL(old.src);
+    URL.revokeObjectURL(old.src);
     old.remove();
   }
   const lines = sheet.querySelector("svg");
@@ -132,6 +140,7 @@ const requestMap = newestOnly(async () => {
     if (lines) sheet.insertBefore(i, lines);
     else sheet.append(i);
   }
+  showMapText(text, page.mapSize);
   applyView();
   if (align) align.onMap([result.stdout, ...others]);
   if (mapUrl) URL.revokeObjectURL(mapUrl);
@@ -381,6 +390,7 @@ wire();
 align = wireAlign({ page, files: fitFiles, centerArgs: fitCenterArgs, switchArgs: fitSwitchArgs, setFit });
 window.addEventListener("resize", () => {
   if (page.mapSize && $("map-sheet")) fitSheet(...page.mapSize);
+  applyView();  // the labels' size follows the map's
   align.placePicture();
 });
 showCommand();

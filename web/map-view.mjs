@@ -1,6 +1,8 @@
 // The map's box: a layer that zooms and pans (wheel, drag, keys, buttons),
 // holding the sheet, the map's own rectangle fitted into the box, under which
 // a picture lies and over which the wanted lines are drawn.
+import { clearOfOthers, kLeastTextPx, labelSize } from "./map-text.mjs";
+
 const $ = (id) => document.getElementById(id);
 
 // The map's zoom and pan: a scale about the map box's top left corner and a
@@ -10,6 +12,95 @@ const view = { scale: 1, x: 0, y: 0 };
 export function applyView() {
   const layer = $("map-layer");
   if (layer) layer.style.transform = `translate(${view.x}px, ${view.y}px) scale(${view.scale})`;
+  drawLabels();
+}
+
+// ---- The map's text -----------------------------------------------------------------
+
+// The text of the map on show (from splitMap) and its size in its pixels.
+let mapText = null;
+const utf8 = (bytes) => new TextDecoder().decode(Uint8Array.from(bytes, (c) => c.charCodeAt(0)));
+const svgNs = "http://www.w3.org/2000/svg";
+
+/**
+ * The map's title above it and its key (legend and counts) under it, as the
+ * page's own text, and its labels over it at a size one can read.
+ * @param {object} text splitMap's parts
+ * @param {number[]} size the map's [width, height] in its pixels
+ */
+export function showMapText(text, size) {
+  mapText = { ...text, size };
+  $("map-title").textContent = [text.title, text.subtitle].filter((t) => t).map(utf8).join(". ");
+  const legend = $("map-legend");
+  legend.replaceChildren();
+  for (const item of text.legend) {
+    const entry = document.createElement("li");
+    const swatch = document.createElementNS(svgNs, "svg");
+    // The item's shapes stand left of its words, as scnplot draws them.
+    Object.entries({ viewBox: `${item.x - 18} ${item.y - 12} 16 16`, width: 16, height: 16, "aria-hidden": "true" })
+      .forEach(([k, v]) => swatch.setAttribute(k, v));
+    swatch.innerHTML = item.shapes;
+    entry.append(swatch, ` ${utf8(item.text)}`);
+    legend.append(entry);
+  }
+  $("map-counts").replaceChildren(...text.panel.map((line) => {
+    const p = document.createElement("p");
+    p.textContent = utf8(line.text);
+    return p;
+  }));
+  $("map-key").hidden = text.legend.length === 0 && text.panel.length === 0;
+  drawLabels();
+}
+
+/** Takes the map's text away with its map. */
+export function clearMapText() {
+  mapText = null;
+  $("map-title").textContent = "";
+  $("map-key").hidden = true;
+}
+
+let drawnText = null;
+
+// The labels over the map, each at least kLeastTextPx on screen at the
+// present zoom; one that would overlap another waits until one zooms in.
+function drawLabels() {
+  const sheet = $("map-sheet");
+  if (!sheet || !mapText) return;
+  let svg = sheet.querySelector("svg.map-labels");
+  if (!svg) {
+    svg = document.createElementNS(svgNs, "svg");
+    svg.setAttribute("class", "map-labels");
+    sheet.append(svg);
+  }
+  const [width, height] = mapText.size;
+  svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
+  const scale = (sheet.offsetWidth / width) * view.scale;
+  // A pan leaves them as they are.
+  if (svg.dataset.drawnFor === `${scale}` && drawnText === mapText) return;
+  svg.dataset.drawnFor = `${scale}`;
+  drawnText = mapText;
+  const size = labelSize(scale);
+  svg.replaceChildren();
+  const texts = mapText.labels.map((label) => {
+    const text = document.createElementNS(svgNs, "text");
+    Object.entries({ x: label.x, y: label.y, "font-size": size.toFixed(2), class: label.kind })
+      .forEach(([k, v]) => text.setAttribute(k, v));
+    if (label.bold) text.setAttribute("font-weight", "bold");
+    text.textContent = utf8(label.text);
+    svg.append(text);
+    return text;
+  });
+  // Each as the browser sets it, with a margin; the scale's always shown.
+  const margin = 1 / scale;
+  const boxes = texts.map((t) => {
+    const b = t.getBBox();
+    return { x: b.x - margin, y: b.y - margin, width: b.width + 2 * margin, height: b.height + 2 * margin };
+  });
+  const clear = clearOfOthers(boxes);
+  texts.forEach((t, i) => {
+    if (!clear[i] && mapText.labels[i].kind !== "scale") t.remove();
+  });
+  svg.dataset.leastPx = String(kLeastTextPx);
 }
 
 // The map's layer: the whole box, zoomed and panned; in it the sheet, the

@@ -496,6 +496,53 @@ async def check_narrow_window(s):
           "the sample button loads the pair", flush=True)
 
 
+# The map's text at a size one can read: on a 1400-pixel and a 400-pixel
+# window, zoomed out and in, every label over the map is at least 11 px on
+# screen and no two shown overlap; zooming in shows labels that waited; the
+# title and the key are the page's own text, at least 11 px too.
+async def check_map_text(s):
+    tools, work = s.tools, s.work
+    measure = """(() => { const svg = document.querySelector('#map-sheet svg.map-labels');
+        const texts = [...svg.querySelectorAll('text')];
+        const boxes = texts.map(t => t.getBoundingClientRect());
+        const sizes = texts.map(t => Number(t.getAttribute('font-size')) * svg.getScreenCTM().a);
+        let overlaps = 0;
+        for (let i = 0; i < boxes.length; ++i) for (let j = 0; j < i; ++j) {
+          const a = boxes[i], b = boxes[j];
+          if (a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1) ++overlaps; }
+        const page = ['map-title', 'map-key'].map(id => parseFloat(getComputedStyle(document.getElementById(id)).fontSize));
+        return { shown: texts.length, least: Math.min(...sizes), overlaps, page: Math.min(...page),
+                 inImage: (window.scnturnPage.lastSvg.match(/<text/g) || []).length }; })()"""
+    # The largest file, whose runway labels ran together.
+    await tools.set_files("#files", [Path(work, "FULL.SC1")])
+    await tools.wait_for_file("FULL.SC1")
+    figures = []
+    for width, height in ((1400, 1000), (400, 800)):
+        await tools.send("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                                "deviceScaleFactor": 1, "mobile": width < 500})
+        await tools.evaluate("window.dispatchEvent(new Event('resize'))")
+        await tools.click("#zoom-fit")
+        await tools.settled()
+        out = await tools.evaluate(measure)
+        for _ in range(8):
+            await tools.click("#zoom-in")
+        zoomed = await tools.evaluate(measure)
+        for m in (out, zoomed):
+            check(m["least"] >= 11 and m["overlaps"] == 0 and m["page"] >= 11,
+                  f"at {width} pixels the map's text: {m}")
+        check(zoomed["shown"] > out["shown"], f"zooming in shows no more labels: {out} then {zoomed}")
+        figures.append(f"{width} px: {out['shown']} of the labels shown, {zoomed['shown']} zoomed in, "
+                       f"the least {out['least']:.1f} px")
+        await tools.click("#zoom-fit")
+    await tools.send("Emulation.setDeviceMetricsOverride", {"width": 1280, "height": 800, "deviceScaleFactor": 1,
+                                                            "mobile": False})
+    await tools.evaluate("window.dispatchEvent(new Event('resize'))")
+    await tools.click("#sample")
+    await tools.wait_for_file("AIRPORT.SC1")
+    print(f"browser test: the map's labels at least 11 px on screen and none over another ({'; '.join(figures)})",
+          flush=True)
+
+
 # Nothing lies under the map: with the listing on, at 1400 by 1000 and 1920
 # by 1080 pixels, each point of the listing, its find box and the record
 # statistics is the listing's own (elementFromPoint) wherever the page is
@@ -868,8 +915,10 @@ async def check_align_picture(s):
           f"with four constraints scnfit answered {fit_ms:.0f} ms after the last change (a figure, not a check)",
           flush=True)
     await tools.evaluate("[...document.querySelectorAll('#constraints button')].forEach(b => b.click())")
+    await tools.settled()  # the panel's text settles before the next click finds its place
     await tools.click("#fit-center")
     await tools.settled()
+    check(not await tools.evaluate("document.getElementById('fit-center').checked"), "the center left to the fit")
 
 
 # The Align panel shows the fit as scnfit reports it: a constraints file of
@@ -886,6 +935,8 @@ async def check_align_figures(s):
     Path(work, "five.csv").write_text(text)
     await tools.evaluate("document.getElementById('north').value = ''; document.getElementById('east').value = '';"
                          "document.getElementById('north').dispatchEvent(new Event('input'))")
+    fit_center = await tools.evaluate("document.getElementById('fit-center').checked")
+    check(not fit_center, "the center is still left to the fit after the picture's step")
     await tools.settled()
     await tools.set_files("#constraints-file", [Path(work, "five.csv")])
     await tools.wait_for("document.querySelectorAll('#constraints li').length === 5")
@@ -896,7 +947,7 @@ async def check_align_figures(s):
     texts = await tools.evaluate("[...document.querySelectorAll('#constraints li')].map(li => li.textContent)")
     check(outliers == [False, False, False, True, False], f"the outlier marked: {outliers} {texts} {result}")
     fourth = await tools.evaluate("document.querySelectorAll('#constraints li')[3].textContent")
-    check("looks wrong; without it: angle 30.01286910766587 degrees" in fourth, f"the fourth says {fourth!r}")
+    check("looks wrong; without it: angle 30.01286910766587 degrees" in fourth, f"the fourth says {fourth!r}; {result}")
     # The Align panel with its outlier, for doc/.
     await tools.send("Emulation.setDeviceMetricsOverride", {"width": 1280, "height": 1500, "deviceScaleFactor": 1,
                                                             "mobile": False})
@@ -1087,7 +1138,7 @@ async def check_one_file_page(s):
 STEPS = [open_page, check_sample_downloads, check_listing, check_arrow_keys, check_zoom, take_screenshot, check_slider,
          check_dropped_pair, check_names_as_bytes, check_damaged_file, check_narrow_window, check_layout,
          check_dynamic_alone, check_align_runway, check_align_picture, check_align_figures, check_scene_zip, report_speed,
-         check_long_run, check_what_cannot_load,
+         check_long_run, check_map_text, check_what_cannot_load,
          check_one_file_page]
 
 
