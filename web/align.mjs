@@ -27,6 +27,7 @@ const state = {
   runwayUse: {},      // number -> false where left out of the fit
   points: [],         // [{ from: [E, N], label, want: [E, N] | null, use, sigma }]
   picking: null,      // "from" | "want" | "picture-scene"
+  cursor: null,       // the keyboard's place on the map: { point, at: map pixels }
   result: null,       // scnfit's JSON of the latest fit
   picture: { url: null, image: null, marks: [], placed: null },
 };
@@ -109,13 +110,21 @@ function say(text) {
 // A click on the map, where the panel is picking something.
 function onMapClick(event) {
   if (!state.picking || !state.geometry) return false;
+  pickAt(sheetPixels(event, state.geometry));
+  return true;
+}
+
+// What is picked at the map's pixel `at` (a click, or Enter on the point or
+// the cross the arrow keys moved).
+function pickAt(at, chosen = null) {
   const g = state.geometry;
-  const at = sheetPixels(event, g);
+  state.cursor = null;
+  drawCursor();
   if (state.picking === "from" || state.picking === "picture-scene") {
-    const p = nearestPoint(g, at);
+    const p = chosen || nearestPoint(g, at);
     if (!p) {
       say("No drawn point near there: click on one of the file's points.");
-      return true;
+      return;
     }
     const label = `${p.type}, record 0x${p.code}, at E ${positionText(p.before[0])}, N ${positionText(p.before[1])}`;
     if (state.picking === "picture-scene") {
@@ -123,7 +132,7 @@ function onMapClick(event) {
       // after the turn.
       pictureMarkPosition(p.after, `${p.type}, record 0x${p.code}, drawn at E ${positionText(p.after[0])}, ` +
                                    `N ${positionText(p.after[1])}`);
-      return true;
+      return;
     }
     state.points.push({ from: p.before, label, want: null });
     state.picking = "want";
@@ -132,7 +141,103 @@ function onMapClick(event) {
   } else if (state.picking === "want") {
     setWanted(toFs(g, at));
   }
+}
+
+// ---- The keyboard: arrow keys step through the drawn points, or move a
+// cross where a position is wanted; Enter picks -----------------------------------------------
+
+const kArrows = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+
+// The nearest drawn point from `from` (map pixels) in the arrow's direction
+// (within 45 degrees of it); the first drawn where there is none yet.
+function stepPoint(g, from, [dx, dy]) {
+  let best = null;
+  let bestDistance = Infinity;
+  for (const p of g.points) {
+    const [x, y] = toPixels(g, p.after);
+    const along = (x - from[0]) * dx + (y - from[1]) * dy;
+    const across = Math.abs((x - from[0]) * dy - (y - from[1]) * dx);
+    if (along <= 0 || across > along) continue;
+    const d = Math.hypot(x - from[0], y - from[1]);
+    if (d < bestDistance) {
+      best = p;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+function onMapKey(event) {
+  const g = state.geometry;
+  if (!state.picking || !g || !(event.key in kArrows || event.key === "Enter")) return false;
+  const pickingPoint = state.picking === "from" || state.picking === "picture-scene";
+  if (event.key === "Enter") {
+    if (!state.cursor) return true;
+    pickAt(state.cursor.at, state.cursor.point);
+    return true;
+  }
+  const [dx, dy] = kArrows[event.key];
+  if (pickingPoint) {
+    const p = state.cursor ? stepPoint(g, state.cursor.at, [dx, dy]) : g.points[0];
+    if (!p) return true;
+    state.cursor = { point: p, at: toPixels(g, p.after) };
+    say(`${p.type}, record 0x${p.code}, at E ${positionText(p.before[0])}, N ${positionText(p.before[1])}: ` +
+        "Enter picks it, the arrow keys go on.");
+  } else {
+    // The cross: a map pixel a press, ten with Shift.
+    const step = event.shiftKey ? 10 : 1;
+    const at = state.cursor ? state.cursor.at : [g.width / 2, g.height / 2];
+    state.cursor = { point: null, at: [at[0] + dx * step, at[1] + dy * step] };
+    const fs = toFs(g, state.cursor.at);
+    say(`The cross at E ${positionText(fs[0])}, N ${positionText(fs[1])}: Enter puts the point there.`);
+  }
+  drawCursor();
   return true;
+}
+
+// The keyboard's place on the map: a ring about the point, or a cross.
+function drawCursor() {
+  const sheet = $("map-sheet");
+  const g = state.geometry;
+  if (!sheet || !g) return;
+  let svg = sheet.querySelector("svg.map-cursor");
+  if (!svg) {
+    svg = document.createElementNS("http://www.w3.org/2000/svg", "svg");
+    svg.setAttribute("class", "map-cursor");
+    sheet.append(svg);
+  }
+  svg.setAttribute("viewBox", `0 0 ${g.width} ${g.height}`);
+  svg.replaceChildren();
+  if (!state.cursor) return;
+  const [x, y] = state.cursor.at;
+  const mark = document.createElementNS("http://www.w3.org/2000/svg", state.cursor.point ? "circle" : "path");
+  const shape = state.cursor.point ? { cx: x, cy: y, r: 9 } : { d: `M${x - 12},${y} h24 M${x},${y - 12} v24` };
+  Object.entries({ ...shape, fill: "none", stroke: "#d00", "stroke-width": 2 }).forEach(([k, v]) => mark.setAttribute(k, v));
+  svg.append(mark);
+}
+
+// The picture's cross: the arrow keys move it a pixel of the picture (ten
+// with Shift), Enter marks the picture's point there as a click would.
+function onPictureKey(event) {
+  const pic = state.picture;
+  const image = $("picture-preview");
+  if (!pic.url || !image.naturalWidth || !(event.key in kArrows || event.key === "Enter")) return;
+  event.preventDefault();
+  if (!pic.cross) pic.cross = [image.naturalWidth / 2, image.naturalHeight / 2];
+  if (event.key === "Enter") {
+    markPicture(pic.cross);
+    return;
+  }
+  const [dx, dy] = kArrows[event.key];
+  const step = event.shiftKey ? 10 : 1;
+  pic.cross = [Math.min(image.naturalWidth, Math.max(0, pic.cross[0] + dx * step)),
+               Math.min(image.naturalHeight, Math.max(0, pic.cross[1] + dy * step))];
+  const cross = $("picture-cross");
+  cross.hidden = false;
+  cross.style.left = `${image.offsetLeft + image.clientLeft + (pic.cross[0] * image.clientWidth) / image.naturalWidth}px`;
+  cross.style.top = `${image.offsetTop + image.clientTop + (pic.cross[1] * image.clientHeight) / image.naturalHeight}px`;
+  $("picture-note").textContent = `The cross at (${pixelText(pic.cross[0])}, ${pixelText(pic.cross[1])}) of the picture: ` +
+                                  "Enter marks it.";
 }
 
 function setWanted(position) {
@@ -379,12 +484,17 @@ function openPicture(file) {
 
 // A click on the preview: a point of the picture, in its own pixels.
 function onPreviewClick(event) {
-  const pic = state.picture;
   const image = $("picture-preview");
   // Inside its border: the picture's own pixels.
   const box = image.getBoundingClientRect();
   const at = [(event.clientX - box.left - image.clientLeft) * image.naturalWidth / image.clientWidth,
               (event.clientY - box.top - image.clientTop) * image.naturalHeight / image.clientHeight];
+  markPicture(at);
+}
+
+// A point of the picture marked, in its own pixels.
+function markPicture(at) {
+  const pic = state.picture;
   if (pic.marks.length >= 2 || (pic.marks.length && !pic.marks[pic.marks.length - 1].fs)) pic.marks = [];
   pic.marks.push({ pixel: at, fs: null });
   pic.placed = null;
@@ -440,7 +550,8 @@ function placePicture() {
 function wireControls() {
   $("add-point").addEventListener("click", () => {
     state.picking = "from";
-    say("Click a point of the file on the map.");
+    state.cursor = null;
+    say("Click a point of the file on the map, or step through them with the arrow keys on the map and press Enter.");
   });
   $("want-typed").addEventListener("click", () => {
     const e = Number.parseFloat($("want-e").value);
@@ -460,6 +571,7 @@ function wireControls() {
   $("save-constraints").addEventListener("click", () => saveConstraints());
   $("picture-file").addEventListener("change", (e) => e.target.files.length && openPicture(e.target.files[0]));
   $("picture-preview").addEventListener("click", onPreviewClick);
+  $("picture-frame").addEventListener("keydown", onPictureKey);
   $("picture-typed").addEventListener("click", () => {
     const e = Number.parseFloat($("picture-e").value);
     const n = Number.parseFloat($("picture-n").value);
@@ -489,6 +601,7 @@ export function wireAlign(given) {
   wireControls();
   return {
     onMapClick,
+    onMapKey,
     // New maps (a scene's files each have one, in one frame): their numbers,
     // and the lines and the picture follow them.
     onMap(maps) {

@@ -310,7 +310,7 @@ function openSample() {
 function wire() {
   wireMapView((e) => {
     if (align) align.onMapClick(e);
-  });
+  }, (e) => !!align && align.onMapKey(e));
   $("files").addEventListener("change", (e) => e.target.files.length && openFiles(e.target.files));
   // A folder: its scenery files, by name (not its sub-folders').
   $("folder").addEventListener("change", (e) => {

@@ -152,7 +152,12 @@ function pan(dx, dy) {
   applyView();
 }
 
-export function wireMapView(onClick) {
+/**
+ * Wires the map's box: `onClick(event)` hears a click that did not drag,
+ * `onKey(event)` each key first (true where it took the key: the Align
+ * panel picking with the keyboard).
+ */
+export function wireMapView(onClick, onKey = () => false) {
   const map = $("map");
   map.addEventListener("wheel", (e) => {
     e.preventDefault();
@@ -182,6 +187,10 @@ export function wireMapView(onClick) {
   map.addEventListener("pointerup", stop);
   map.addEventListener("pointercancel", stop);
   map.addEventListener("keydown", (e) => {
+    if (onKey(e)) {
+      e.preventDefault();
+      return;
+    }
     const keys = { "+": () => zoomAtCenter(1.25), "=": () => zoomAtCenter(1.25), "-": () => zoomAtCenter(0.8),
                    "0": () => zoomAtCenter(0), ArrowLeft: () => pan(40, 0), ArrowRight: () => pan(-40, 0),
                    ArrowUp: () => pan(0, 40), ArrowDown: () => pan(0, -40) };

@@ -733,7 +733,7 @@ async def check_align_runway(s):
     check(refused.startswith("No fit: --center=fit needs two points or more") and "ended with 9" in refused,
           f"a refused fit says {refused!r}")
     await tools.click("#fit-center")
-    await tools.evaluate("[...document.querySelectorAll('#constraints button')].forEach(b => b.click())")
+    await tools.evaluate("(() => { for (let b; (b = document.querySelector('#constraints button'));) b.click(); })()")
     await tools.settled()
     print(f"browser test: runway 13 wanted at 156.562 degrees gives {angle} degrees, as scnfit; with the center "
           f"left to a fit of no points: {refused}", flush=True)
@@ -914,7 +914,7 @@ async def check_align_picture(s):
           f"{angle} degrees about N {north:.5f}, E {east:.5f} (the known turn: 25 about N 15001, E 20999.5); "
           f"with four constraints scnfit answered {fit_ms:.0f} ms after the last change (a figure, not a check)",
           flush=True)
-    await tools.evaluate("[...document.querySelectorAll('#constraints button')].forEach(b => b.click())")
+    await tools.evaluate("(() => { for (let b; (b = document.querySelector('#constraints button'));) b.click(); })()")
     await tools.settled()  # the panel's text settles before the next click finds its place
     await tools.click("#fit-center")
     await tools.settled()
@@ -969,14 +969,14 @@ async def check_align_figures(s):
     check(lines[0].startswith("kind,number,from_e,from_n,want_e,want_n,want_heading,sigma,use,got_e") and
           len(lines) == 6 and lines[4].split(",")[8] == "0", f"the saved file: {saved!r}")
     # A refusal in full: every point wanted twice as far from the center.
-    await tools.evaluate("[...document.querySelectorAll('#constraints button')].forEach(b => b.click())")
+    await tools.evaluate("(() => { for (let b; (b = document.querySelector('#constraints button'));) b.click(); })()")
     wide = "kind,from_e,from_n,want_e,want_n\npoint,20996.75,15000.5,20993.5,15001\npoint,21001,15001.25,21002,15002.5\n"
     Path(work, "wide.csv").write_text(wide)
     await tools.set_files("#constraints-file", [Path(work, "wide.csv")])
     await tools.wait_for("document.getElementById('fit-result').textContent.startsWith('No fit')")
     refused = await tools.evaluate("document.getElementById('fit-result').textContent")
     check("farther apart than the stored ones" in refused and "Best angle:" in refused, f"the refusal: {refused!r}")
-    await tools.evaluate("[...document.querySelectorAll('#constraints button')].forEach(b => b.click())")
+    await tools.evaluate("(() => { for (let b; (b = document.querySelector('#constraints button'));) b.click(); })()")
     await tools.settled()
     await want_heading(tools, 13, "abc")
     said = await tools.evaluate("document.getElementById('fit-result').textContent")
@@ -988,6 +988,55 @@ async def check_align_figures(s):
     print(f"browser test: the Align panel shows the fit's figures ({result}), marks the misread point with the fit "
           f"without it, leaves it out by its tick (angle {angle}), saves scnfit's file and shows a refusal in "
           f"full ({refused})", flush=True)
+
+
+async def press(tools, key, times=1):
+    codes = {"ArrowLeft": 37, "ArrowUp": 38, "ArrowRight": 39, "ArrowDown": 40, "Enter": 13}
+    for _ in range(times):
+        for kind in ("keyDown", "keyUp"):
+            await tools.send("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": key,
+                                                        "windowsVirtualKeyCode": codes[key],
+                                                        **({"text": "\r"} if key == "Enter" and kind == "keyDown" else {})})
+
+
+# Picking with the keyboard: on the map, the arrow keys step through the
+# drawn points and Enter picks one; where it belongs, they move a cross and
+# Enter puts it there; on the picture, they move a cross and Enter marks it.
+async def check_keyboard_picking(s):
+    tools = s.tools
+    await tools.click("#add-point")
+    await tools.evaluate("document.getElementById('map').focus()")
+    await press(tools, "ArrowRight")
+    first = await tools.evaluate("document.getElementById('pick-note').textContent")
+    await press(tools, "ArrowRight", 3)
+    stepped = await tools.evaluate("document.getElementById('pick-note').textContent")
+    check(first != stepped and stepped.endswith("Enter picks it, the arrow keys go on."), f"stepping: {stepped!r}")
+    await press(tools, "Enter")
+    picked = await tools.evaluate("window.scnturnPage.align.points.length === 1 && "
+                                  "window.scnturnPage.align.picking === 'want'")
+    check(picked, "Enter picks no point: " + await tools.evaluate("document.getElementById('pick-note').textContent + "
+                                                                  "JSON.stringify(window.scnturnPage.align.points) + "
+                                                                  "window.scnturnPage.align.picking"))
+    await press(tools, "ArrowUp", 5)
+    await press(tools, "Enter")
+    await tools.settled()
+    want = await tools.evaluate("window.scnturnPage.align.points[0].want")
+    check(want is not None, "Enter puts no wanted position")
+    listed = await tools.evaluate("document.querySelectorAll('#constraints li').length")
+    check(listed == 1, f"{listed} constraints after picking with the keyboard")
+    await tools.evaluate("(() => { for (let b; (b = document.querySelector('#constraints button'));) b.click(); })()")
+    await tools.settled()
+    # The picture: a cross moved and marked.
+    await tools.evaluate("document.getElementById('picture-frame').focus()")
+    await press(tools, "ArrowLeft", 4)
+    await press(tools, "Enter")
+    marks = await tools.evaluate("window.scnturnPage.align.picture.marks.map(m => m.pixel)")
+    image = await tools.evaluate("[document.getElementById('picture-preview').naturalWidth, "
+                                 "document.getElementById('picture-preview').naturalHeight]")
+    check(len(marks) >= 1 and abs(marks[-1][0] - (image[0] / 2 - 4)) < 1e-9 and abs(marks[-1][1] - image[1] / 2) < 1e-9,
+          f"the picture's cross marks {marks}")
+    print(f"browser test: with the keyboard a drawn point picked ({stepped.split(':')[0]}), its place given by the "
+          "cross, and a point of the picture marked", flush=True)
 
 
 # A scene of three files, opened together: one zip of every output, each the
@@ -1137,7 +1186,7 @@ async def check_one_file_page(s):
 # The page's checks, in order: each step leaves the page as the next expects it.
 STEPS = [open_page, check_sample_downloads, check_listing, check_arrow_keys, check_zoom, take_screenshot, check_slider,
          check_dropped_pair, check_names_as_bytes, check_damaged_file, check_narrow_window, check_layout,
-         check_dynamic_alone, check_align_runway, check_align_picture, check_align_figures, check_scene_zip, report_speed,
+         check_dynamic_alone, check_align_runway, check_align_picture, check_align_figures, check_keyboard_picking, check_scene_zip, report_speed,
          check_long_run, check_map_text, check_what_cannot_load,
          check_one_file_page]
 
