@@ -13,8 +13,16 @@ a narrow window; times runScnturn on a file of 65,500 bytes against the
 native program; checks what the page says when the programs' code or its own
 scripts cannot load; opens index.html from disk, which hands over to
 scnturn.html, the page in one file, and turns its sample there as the native
-program does. Saves screenshots to <out folder>/web-page.png (1280 by 800),
-web-page-zoomed.png (the map zoomed in) and web-page-narrow.png. Chromium is found on PATH (chromium,
+program does. Also: nothing lies over the listing (elementFromPoint) at 1400 and
+1920 pixels, and at 400 the map comes early; the dynamic file of a pair turned
+alone about its static file's header; a picture placed by two picked pairs; the
+Align panel's figures, outlier, ticks, saved and opened constraints file and a
+refusal; picking with the keyboard; the scene's one map; the map's text at 11 px
+or more with no two labels over each other; a long run off the page's thread,
+the page answering meanwhile, and cancelled. Saves screenshots to <out
+folder>/web-page.png (1280 by 800), web-page-zoomed.png (the map zoomed in),
+web-page-narrow.png, web-page-400.png, web-align.png, web-align-outlier.png and
+web-scene.png. Chromium is found on PATH (chromium,
 chromium-browser, google-chrome) or in $CHROMIUM. Every wait is bounded.
 """
 import asyncio
