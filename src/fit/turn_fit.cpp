@@ -12,16 +12,6 @@ namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / kPi;
 
-// atan(x) for 0 <= x <= 1: halved twice (atan x = 2 atan(x / (1 + sqrt(1 + x^2)))),
-// to at most tan(pi/16), then its series to past the last bit.
-double small_arc_tangent(double x) {
-  for (int i = 0; i < 2; ++i) x = x / (1.0 + std::sqrt(1.0 + x * x));
-  const double x2 = x * x;
-  double sum = 0;
-  for (int k = 13; k >= 0; --k) sum = 1.0 / (2 * k + 1) - x2 * sum;
-  return 4.0 * x * sum;
-}
-
 double radians(double degrees) { return degrees / kDegreesPerRadian; }
 
 TurnFit too_few() {
@@ -121,11 +111,8 @@ TurnFit angle_from(Sums sums, size_t points, const std::vector<RunwayWanted>& ru
 }  // namespace
 
 double angle_of(double y, double x) {
-  if (x == 0 && y == 0) return 0;
-  double ax = std::fabs(x), ay = std::fabs(y);
-  double r = ay <= ax ? small_arc_tangent(ay / ax) : kPi / 2 - small_arc_tangent(ax / ay);
-  if (x < 0) r = kPi - r;
-  double degrees = r * kDegreesPerRadian;
+  // As atan2 of the magnitudes, the sign put on after: (y = -0, x < 0) is 180.
+  double degrees = arc_tangent2(std::fabs(y), x) * kDegreesPerRadian;
   return y < 0 && degrees != 180.0 ? -degrees : degrees;
 }
 

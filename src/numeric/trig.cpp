@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -270,6 +271,28 @@ double rounded_cos(double radians) {
   // Below 2^-27, 1 - x^2/2 is nearer 1 than 1 - 2^-53.
   if (radians > -0x1p-27 && radians < 0x1p-27) return 1.0;
   return evaluate(radians, true);
+}
+
+namespace {
+
+// atan(x) for 0 <= x <= 1: halved twice (atan x = 2 atan(x / (1 + sqrt(1 + x^2)))),
+// to at most tan(pi/16), then its series to past the last bit.
+double small_arc_tangent(double x) {
+  for (int i = 0; i < 2; ++i) x = x / (1.0 + std::sqrt(1.0 + x * x));
+  const double x2 = x * x;
+  double sum = 0;
+  for (int k = 13; k >= 0; --k) sum = 1.0 / (2 * k + 1) - x2 * sum;
+  return 4.0 * x * sum;
+}
+
+}  // namespace
+
+double arc_tangent2(double y, double x) {
+  if (x == 0 && y == 0) return 0;
+  double ax = std::fabs(x), ay = std::fabs(y);
+  double r = ay <= ax ? small_arc_tangent(ay / ax) : kPi / 2 - small_arc_tangent(ax / ay);
+  if (x < 0) r = kPi - r;
+  return y < 0 ? -r : r;
 }
 
 }  // namespace scnturn

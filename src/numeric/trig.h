@@ -12,4 +12,9 @@ double rounded_sin(double radians);  // sin(-0.0) is -0.0
 double rounded_cos(double radians);
 // NaN for an infinity or a NaN.
 
+// The angle of (x, y) in radians, from -pi to pi, as atan2 gives it: not
+// correctly rounded but within an ulp or two, from + - * / and the square
+// root alone, so that every platform gives the same bits. 0 for (0, 0).
+double arc_tangent2(double y, double x);
+
 }  // namespace scnturn
