@@ -37,12 +37,13 @@ struct Constraint {
   // A runway: its number and its heading stored, wanted and turned; degrees.
   int number = 0;
   double from_heading = 0, want_heading = 0, got_heading = 0;
-  int decimals = 3;  // of the turn it asks for
-  double error = 0;  // FS units, or degrees
-  int order = 0;     // where it stood among the constraints given
-  double sigma = 0;  // FS units, or degrees; 0 where not given
-  bool used = true;  // in the fit (false: only its residual reported)
-  LeftOut without;   // the fit without it, and whether it stands out
+  int decimals = 3;        // of the turn it asks for
+  double error = 0;        // FS units, or degrees
+  int order = 0;           // where it stood among the constraints given
+  double sigma = 0;        // FS units, or degrees; 0 where not given
+  bool used = true;        // in the fit (false: only its residual reported)
+  LeftOut without;         // the fit without it, and whether it stands out
+  bool of_runway = false;  // a point: a runway's stored position, wanted at the middle of its two ends
 };
 
 // Every stored position of the surveys in a grid of cells kSnapDistance

@@ -26,7 +26,8 @@ constexpr const char* kColumns[] = {"kind",   "number",       "from_e", "from_n"
 
 }  // namespace
 
-bool read_constraint_rows(const std::string& text, std::vector<ConstraintRow>& rows, std::string& error) {
+bool read_constraint_rows(const std::string& text, std::vector<ConstraintRow>& rows, std::string& error,
+                          std::string* origin) {
   std::map<std::string, size_t> column;                            // by name, from the header
   size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a byte-order mark
   int line_number = 0;
@@ -36,6 +37,7 @@ bool read_constraint_rows(const std::string& text, std::vector<ConstraintRow>& r
     at = end == std::string::npos ? text.size() : end + 1;
     ++line_number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (origin != nullptr && line.compare(0, 9, "# origin=") == 0) *origin = line.substr(9);
     if (line.find_first_not_of(" \t") == std::string::npos || line[line.find_first_not_of(" \t")] == '#')
       continue;
     std::vector<std::string> cells = cells_of(line);
@@ -51,8 +53,22 @@ bool read_constraint_rows(const std::string& text, std::vector<ConstraintRow>& r
       auto found = column.find(name);
       return found == column.end() || found->second >= cells.size() ? std::string() : cells[found->second];
     };
-    ConstraintRow row{cell("kind"),   cell("number"),       cell("from_e"), cell("from_n"), cell("want_e"),
-                      cell("want_n"), cell("want_heading"), cell("sigma"),  true,           line_number};
+    ConstraintRow row;
+    row.kind = cell("kind");
+    row.number = cell("number");
+    row.from_e = cell("from_e");
+    row.from_n = cell("from_n");
+    row.want_e = cell("want_e");
+    row.want_n = cell("want_n");
+    row.want_heading = cell("want_heading");
+    row.sigma = cell("sigma");
+    row.want_lat = cell("want_lat");
+    row.want_lon = cell("want_lon");
+    row.want_lat1 = cell("want_lat1");
+    row.want_lon1 = cell("want_lon1");
+    row.want_lat2 = cell("want_lat2");
+    row.want_lon2 = cell("want_lon2");
+    row.line = line_number;
     std::string use = cell("use");
     if (use != "" && use != "0" && use != "1") {
       error = "line " + std::to_string(line_number) + ": use is 1 or 0, not \"" + use + "\"";
@@ -74,7 +90,12 @@ bool read_constraint_rows(const std::string& text, std::vector<ConstraintRow>& r
 
 std::string option_value(const ConstraintRow& row) {
   std::string sigma = row.sigma.empty() ? "" : ":" + row.sigma;
+  if (row.kind == "runway" && !row.want_lat1.empty())
+    return row.number + ":@" + row.want_lat1 + "," + row.want_lon1 + "," + row.want_lat2 + "," +
+           row.want_lon2 + sigma;
   if (row.kind == "runway") return row.number + ":" + row.want_heading + sigma;
+  if (!row.want_lat.empty())
+    return row.from_e + "," + row.from_n + ":@" + row.want_lat + "," + row.want_lon + sigma;
   return row.from_e + "," + row.from_n + ":" + row.want_e + "," + row.want_n + sigma;
 }
 
@@ -93,21 +114,39 @@ ConstraintRow row_of_option(bool runway, const std::string& value) {
     a = text.substr(0, comma);
     b = comma == std::string::npos ? "" : text.substr(comma + 1);
   };
+  auto ends = [&](const std::string& text) {  // "LAT1,LON1,LAT2,LON2"
+    std::string first, rest, second;
+    pair(text, row.want_lat1, rest);
+    pair(rest, row.want_lon1, second);
+    pair(second, row.want_lat2, row.want_lon2);
+  };
   if (runway) {
     row.number = parts[0];
-    if (parts.size() > 1) row.want_heading = parts[1];
+    if (parts.size() > 1 && parts[1].compare(0, 1, "@") == 0) {
+      ends(parts[1].substr(1));
+    } else if (parts.size() > 1) {
+      row.want_heading = parts[1];
+    }
   } else {
     pair(parts[0], row.from_e, row.from_n);
-    if (parts.size() > 1) pair(parts[1], row.want_e, row.want_n);
+    if (parts.size() > 1 && parts[1].compare(0, 1, "@") == 0) {
+      pair(parts[1].substr(1), row.want_lat, row.want_lon);
+    } else if (parts.size() > 1) {
+      pair(parts[1], row.want_e, row.want_n);
+    }
   }
   if (parts.size() > 2) row.sigma = parts[2];
   return row;
 }
 
-std::string constraints_csv(const std::vector<ConstraintRow>& rows, const std::vector<RowResult>& results) {
-  std::string csv;
-  for (const char* name : kColumns) csv += std::string(csv.empty() ? "" : ",") + name;
-  csv += ",got_e,got_n,got_heading,error,outlier\n";
+std::string constraints_csv(const std::vector<ConstraintRow>& rows, const std::vector<RowResult>& results,
+                            const std::string& origin) {
+  bool in_degrees = false;
+  for (const ConstraintRow& r : rows) in_degrees |= !r.want_lat.empty() || !r.want_lat1.empty();
+  std::string csv = origin.empty() ? "" : "# origin=" + origin + "\n";
+  for (const char* name : kColumns) csv.append(csv.empty() || csv.back() == '\n' ? "" : ",").append(name);
+  csv += ",got_e,got_n,got_heading,error,outlier";
+  csv += in_degrees ? ",want_lat,want_lon,want_lat1,want_lon1,want_lat2,want_lon2\n" : "\n";
   for (size_t i = 0; i < rows.size(); ++i) {
     const ConstraintRow& r = rows[i];
     csv += r.kind + "," + r.number + "," + r.from_e + "," + r.from_n + "," + r.want_e + "," + r.want_n + "," +
@@ -120,7 +159,13 @@ std::string constraints_csv(const std::vector<ConstraintRow>& rows, const std::v
       std::snprintf(text, sizeof text, ",%.6f,%.6f,,%.6f,%d", got.got_e, got.got_n, got.error,
                     got.outlier ? 1 : 0);
     }
-    csv += std::string(text) + "\n";
+    csv += text;
+    if (in_degrees) {
+      for (const std::string* cell :
+           {&r.want_lat, &r.want_lon, &r.want_lat1, &r.want_lon1, &r.want_lat2, &r.want_lon2})
+        csv.append(",").append(*cell);
+    }
+    csv += "\n";
   }
   return csv;
 }

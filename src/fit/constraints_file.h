@@ -18,13 +18,17 @@ namespace scnturn {
 struct ConstraintRow {
   std::string kind;                                                         // "point" or "runway"
   std::string number, from_e, from_n, want_e, want_n, want_heading, sigma;  // as typed
+  // Wanted in degrees: a point's place, a runway's two ends (its number's threshold first).
+  std::string want_lat, want_lon, want_lat1, want_lon1, want_lat2, want_lon2;
   bool use = true;
   int line = 0;  // in its file
 };
 
 // The rows of a constraints file's text; false, with `error` saying where and
 // why ("line 3: ..."), for text that is no such file.
-bool read_constraint_rows(const std::string& text, std::vector<ConstraintRow>& rows, std::string& error);
+// A comment line "# origin=LAT,LON:N,E" gives `origin` its value.
+bool read_constraint_rows(const std::string& text, std::vector<ConstraintRow>& rows, std::string& error,
+                          std::string* origin = nullptr);
 
 // The value of the --point or --runway option that says what the row says
 // ("20996.75,15000.5:20997.44,15002.06:0.25", "13:156.562").
@@ -40,7 +44,9 @@ struct RowResult {
   bool outlier = false;
 };
 
-// The saved file: the header, then each row with its result.
-std::string constraints_csv(const std::vector<ConstraintRow>& rows, const std::vector<RowResult>& results);
+// The saved file: the origin's line where there is one, the header, then
+// each row with its result (the columns in degrees where a row has them).
+std::string constraints_csv(const std::vector<ConstraintRow>& rows, const std::vector<RowResult>& results,
+                            const std::string& origin = "");
 
 }  // namespace scnturn

@@ -96,14 +96,17 @@ std::string constraint_text(const FitReport& r, const Constraint& c, const Names
            number(c.error, Quantity::kHeading, kText) + " degrees" +
            (c.used ? "" : " (left out of the fit)") + "\n";
   }
-  auto at = [](FitPosition p) {
-    return "E " + number(p.east, Quantity::kPosition, kText) + ", N " +
-           number(p.north, Quantity::kPosition, kText);
+  auto at = [&r](FitPosition p) {
+    std::string text = "E " + number(p.east, Quantity::kPosition, kText) + ", N " +
+                       number(p.north, Quantity::kPosition, kText);
+    return r.have_origin ? text + " (" + geo_text(fs_to_geo(r.origin, p)) + ")" : text;
   };
   std::string where = c.snapped
                           ? c.snapped_to + names.text(r.files[c.at.file].input)
                           : "nothing stored within " + shortest_text(kSnapDistance) + " FS units: as given";
-  std::string head = "Point " + at(c.from) + " (" + where + "): wanted " + at(c.want);
+  std::string from = "E " + number(c.from.east, Quantity::kPosition, kText) + ", N " +
+                     number(c.from.north, Quantity::kPosition, kText);
+  std::string head = "Point " + from + " (" + where + "): wanted " + at(c.want);
   if (!r.have_residuals) return head + ": no turn to land it\n";
   return head + ", now " + at(c.got) + ": off by " + number(c.error, Quantity::kDistance, kText) +
          " FS units (" + number(c.error * kMetresPerFs, Quantity::kMetres, kText) + " m)" +
@@ -165,8 +168,17 @@ std::string constraint_json(const FitReport& r, const Constraint& c) {
            ", \"got\": " + or_null(number(c.got_heading, Quantity::kHeading, kJson)) +
            ", \"error\": " + or_null(number(c.error, Quantity::kHeading, kJson)) + without_json(c) + "}";
   }
+  auto geo_json = [&r](FitPosition p) {
+    GeoPosition g = fs_to_geo(r.origin, p);
+    char text[80];
+    std::snprintf(text, sizeof text, "[%.9f, %.9f]", g.lat, g.lon);
+    return std::string(text);
+  };
+  std::string geo = r.have_origin ? ", \"want_geo\": " + geo_json(c.want) +
+                                        ", \"got_geo\": " + (known ? geo_json(c.got) : std::string("null"))
+                                  : "";
   return "{\"kind\": \"point\", \"from\": " + position_json(c.from) + ", \"want\": " + position_json(c.want) +
-         ", \"got\": " + or_null(position_json(c.got)) +
+         ", \"got\": " + or_null(position_json(c.got)) + geo +
          ", \"error\": " + or_null(number(c.error, Quantity::kDistance, kJson)) +
          ", \"error_m\": " + or_null(number(c.error * kMetresPerFs, Quantity::kMetres, kJson)) +
          ", \"snapped\": " +

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fit/constraints.h"
+#include "fit/geodesy.h"
 #include "fit/shell_words.h"
 
 namespace scnturn {
@@ -50,6 +51,8 @@ struct FitReport {
   enum class Center { kHeader, kGiven, kFit, kEach } center = Center::kGiven;
   std::string center_file;  // the file whose header gives the center
   bool apply = false;
+  bool have_origin = false;  // --origin: each point's positions in degrees too
+  GeoOrigin origin;
   std::vector<Constraint> constraints;
   std::vector<StoredRunway> runways;
   std::vector<ReportedFile> files;

@@ -147,7 +147,7 @@ struct DegreeParts {
 };
 
 bool is_separator(const std::string& t, size_t i, size_t& length) {
-  static const char* const kMarks[] = {"\xC2\xB0", "\xE2\x80\xB2", "\xE2\x80\xB3", "d", "'", "\"", " ", ":"};
+  static const char* const kMarks[] = {"\xC2\xB0", "\xE2\x80\xB2", "\xE2\x80\xB3", "d", "'", "\"", " "};
   for (const char* mark : kMarks) {
     size_t n = std::strlen(mark);
     if (t.compare(i, n, mark) == 0) {

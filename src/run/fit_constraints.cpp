@@ -32,9 +32,14 @@ int add_constraint_files(RunContext& ctx, FitOptions& o) {
       return kExitRefused;
     }
     std::vector<ConstraintRow> rows;
-    std::string error;
+    std::string error, origin;
     if (!read_constraint_rows(std::string(bytes.begin(), bytes.begin() + static_cast<long>(read.length)),
-                              rows, error)) {
+                              rows, error, &origin)) {
+      explain(ctx, "--constraints=%s: %s", path.c_str(), error.c_str());
+      return kExitRefused;
+    }
+    // The file's origin, where the command line gives none.
+    if (!origin.empty() && !o.geo.origin_given && !parse_origin(origin, o.geo, error)) {
       explain(ctx, "--constraints=%s: %s", path.c_str(), error.c_str());
       return kExitRefused;
     }
@@ -63,7 +68,7 @@ int add_constraint_files(RunContext& ctx, FitOptions& o) {
 }
 
 int save_constraints(RunContext& ctx, const std::string& path, const std::vector<Constraint>& constraints,
-                     bool known, const std::vector<InputFile>& files) {
+                     bool known, const std::vector<InputFile>& files, const std::string& origin) {
   if (int code = refuse_output_path(ctx, files, path, "save-constraints", "the constraints file"))
     return code;
   std::vector<Constraint> given = constraints;
@@ -72,12 +77,13 @@ int save_constraints(RunContext& ctx, const std::string& path, const std::vector
   std::vector<ConstraintRow> rows;
   std::vector<RowResult> results;
   for (const Constraint& c : given) {
+    if (c.of_runway) continue;  // its runway's row holds it
     ConstraintRow row = row_of_option(c.runway, c.text);
     row.use = c.used;
     rows.push_back(row);
     results.push_back({known, c.got.east, c.got.north, c.got_heading, c.error, c.without.outlier});
   }
-  std::string csv = constraints_csv(rows, results);
+  std::string csv = constraints_csv(rows, results, origin);
   WholeWrite written =
       write_through_temporary(path.c_str(), reinterpret_cast<const uint8_t*>(csv.data()), csv.size());
   if (written.error == 0) return kExitDone;

@@ -21,6 +21,6 @@ int add_constraint_files(RunContext& ctx, FitOptions& options);
 // Writes every constraint of the run to `path` with where the turn left it
 // (`known`: the run found that); 0, or the exit code of a file not written.
 int save_constraints(RunContext& ctx, const std::string& path, const std::vector<Constraint>& constraints,
-                     bool known, const std::vector<InputFile>& files);
+                     bool known, const std::vector<InputFile>& files, const std::string& origin);
 
 }  // namespace scnturn

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -53,9 +54,44 @@ bool read_sigma(const std::string& text, double& sigma) {
 
 }  // namespace
 
+// A runway by its two ends, "13:@LAT1,LON1,LAT2,LON2[:SIGMA]".
+bool parse_runway_ends(const std::string& v, size_t colon, FitOptions::Runway& w, std::string& error) {
+  size_t second = v.find(':', colon + 1);
+  std::string ends = v.substr(colon + 2, second == std::string::npos ? second : second - colon - 2);
+  double number = 0;
+  size_t c1 = ends.find(','), c2 = c1 == std::string::npos ? c1 : ends.find(',', c1 + 1);
+  size_t c3 = c2 == std::string::npos ? c2 : ends.find(',', c2 + 1);
+  if (!read_number(v.substr(0, colon), number) || number != static_cast<int>(number) || number < 0 ||
+      number > 36 || c3 == std::string::npos) {
+    error = "--runway=" + v + ": give the runway's number and its two ends, the threshold of that number " +
+            "first, as in --runway=13:@47.4638,-122.3079,47.4312,-122.3080";
+    return false;
+  }
+  std::string why;
+  if (!parse_geo(ends.substr(0, c2), w.ends[0], why) || !parse_geo(ends.substr(c2 + 1), w.ends[1], why)) {
+    error = "--runway=" + v + ": " + why;
+    return false;
+  }
+  w.number = static_cast<int>(number);
+  w.text = v;
+  w.by_ends = true;
+  w.decimals = 6;
+  if (second != std::string::npos && !read_sigma(v.substr(second + 1), w.sigma)) {
+    error = "--runway=" + v + ": the sigma after the ends is a number of degrees above 0";
+    return false;
+  }
+  return true;
+}
+
 bool parse_runway(const std::string& v, FitOptions::Runway& w, std::string& error) {
   size_t colon = v.find(':'), second = colon == std::string::npos ? colon : v.find(':', colon + 1);
+  w = FitOptions::Runway{};
+  if (colon != std::string::npos && v.compare(colon + 1, 1, "@") == 0)
+    return parse_runway_ends(v, colon, w, error);
   std::string heading_text = v.substr(colon + 1, second == std::string::npos ? second : second - colon - 1);
+  // A heading as painted and published: magnetic.
+  bool magnetic = !heading_text.empty() && (heading_text.back() == 'M' || heading_text.back() == 'm');
+  if (magnetic) heading_text.pop_back();
   double number = 0, heading = 0;
   if (colon == std::string::npos || !read_number(v.substr(0, colon), number) ||
       !read_number(heading_text, heading) || number != static_cast<int>(number) || number < 0 ||
@@ -71,7 +107,12 @@ bool parse_runway(const std::string& v, FitOptions::Runway& w, std::string& erro
     error = "--runway=" + v + ": the heading lies from -360 to 720 degrees";
     return false;
   }
-  w = {static_cast<int>(number), heading, decimals_of(heading_text), v, 0, 0};
+  w = FitOptions::Runway{};
+  w.number = static_cast<int>(number);
+  w.heading = heading;
+  w.decimals = decimals_of(heading_text);
+  w.text = v;
+  w.magnetic = magnetic;
   if (second != std::string::npos && !read_sigma(v.substr(second + 1), w.sigma)) {
     error = "--runway=" + v + ": the sigma after the heading is a number of degrees above 0";
     return false;
@@ -83,9 +124,21 @@ bool parse_point(const std::string& v, FitOptions::Point& p, std::string& error)
   size_t colon = v.find(':'), second = colon == std::string::npos ? colon : v.find(':', colon + 1);
   p = FitOptions::Point{};
   p.text = v;
-  if (colon == std::string::npos || !read_pair(v.substr(0, colon), p.from.east, p.from.north) ||
-      !read_pair(v.substr(colon + 1, second == std::string::npos ? second : second - colon - 1), p.want.east,
-                 p.want.north)) {
+  std::string want = colon == std::string::npos
+                         ? ""
+                         : v.substr(colon + 1, second == std::string::npos ? second : second - colon - 1);
+  if (colon != std::string::npos && want.compare(0, 1, "@") == 0) {
+    // Wanted in degrees, carried to FS units by --origin.
+    std::string why;
+    if (!read_pair(v.substr(0, colon), p.from.east, p.from.north) ||
+        !parse_geo(want.substr(1), p.want_geo, why)) {
+      error = "--point=" + v + ": " +
+              (why.empty() ? "give East,North where it is, FS units, and @LAT,LON where it should be" : why);
+      return false;
+    }
+    p.want_in_degrees = true;
+  } else if (colon == std::string::npos || !read_pair(v.substr(0, colon), p.from.east, p.from.north) ||
+             !read_pair(want, p.want.east, p.want.north)) {
     error = "--point=" + v + ": give East,North where it is and East,North where it should be, " +
             "FS units, as in --point=21001.5,15002:21002,15001.25 (and its sigma, as in ...:0.5)";
     return false;
@@ -93,6 +146,59 @@ bool parse_point(const std::string& v, FitOptions::Point& p, std::string& error)
   if (second != std::string::npos && !read_sigma(v.substr(second + 1), p.sigma)) {
     error = "--point=" + v + ": the sigma after the wanted position is a number of FS units above 0";
     return false;
+  }
+  return true;
+}
+
+bool parse_origin(const std::string& v, FitOptions::Geo& geo, std::string& error) {
+  size_t colon = v.find(':');
+  std::string why;
+  if (colon == std::string::npos || !parse_geo(v.substr(0, colon), geo.origin.geo, why) ||
+      !read_pair(v.substr(colon + 1), geo.origin.at.north, geo.origin.at.east)) {
+    error =
+        "--origin=" + v + ": " +
+        (why.empty() ? "give LAT,LON:N,E, the place at LAT,LON lying at North N, East E in FS units" : why);
+    return false;
+  }
+  geo.origin_given = true;
+  geo.origin_text = v;
+  return true;
+}
+
+bool resolve_geo(FitOptions& o, std::string& error) {
+  const std::string need_origin =
+      ": a position in degrees needs --origin=LAT,LON:N,E, the place of the scene whose FS units are known";
+  for (FitOptions::Point& p : o.wanted.points) {
+    if (!p.want_in_degrees) continue;
+    if (!o.geo.origin_given) {
+      error = "--point=" + p.text + need_origin;
+      return false;
+    }
+    p.want = geo_to_fs(o.geo.origin, p.want_geo);
+  }
+  for (FitOptions::Runway& w : o.wanted.runways) {
+    if (w.magnetic) {
+      if (!o.geo.variation_given) {
+        error = "--runway=" + w.text + ": a magnetic heading needs --variation=DEG, East positive, " +
+                "as a chart prints 6.6\xC2\xB0"
+                "E: true = magnetic + variation";
+        return false;
+      }
+      w.heading += o.geo.variation;
+      w.magnetic = false;
+    }
+    if (!w.by_ends || w.has_middle) continue;
+    if (!o.geo.origin_given) {
+      error = "--runway=" + w.text + need_origin;
+      return false;
+    }
+    // The true bearing from the threshold to the far end, at their middle,
+    // and the middle itself.
+    Geodesic g = geodesic_inverse(w.ends[0], w.ends[1]);
+    GeoReached middle = geodesic_direct(w.ends[0], g.azimuth1, g.metres / 2);
+    w.heading = middle.azimuth < 0 ? middle.azimuth + 360 : middle.azimuth;
+    w.middle = geo_to_fs(o.geo.origin, middle.at);
+    w.has_middle = true;
   }
   return true;
 }
@@ -156,6 +262,21 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
         error = "--center=" + v + ": give North,East in FS units, header, each or fit";
         return false;
       }
+    } else if (value_of(a, "--origin", v)) {
+      if (!parse_origin(v, o.geo, error)) return false;
+    } else if (value_of(a, "--variation", v)) {
+      double variation = 0;
+      bool east = !v.empty() && (v.back() == 'E' || v.back() == 'e');
+      bool west = !v.empty() && (v.back() == 'W' || v.back() == 'w');
+      std::string number = east || west ? v.substr(0, v.size() - 1) : v;
+      if (!read_number(number, variation) || !(std::fabs(variation) <= 180)) {
+        error = "--variation=" + v + ": give the magnetic variation in degrees, East positive, as in " +
+                "--variation=6.6 or --variation=6.6E";
+        return false;
+      }
+      o.geo.variation_given = true;
+      o.geo.variation = west ? -variation : variation;
+      o.geo.variation_text = v;
     } else if (value_of(a, "--angle", v)) {
       double degrees = 0;
       if (!read_number(v, degrees)) {
@@ -267,6 +388,14 @@ void print_fit_help(RunContext& ctx) {
        "                           it snaps to the nearest stored position within %g FS units\n"
        "                           (...:SIGMA: read to within SIGMA FS units, weighed 1/SIGMA^2)\n"
        "  --angle=DEGREES          no fit: turn by this angle, read as scnturn reads it\n"
+       "In degrees, as charts give them (47.4502, 47.4502N, 47\xC2\xB0"
+       "27'00.72\"N, N047.27.00.720):\n"
+       "  --origin=LAT,LON:N,E     the place at LAT,LON lies at North N, East E, FS units\n"
+       "  --point=E,N:@LAT,LON     wanted at LAT,LON (with --origin)\n"
+       "  --runway=NUMBER:@LAT1,LON1,LAT2,LON2\n"
+       "                           its threshold, then its far end: the bearing at their middle, and\n"
+       "                           the runway's stored position wanted there (with --origin)\n"
+       "  --runway=NUMBER:HEADINGM a magnetic heading, with --variation=DEG (East positive)\n"
        "  --constraints=FILE       more of them, from a CSV file (kind,number,from_e,from_n,want_e,\n"
        "                           want_n,want_heading,sigma,use), after those of the options\n"
        "  --save-constraints=FILE  every constraint of the run, with where the turn left it\n"

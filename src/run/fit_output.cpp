@@ -125,6 +125,8 @@ FitReport report_of(FitState& s, int status) {
   r.center = s.center;
   r.center_file = s.center_file;
   r.apply = s.o.output.apply;
+  r.have_origin = s.o.geo.origin_given;
+  r.origin = s.o.geo.origin;
   r.constraints = std::move(s.constraints);
   // In the order given, whatever the order the fit takes them in.
   std::stable_sort(r.constraints.begin(), r.constraints.end(),

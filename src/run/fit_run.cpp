@@ -186,6 +186,29 @@ void say_unsnapped(RunContext& ctx, const FitOptions::Point& p, const std::vecto
           offer.c_str());
 }
 
+// A runway given by its two ends: each of its stored runways' positions
+// wanted at their middle, a point of its own, reported as the runway's.
+void add_runway_middles(FitState& s, const FitOptions::Runway& w, const std::vector<Constraint>& found) {
+  for (const Constraint& r : found) {
+    const PointEvent& e = s.surveys[r.at.file][r.at.event];
+    Constraint c;
+    c.text = w.text;
+    c.from = {e.east_before / kInternalPerFs, e.north_before / kInternalPerFs};
+    c.want = w.middle;
+    c.snapped = true;
+    c.at = r.at;
+    char said[120];
+    std::snprintf(said, sizeof said,
+                  "runway %02d's position, the middle of its ends, record 0x%02X at 0x%04X of ", w.number,
+                  unsigned{e.code}, unsigned{e.object_start});
+    c.snapped_to = said;
+    c.order = w.order;
+    c.used = w.use;
+    c.of_runway = true;
+    s.constraints.push_back(c);
+  }
+}
+
 // The constraints, each point snapped, each runway found.
 int gather_constraints(RunContext& ctx, FitState& s) {
   StoredIndex index;
@@ -209,6 +232,7 @@ int gather_constraints(RunContext& ctx, FitState& s) {
       c.used = w.use;
     }
     s.constraints.insert(s.constraints.end(), found.begin(), found.end());
+    if (w.has_middle) add_runway_middles(s, w, found);
   }
   return kContinue;
 }
@@ -249,8 +273,8 @@ int fit_angle(RunContext& ctx, FitState& s) {
     if (!free_center && c.from.east == center.east && c.from.north == center.north)
       explain(
           ctx,
-          "--point=%s: it lies on the center of rotation, which no turn moves: it tells nothing of the angle",
-          c.text.c_str());
+          "--%s=%s: it lies on the center of rotation, which no turn moves: it tells nothing of the angle",
+          c.of_runway ? "runway" : "point", c.text.c_str());
   }
   TurnFit fit =
       free_center ? fit_turn_and_center(points, runways) : fit_turn_about(center_fs(s.turn), points, runways);
@@ -477,6 +501,11 @@ int run_fit(RunContext& ctx, const FitOptions& given) {
   // The options with the constraints files' rows after their own.
   auto o = std::make_unique<FitOptions>(given);
   if (int code = add_constraint_files(ctx, *o); code != kContinue) return code;
+  std::string unresolved;
+  if (!resolve_geo(*o, unresolved)) {
+    explain(ctx, "%s", unresolved.c_str());
+    return kExitRefused;
+  }
   auto s = std::make_unique<FitState>(ctx, *o);
   // What the run says on standard error is kept for the report as well.
   struct Keep {
@@ -526,8 +555,8 @@ int run_fit(RunContext& ctx, const FitOptions& given) {
   }
   int worst = code == kContinue ? kExitDone : code;
   if (!o->wanted.save.empty())
-    worst =
-        std::max(worst, save_constraints(ctx, o->wanted.save, s->constraints, s->have_residuals, s->files));
+    worst = std::max(worst, save_constraints(ctx, o->wanted.save, s->constraints, s->have_residuals, s->files,
+                                             o->geo.origin_given ? o->geo.origin_text : ""));
   if (code != kContinue && !s->warnings.empty()) s->refusal = s->warnings.back();
   for (const InputFile& f : s->files) worst = std::max(worst, f.status);
   if (code == kContinue) worst = std::max(worst, write_map(ctx, *s));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fit/geodesy.h"
 #include "fit/turn_fit.h"
 
 namespace scnturn {
@@ -49,12 +50,17 @@ struct FitOptions {
   // What the scene should become.
   struct Runway {
     int number = 0;
-    double heading = 0;  // wanted, degrees
-    int decimals = 0;    // of the heading as given
-    std::string text;    // the option's value
-    int order = 0;       // where it stands among the constraints given
-    double sigma = 0;    // degrees, 0 where not given
-    bool use = true;     // false: reported, left out of the fit (a file's row)
+    double heading = 0;       // wanted, degrees
+    int decimals = 0;         // of the heading as given
+    std::string text;         // the option's value
+    int order = 0;            // where it stands among the constraints given
+    double sigma = 0;         // degrees, 0 where not given
+    bool use = true;          // false: reported, left out of the fit (a file's row)
+    bool magnetic = false;    // "150M": the heading is magnetic, --variation makes it true
+    bool by_ends = false;     // "@LAT1,LON1,LAT2,LON2": the heading and middle of its two ends
+    GeoPosition ends[2];      // the threshold of the runway's number, then the far end
+    bool has_middle = false;  // where its stored position should land, FS units:
+    FitPosition middle;       // the middle of its ends
   };
   struct Point {
     FitPosition from, want;  // FS units
@@ -62,6 +68,8 @@ struct FitOptions {
     int order = 0;
     double sigma = 0;  // FS units, 0 where not given
     bool use = true;
+    bool want_in_degrees = false;  // "@LAT,LON": `want` follows from it and --origin
+    GeoPosition want_geo;
   };
   struct Wanted {
     std::vector<Runway> runways;
@@ -71,6 +79,15 @@ struct FitOptions {
     std::vector<std::string> files;  // --constraints: more, read after those of the options
     std::string save;                // --save-constraints: every constraint with its result
   } wanted;
+  // Positions and headings as charts give them.
+  struct Geo {
+    bool origin_given = false;  // --origin=LAT,LON:N,E
+    GeoOrigin origin;
+    std::string origin_text;
+    bool variation_given = false;  // --variation=DEG, East positive
+    double variation = 0;
+    std::string variation_text;
+  } geo;
   // The center of rotation.
   enum class CenterKind { kHeader, kGiven, kFit, kEach };
   struct Center {
@@ -110,6 +127,14 @@ struct FitOptions {
 // read into its constraint; false, with `error` saying why.
 bool parse_runway(const std::string& value, FitOptions::Runway& runway, std::string& error);
 bool parse_point(const std::string& value, FitOptions::Point& point, std::string& error);
+
+// The constraints given in degrees or as magnetic headings carried to FS
+// units and true headings, by --origin and --variation; false, with `error`
+// saying what is missing, where one is not given.
+bool resolve_geo(FitOptions& options, std::string& error);
+
+// --origin's value "LAT,LON:N,E" (also a constraints file's "# origin=" line).
+bool parse_origin(const std::string& value, FitOptions::Geo& geo, std::string& error);
 
 // Reads the options and the paths; false, with `error` saying why, for an
 // option that is not one or a value that does not read.

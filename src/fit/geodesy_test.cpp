@@ -1,0 +1,79 @@
+#include "fit/geodesy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace scnturn {
+namespace {
+
+// Degrees as charts write them, and what is refused.
+TEST(Degrees, AsChartsWriteThem) {
+  const struct {
+    const char* text;
+    bool latitude;
+    double degrees;
+  } good[] = {
+      {"47.4502", true, 47.4502},
+      {"47.4502N", true, 47.4502},
+      {"-47.4502", true, -47.4502},
+      {"47.4502S", true, -47.4502},
+      {"122.3088W", false, -122.3088},
+      {"47\xC2\xB0"
+       "27'00.72\"N",
+       true, 47 + 27 / 60.0 + 0.72 / 3600},
+      {"47d27'00.72\"N", true, 47 + 27 / 60.0 + 0.72 / 3600},
+      {"47 27 00.72 N", true, 47 + 27 / 60.0 + 0.72 / 3600},
+      {"122\xC2\xB0"
+       "18'31.68\"W",
+       false, -(122 + 18 / 60.0 + 31.68 / 3600)},
+      {"N047.27.00.720", true, 47 + 27 / 60.0 + 0.72 / 3600},
+      {"W122.18.31.680", false, -(122 + 18 / 60.0 + 31.68 / 3600)},
+      {"90", true, 90},
+      {"-180", false, -180},
+  };
+  for (const auto& g : good) {
+    double d = 0;
+    std::string error;
+    ASSERT_TRUE(parse_degrees(g.text, g.latitude, d, error)) << g.text << ": " << error;
+    EXPECT_NEAR(d, g.degrees, 1e-12) << g.text;
+  }
+  const struct {
+    const char* text;
+    bool latitude;
+    const char* said;
+  } bad[] = {
+      {"90.5", true, "\"90.5\": a latitude lies from -90 to 90 degrees"},
+      {"180.01E", false, "\"180.01E\": a longitude lies from -180 to 180 degrees"},
+      {"47.45E", true, "\"47.45E\": a latitude is N or S"},
+      {"47x", true, "\"47x\" is no latitude"},
+      {"47 61 00N", true, "\"47 61 00N\" is no latitude"},
+      {"", false, "\"\" is no longitude"},
+  };
+  for (const auto& b : bad) {
+    double d = 0;
+    std::string error;
+    EXPECT_FALSE(parse_degrees(b.text, b.latitude, d, error)) << b.text;
+    EXPECT_EQ(error.substr(0, std::string(b.said).size()), b.said) << b.text;
+  }
+}
+
+// A place a kilometre out, carried to FS units and back; and the geodesic
+// between two ends of a runway meets its middle at their bearing.
+TEST(Geodesy, ThereAndBack) {
+  GeoOrigin origin{{47.45, -122.3}, {21000, 15000}};
+  GeoReached east = geodesic_direct(origin.geo, 90, 1000);
+  FitPosition at = geo_to_fs(origin, east.at);
+  EXPECT_NEAR(at.east, 21000 + 1000 / 256.0, 1e-9);
+  EXPECT_NEAR(at.north, 15000, 1e-9);
+  GeoPosition back = fs_to_geo(origin, at);
+  EXPECT_NEAR(back.lat, east.at.lat, 1e-11);
+  EXPECT_NEAR(back.lon, east.at.lon, 1e-11);
+  Geodesic g = geodesic_inverse(origin.geo, east.at);
+  EXPECT_NEAR(g.metres, 1000, 1e-6);
+  EXPECT_NEAR(g.azimuth1, 90, 1e-9);
+  EXPECT_EQ(geo_text({47.4502031, -122.3087923}), "47.4502031N 122.3087923W");
+}
+
+}  // namespace
+}  // namespace scnturn

@@ -1,0 +1,169 @@
+// scnfit with what charts and airport data give: positions in degrees about
+// an origin, a runway by its two ends, magnetic headings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "airport_scene.h"
+#include "fit/geodesy.h"
+#include "support/program_runner.h"
+
+namespace {
+
+using testing_support::ScratchDir;
+using namespace scnturn;
+
+std::string field(const std::string& json, const std::string& name) {
+  std::smatch m;
+  if (!std::regex_search(json, m, std::regex("\"" + name + "\": (\"[^\"]*\"|[-0-9.e]+)"))) return "";
+  std::string v = m[1];
+  return v[0] == '"' ? v.substr(1, v.size() - 2) : v;
+}
+
+// The sample's center, North 15000 and East 21000 FS units, lies at this place.
+const GeoOrigin kOrigin{{47.4502, -122.3088}, {21000, 15000}};
+const char* const kOriginOption = "--origin=47.4502,-122.3088:15000,21000";
+
+// A position in degrees, as text: decimal, or degrees, minutes and seconds.
+std::string decimal(GeoPosition p) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%.10f,%.10f", p.lat, p.lon);
+  return text;
+}
+std::string dms(GeoPosition p) {
+  auto one = [](double d, char plus, char minus) {
+    double a = std::fabs(d);
+    int deg = static_cast<int>(a), min = static_cast<int>((a - deg) * 60);
+    double sec = (a - deg - min / 60.0) * 3600;
+    char text[60];
+    std::snprintf(text, sizeof text, "%d\xC2\xB0%02d'%08.5f\"%c", deg, min, sec, d < 0 ? minus : plus);
+    return std::string(text);
+  };
+  return one(p.lat, 'N', 'S') + "," + one(p.lon, 'E', 'W');
+}
+
+// The sample's stored positions and where a turn by 30 degrees about its
+// center takes them, in FS units.
+struct Pair {
+  FitPosition from, to;
+};
+std::vector<Pair> turned_by_thirty() {
+  const double s = std::sin(-30 * M_PI / 180), c = std::cos(-30 * M_PI / 180);
+  std::vector<Pair> pairs;
+  for (FitPosition from :
+       {FitPosition{20996.75, 15000.5}, FitPosition{21001, 15001.25}, FitPosition{20999, 15002}}) {
+    double e = from.east - 21000, n = from.north - 15000;
+    pairs.push_back({from, {21000 + e * c - n * s, 15000 + e * s + n * c}});
+  }
+  return pairs;
+}
+
+TEST(Geo, AKnownTurnFromPositionsInDegreesDecimalOrDms) {
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", sample::airport_static());
+  for (auto form : {decimal, dms}) {
+    std::vector<std::string> args{"--json", kOriginOption};
+    for (const Pair& p : turned_by_thirty()) {
+      char from[60];
+      std::snprintf(from, sizeof from, "%.5f,%.5f", p.from.east, p.from.north);
+      args.push_back(std::string("--point=") + from + ":@" + form(fs_to_geo(kOrigin, p.to)));
+    }
+    args.push_back("AIRPORT.SC1");
+    auto r = dir.run_program(SCNFIT_PATH, args);
+    ASSERT_EQ(r.exit_code, 0) << r.err << r.out;
+    EXPECT_NEAR(std::stod(field(r.out, "angle")), 30, 0.02) << r.out;
+    // The wanted positions read back in degrees as given.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("\"want_geo\": \\[([-0-9.]+), ([-0-9.]+)\\]")))
+        << r.out;
+    GeoPosition first = fs_to_geo(kOrigin, turned_by_thirty()[0].to);
+    EXPECT_NEAR(std::stod(m[1]), first.lat, 1e-7);
+    EXPECT_NEAR(std::stod(m[2]), first.lon, 1e-7);
+  }
+  auto text = dir.run_program(
+      SCNFIT_PATH, {"--angle=30", kOriginOption, "--point=21001,15001.25:@47.4502,122.3088W", "AIRPORT.SC1"});
+  EXPECT_TRUE(std::regex_search(
+      text.out, std::regex("wanted E 21000.00000, N 15000.00000 \\(47.4502000N "
+                           "122.3088000W\\), now E [0-9.]+, N [0-9.]+ \\([0-9.]+N [0-9.]+W\\): "
+                           "off by")))
+      << text.out;
+}
+
+TEST(Geo, ARunwayByItsTwoEndsAndAMagneticHeading) {
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", sample::airport_static());
+  // Runway 13 at the center, stored at 126.562 degrees, wanted at 156.562:
+  // its ends 1.5 km either way along that bearing through the origin.
+  GeoPosition threshold = geodesic_direct(kOrigin.geo, 156.562 + 180, 1500).at;
+  GeoPosition far_end = geodesic_direct(kOrigin.geo, 156.562, 1500).at;
+  auto ends = dir.run_program(
+      SCNFIT_PATH, {"--json", kOriginOption, "--runway=13:@" + decimal(threshold) + "," + decimal(far_end),
+                    "AIRPORT.SC1"});
+  ASSERT_EQ(ends.exit_code, 0) << ends.err;
+  EXPECT_EQ(field(ends.out, "angle_text"), "30") << ends.out;
+  EXPECT_NE(ends.out.find("\"snapped\": \"runway 13's position, the middle of its ends"), std::string::npos)
+      << ends.out;
+  auto magnetic =
+      dir.run_program(SCNFIT_PATH, {"--json", "--runway=13:150M", "--variation=6.562", "AIRPORT.SC1"});
+  ASSERT_EQ(magnetic.exit_code, 0) << magnetic.err;
+  EXPECT_EQ(field(magnetic.out, "angle_text"), "30");
+  auto west =
+      dir.run_program(SCNFIT_PATH, {"--json", "--runway=13:163.124M", "--variation=6.562W", "AIRPORT.SC1"});
+  EXPECT_EQ(field(west.out, "angle_text"), "30") << west.out << west.err;
+}
+
+TEST(Geo, WhatIsMissingOrOutOfRangeIsRefused) {
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", sample::airport_static());
+  const struct {
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {{"--point=21001,15001.25:@47.45,-122.3"}, "a position in degrees needs --origin=LAT,LON:N,E"},
+      {{"--runway=13:150M"}, "a magnetic heading needs --variation=DEG"},
+      {{kOriginOption, "--point=21001,15001.25:@91,-122.3"},
+       "\"91\": a latitude lies from -90 to 90 degrees"},
+      {{"--origin=47.45,-190:15000,21000", "--angle=1"},
+       "\"-190\": a longitude lies from -180 to 180 degrees"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("AIRPORT.SC1");
+    auto r = dir.run_program(SCNFIT_PATH, args);
+    EXPECT_EQ(r.exit_code, 4) << c.said;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+}
+
+// The constraints file keeps positions in degrees, a runway's ends and the
+// origin, and gives the same fit read again.
+TEST(Geo, TheConstraintsFileKeepsDegreesAndTheOrigin) {
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", sample::airport_static());
+  std::vector<std::string> args{"--json", kOriginOption};
+  for (const Pair& p : turned_by_thirty()) {
+    char from[60];
+    std::snprintf(from, sizeof from, "%.5f,%.5f", p.from.east, p.from.north);
+    args.push_back(std::string("--point=") + from + ":@" + dms(fs_to_geo(kOrigin, p.to)));
+  }
+  args.push_back("--runway=3:72.188M");
+  args.push_back("--variation=0");
+  args.push_back("--save-constraints=saved.csv");
+  args.push_back("AIRPORT.SC1");
+  auto first = dir.run_program(SCNFIT_PATH, args);
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  build::Bytes saved = dir.read("saved.csv");
+  std::string csv(saved.begin(), saved.end());
+  EXPECT_EQ(csv.rfind("# origin=47.4502,-122.3088:15000,21000\n", 0), 0u) << csv;
+  EXPECT_NE(csv.find(",want_lat,want_lon,want_lat1,"), std::string::npos) << csv;
+  auto again =
+      dir.run_program(SCNFIT_PATH, {"--json", "--variation=0", "--constraints=saved.csv", "AIRPORT.SC1"});
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(field(again.out, "angle"), field(first.out, "angle"));
+}
+
+}  // namespace
