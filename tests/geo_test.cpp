@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <regex>
 #include <string>
 #include <vector>
@@ -52,7 +53,7 @@ struct Pair {
   FitPosition from, to;
 };
 std::vector<Pair> turned_by_thirty() {
-  const double s = std::sin(-30 * M_PI / 180), c = std::cos(-30 * M_PI / 180);
+  const double s = std::sin(-30 * std::numbers::pi / 180), c = std::cos(-30 * std::numbers::pi / 180);
   std::vector<Pair> pairs;
   for (FitPosition from :
        {FitPosition{20996.75, 15000.5}, FitPosition{21001, 15001.25}, FitPosition{20999, 15002}}) {

@@ -214,9 +214,12 @@ void refuse_shared_outputs(RunContext& ctx, std::vector<InputFile>& files) {
     auto found = folder_keys.find(folder);
     if (found != folder_keys.end()) return found->second;
     platform::FileIdentity id;
-    std::string k = platform::file_identity(folder.empty() ? "." : folder.c_str(), id)
-                        ? std::to_string(id.volume) + ":" + std::to_string(id.index) + "/"
-                        : "?" + path_key(folder);
+    std::string k;
+    if (platform::file_identity(folder.empty() ? "." : folder.c_str(), id)) {
+      k.append(std::to_string(id.volume)).append(":").append(std::to_string(id.index)).append("/");
+    } else {
+      k.append("?").append(path_key(folder));
+    }
     return folder_keys[folder] = k;
   };
   std::set<std::string> outputs;
