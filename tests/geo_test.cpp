@@ -63,16 +63,23 @@ std::vector<Pair> turned_by_thirty() {
   return pairs;
 }
 
+// A --point for each pair, wanted in degrees as `form` writes them.
+std::vector<std::string> points_in_degrees(std::string (*form)(GeoPosition)) {
+  std::vector<std::string> args;
+  for (const Pair& p : turned_by_thirty()) {
+    char from[60];
+    std::snprintf(from, sizeof from, "%.5f,%.5f", p.from.east, p.from.north);
+    args.push_back(std::string("--point=") + from + ":@" + form(fs_to_geo(kOrigin, p.to)));
+  }
+  return args;
+}
+
 TEST(Geo, AKnownTurnFromPositionsInDegreesDecimalOrDms) {
   ScratchDir dir;
   dir.write("AIRPORT.SC1", sample::airport_static());
   for (auto form : {decimal, dms}) {
     std::vector<std::string> args{"--json", kOriginOption};
-    for (const Pair& p : turned_by_thirty()) {
-      char from[60];
-      std::snprintf(from, sizeof from, "%.5f,%.5f", p.from.east, p.from.north);
-      args.push_back(std::string("--point=") + from + ":@" + form(fs_to_geo(kOrigin, p.to)));
-    }
+    for (const std::string& point : points_in_degrees(form)) args.push_back(point);
     args.push_back("AIRPORT.SC1");
     auto r = dir.run_program(SCNFIT_PATH, args);
     ASSERT_EQ(r.exit_code, 0) << r.err << r.out;
@@ -146,11 +153,7 @@ TEST(Geo, TheConstraintsFileKeepsDegreesAndTheOrigin) {
   ScratchDir dir;
   dir.write("AIRPORT.SC1", sample::airport_static());
   std::vector<std::string> args{"--json", kOriginOption};
-  for (const Pair& p : turned_by_thirty()) {
-    char from[60];
-    std::snprintf(from, sizeof from, "%.5f,%.5f", p.from.east, p.from.north);
-    args.push_back(std::string("--point=") + from + ":@" + dms(fs_to_geo(kOrigin, p.to)));
-  }
+  for (const std::string& point : points_in_degrees(dms)) args.push_back(point);
   args.push_back("--runway=3:72.188M");
   args.push_back("--variation=0");
   args.push_back("--save-constraints=saved.csv");

@@ -195,20 +195,27 @@ function onMapKey(event) {
   return true;
 }
 
-// The keyboard's place on the map: a ring about the point, or a cross.
-function drawCursor() {
+// A drawing of the panel's own over the map, in the map's pixels, emptied:
+// null while there is no map.
+function overlay(name) {
   const sheet = $("map-sheet");
   const g = state.geometry;
-  if (!sheet || !g) return;
-  let svg = sheet.querySelector("svg.map-cursor");
+  if (!sheet || !g) return null;
+  let svg = sheet.querySelector(`svg.${name}`);
   if (!svg) {
     svg = document.createElementNS("http://www.w3.org/2000/svg", "svg");
-    svg.setAttribute("class", "map-cursor");
+    svg.setAttribute("class", name);
     sheet.append(svg);
   }
   svg.setAttribute("viewBox", `0 0 ${g.width} ${g.height}`);
   svg.replaceChildren();
-  if (!state.cursor) return;
+  return svg;
+}
+
+// The keyboard's place on the map: a ring about the point, or a cross.
+function drawCursor() {
+  const svg = overlay("map-cursor");
+  if (!svg || !state.cursor) return;
   const [x, y] = state.cursor.at;
   const mark = document.createElementNS("http://www.w3.org/2000/svg", state.cursor.point ? "circle" : "path");
   const shape = state.cursor.point ? { cx: x, cy: y, r: 9 } : { d: `M${x - 12},${y} h24 M${x},${y - 12} v24` };
@@ -436,17 +443,9 @@ async function saveConstraints() {
 // ---- Lines from each point to where it belongs, over the map ------------------------------
 
 function drawLines() {
-  const sheet = $("map-sheet");
   const g = state.geometry;
-  if (!sheet || !g) return;
-  let svg = sheet.querySelector("svg.wanted-lines");
-  if (!svg) {
-    svg = document.createElementNS("http://www.w3.org/2000/svg", "svg");
-    svg.setAttribute("class", "wanted-lines");
-    sheet.append(svg);
-  }
-  svg.setAttribute("viewBox", `0 0 ${g.width} ${g.height}`);
-  svg.replaceChildren();
+  const svg = overlay("wanted-lines");
+  if (!svg) return;
   const line = (from, to, dashed) => {
     const l = document.createElementNS("http://www.w3.org/2000/svg", "line");
     const [x1, y1] = toPixels(g, from);
