@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -166,6 +167,16 @@ bool parse_origin(const std::string& v, FitOptions::Geo& geo, std::string& error
 }
 
 bool resolve_geo(FitOptions& o, std::string& error) {
+  // A point is fitted about one center: so is a runway's middle. (Also
+  // those a constraints file adds.)
+  bool each = o.center.kind == FitOptions::CenterKind::kEach;
+  bool ends = std::any_of(o.wanted.runways.begin(), o.wanted.runways.end(),
+                          [](const FitOptions::Runway& w) { return w.by_ends; });
+  if (each && (!o.wanted.points.empty() || ends)) {
+    error = std::string("--center=each and ") + (ends ? "a runway by its ends" : "--point") +
+            ": a point is fitted about one center; give --angle or --runway";
+    return false;
+  }
   const std::string need_origin =
       ": a position in degrees needs --origin=LAT,LON:N,E, the place of the scene whose FS units are known";
   for (FitOptions::Point& p : o.wanted.points) {
