@@ -25,6 +25,7 @@ const state = {
   runways: [],        // [{ file, number, heading, at }] from scnfit
   wantedHeadings: {}, // number -> text typed
   runwayUse: {},      // number -> false where left out of the fit
+  origin: "",         // a constraints file's origin ("LAT,LON:N,E"), for its positions in degrees
   points: [],         // [{ from: [E, N], label, want: [E, N] | null, use, sigma }]
   picking: null,      // "from" | "want" | "picture-scene"
   cursor: null,       // the keyboard's place on the map: { point, at: map pixels }
@@ -285,7 +286,8 @@ function showConstraints() {
     list.append(item);
   };
   state.points.forEach((p, i) => {
-    const want = p.want ? ` to E ${positionText(p.want[0])}, N ${positionText(p.want[1])}` : " (where it belongs: not yet given)";
+    const want = p.wantGeo ? ` to ${p.wantGeo.join(", ")}`
+      : p.want ? ` to E ${positionText(p.want[0])}, N ${positionText(p.want[1])}` : " (where it belongs: not yet given)";
     add(`Point ${p.label}${want}`, errors.points[i], p.use !== false, (use) => {
       p.use = use;
     }, errors.outliers.has(`point ${i}`), () => {
@@ -320,7 +322,8 @@ function fitArgs() {
           `--constraints=${kConstraintsFile}`];
 }
 function fitFiles(files) {
-  const csv = new TextEncoder().encode(constraintsCsv(state.points, state.wantedHeadings, state.runwayUse));
+  const csv = new TextEncoder().encode(constraintsCsv(state.points, state.wantedHeadings, state.runwayUse,
+                                                      state.origin));
   return { ...files, [kConstraintsFile]: csv };
 }
 
@@ -409,6 +412,7 @@ async function openConstraints(file) {
   state.points = read.points;
   state.wantedHeadings = read.wantedHeadings;
   state.runwayUse = read.runwayUse;
+  state.origin = read.origin;  // where the file gives positions in degrees
   say(`${file.name}: ${read.points.length} points and ${Object.keys(read.wantedHeadings).length} runways.`);
   showRunways();
   showConstraints();
@@ -612,6 +616,7 @@ export function wireAlign(given) {
       state.points = [];
       state.wantedHeadings = {};
       state.runwayUse = {};
+      state.origin = "";
       state.result = null;
       $("fit-result").textContent = "";
       showConstraints();

@@ -27,17 +27,27 @@ export function constraintArgs(points, wantedHeadings) {
  * @param {Object<string, boolean>} [runwayUse] a runway left out of the fit where false
  * @returns {string}
  */
-export function constraintsCsv(points, wantedHeadings, runwayUse = {}) {
-  const rows = ["kind,number,from_e,from_n,want_e,want_n,want_heading,sigma,use"];
+export function constraintsCsv(points, wantedHeadings, runwayUse = {}, origin = "") {
+  // The degrees' columns, where a constraint read from a file has them (a
+  // point wanted in degrees, a runway by its ends, "@LAT1,LON1,LAT2,LON2").
+  const geo = points.some((p) => p.wantGeo) || Object.values(wantedHeadings).some((t) => t.startsWith("@"));
+  const rows = [`kind,number,from_e,from_n,want_e,want_n,want_heading,sigma,use${geo ? kGeoColumns : ""}`];
+  const none = geo ? ",,,,,," : "";
   for (const p of points) {
-    if (!p.want) continue;
-    rows.push(`point,,${p.from[0]},${p.from[1]},${p.want[0]},${p.want[1]},,${p.sigma || ""},${p.use === false ? 0 : 1}`);
+    if (!p.want && !p.wantGeo) continue;
+    const use = p.use === false ? 0 : 1;
+    if (p.wantGeo) rows.push(`point,,${p.from[0]},${p.from[1]},,,,${p.sigma || ""},${use},${p.wantGeo.join(",")},,,,`);
+    else rows.push(`point,,${p.from[0]},${p.from[1]},${p.want[0]},${p.want[1]},,${p.sigma || ""},${use}${none}`);
   }
   for (const [number, text] of Object.entries(wantedHeadings)) {
-    rows.push(`runway,${number},,,,,${text},,${runwayUse[number] === false ? 0 : 1}`);
+    const use = runwayUse[number] === false ? 0 : 1;
+    if (text.startsWith("@")) rows.push(`runway,${number},,,,,,,${use},,,${text.slice(1)}`);
+    else rows.push(`runway,${number},,,,,${text},,${use}${none}`);
   }
-  return `${rows.join("\n")}\n`;
+  return `${origin ? `# origin=${origin}\n` : ""}${rows.join("\n")}\n`;
 }
+
+const kGeoColumns = ",want_lat,want_lon,want_lat1,want_lon1,want_lat2,want_lon2";
 
 /**
  * A constraints file read back (scnfit's own, saved or typed: a header row
@@ -48,9 +58,10 @@ export function constraintsCsv(points, wantedHeadings, runwayUse = {}) {
 export function readConstraintsCsv(text) {
   const lines = text.replace(/^\ufeff/, "").split("\n");
   let columns = null;
-  const out = { points: [], wantedHeadings: {}, runwayUse: {} };
+  const out = { points: [], wantedHeadings: {}, runwayUse: {}, origin: "" };
   for (const [i, raw] of lines.entries()) {
     const line = raw.replace(/\r$/, "");
+    if (line.startsWith("# origin=")) out.origin = line.slice(9);
     if (line.trim() === "" || line.trim().startsWith("#")) continue;
     const cells = line.split(",").map((c) => c.trim());
     if (!columns) {
@@ -62,11 +73,21 @@ export function readConstraintsCsv(text) {
     const use = cell("use");
     if (use !== "" && use !== "0" && use !== "1") return { error: `line ${i + 1}: use is 1 or 0, not "${use}"` };
     const number = (name) => Number.parseFloat(cell(name));
-    if (cell("kind") === "point") {
+    if (cell("kind") === "point" && cell("want_lat") !== "" && cell("want_e") === "") {
+      // Wanted in degrees: the fit carries it to FS units by the origin.
+      const from = [number("from_e"), number("from_n")];
+      if (!from.every(Number.isFinite)) return { error: `line ${i + 1}: a point needs from_e and from_n` };
+      out.points.push({ from, want: null, wantGeo: [cell("want_lat"), cell("want_lon")], use: use !== "0",
+                        sigma: cell("sigma"), label: `at E ${cell("from_e")}, N ${cell("from_n")}` });
+    } else if (cell("kind") === "point") {
       const at = [number("from_e"), number("from_n"), number("want_e"), number("want_n")];
       if (!at.every(Number.isFinite)) return { error: `line ${i + 1}: a point needs from_e, from_n, want_e and want_n` };
       out.points.push({ from: at.slice(0, 2), want: at.slice(2), use: use !== "0", sigma: cell("sigma"),
                         label: `at E ${cell("from_e")}, N ${cell("from_n")}` });
+    } else if (cell("kind") === "runway" && cell("want_lat1") !== "") {
+      const key = String(Number(cell("number")));
+      out.wantedHeadings[key] = `@${["want_lat1", "want_lon1", "want_lat2", "want_lon2"].map(cell).join(",")}`;
+      out.runwayUse[key] = use !== "0";
     } else if (cell("kind") === "runway") {
       if (!/^[0-9]+$/.test(cell("number")) || cell("want_heading") === "") {
         return { error: `line ${i + 1}: a runway needs its number and want_heading` };
@@ -83,7 +104,7 @@ export function readConstraintsCsv(text) {
 
 /** How many constraints the points and headings give scnfit. */
 export const constraintCount = (points, wantedHeadings) =>
-  points.filter((p) => p.want).length + Object.keys(wantedHeadings).length;
+  points.filter((p) => p.want || p.wantGeo).length + Object.keys(wantedHeadings).length;
 
 // What a constraint that stands out says: it looks wrong, and the fit without it.
 function without(c) {
@@ -109,9 +130,14 @@ export function constraintErrors(report, points) {
   if (!report) return out;
   const reported = report.constraints.filter((c) => c.kind === "point");
   const taken = new Set();
+  let written = 0;  // the points handed to scnfit, in the order it reports them
   points.forEach((p, n) => {
-    if (!p.want) return;
-    const at = reported.findIndex((c, i) => !taken.has(i) && sameWant(c.want, p.want));
+    if (!p.want && !p.wantGeo) return;
+    // One wanted in degrees, by its place among those written: scnfit
+    // reports them in the order given, and the page gives its points first.
+    const place = written++;
+    const at = p.wantGeo ? (taken.has(place) ? -1 : place)
+                         : reported.findIndex((c, i) => !taken.has(i) && sameWant(c.want, p.want));
     if (at < 0) return;
     taken.add(at);
     const c = reported[at];

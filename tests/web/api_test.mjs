@@ -406,6 +406,21 @@ test("the page's reading of maps, its numbers and its shell words are the progra
                    asked.filter((p) => p.want).map((p) => [p.from, p.want, true]));
   assert.deepEqual([back.wantedHeadings, back.runwayUse], [{ 13: "156.562" }, { 13: false }]);
   assert.match(constraints.readConstraintsCsv("kind\nsquare").error, /^line 2: kind is point or runway/);
+  // A file of positions in degrees, its origin and a runway by its ends,
+  // goes through the page to scnfit and back as it came.
+  const geoFile = runNative("scnfit", ["--origin=47.4502,-122.3088:15000,21000", "--save-constraints=g.csv",
+                                       "--point=20996.75,15000.5:@47.4549389N,122.3175056W",
+                                       "--runway=13:@47.462578,-122.316713,47.437821,-122.300890", "AIRPORT.SC1"], sample);
+  const geoText = new TextDecoder().decode(geoFile.files["g.csv"]);
+  const geoRead = constraints.readConstraintsCsv(geoText);
+  assert.equal(geoRead.origin, "47.4502,-122.3088:15000,21000");
+  assert.deepEqual(geoRead.points.map((p) => p.wantGeo), [["47.4549389N", "122.3175056W"]]);
+  const geoCsv = constraints.constraintsCsv(geoRead.points, geoRead.wantedHeadings, geoRead.runwayUse, geoRead.origin);
+  const viaPage = runNative("scnfit", ["--json", "--constraints=p.csv", "AIRPORT.SC1"], { ...sample, "p.csv": Buffer.from(geoCsv) });
+  const direct = runNative("scnfit", ["--json", "--constraints=g.csv", "AIRPORT.SC1"], { ...sample, "g.csv": geoFile.files["g.csv"] });
+  assert.equal(JSON.parse(viaPage.stdout.toString("latin1")).angle, JSON.parse(direct.stdout.toString("latin1")).angle, geoCsv);
+  const geoErrors = constraints.constraintErrors(JSON.parse(viaPage.stdout.toString("latin1")), geoRead.points);
+  assert.match(geoErrors.points[0], /^off by /);
   // A constraint that stands out says so, with the fit without it.
   const five = ["--point=20996.75,15000.5:20997.44,15002.06", "--point=20997.5,14997:20996.33,14998.65",
                 "--point=20999,15002:21000.13,15002.23", "--point=21000.25,15001.5:21001.77,15001.17",
