@@ -5,6 +5,7 @@
 // the picture is its own drawing arithmetic.
 import { constraintCount, constraintErrors, constraintsCsv, readConstraintsCsv } from "./constraints.mjs";
 import { mapGeometry, similarity, toFs, toPixels } from "./map-geometry.mjs";
+import { sheetOverlay } from "./map-view.mjs";
 import { distanceText, headingText, kInternalPerFs, metresText, pixelText, positionText } from "./quantities.mjs";
 import { latin1, runScnfit } from "./programs.mjs";
 
@@ -199,17 +200,8 @@ function onMapKey(event) {
 // A drawing of the panel's own over the map, in the map's pixels, emptied:
 // null while there is no map.
 function overlay(name) {
-  const sheet = $("map-sheet");
-  const g = state.geometry;
-  if (!sheet || !g) return null;
-  let svg = sheet.querySelector(`svg.${name}`);
-  if (!svg) {
-    svg = document.createElementNS("http://www.w3.org/2000/svg", "svg");
-    svg.setAttribute("class", name);
-    sheet.append(svg);
-  }
-  svg.setAttribute("viewBox", `0 0 ${g.width} ${g.height}`);
-  svg.replaceChildren();
+  const svg = state.geometry && sheetOverlay(name, [state.geometry.width, state.geometry.height]);
+  if (svg) svg.replaceChildren();
   return svg;
 }
 

@@ -61,20 +61,32 @@ export function clearMapText() {
 
 let drawnText = null;
 
+/**
+ * A drawing over the map, in its pixels: the sheet's SVG of class `name`,
+ * made where there is none, its contents left as they are; null without a map.
+ * @param {string} name
+ * @param {number[]} size the map's [width, height]
+ * @returns {SVGSVGElement | null}
+ */
+export function sheetOverlay(name, [width, height]) {
+  const sheet = $("map-sheet");
+  if (!sheet) return null;
+  let svg = sheet.querySelector(`svg.${name}`);
+  if (!svg) {
+    svg = document.createElementNS(svgNs, "svg");
+    svg.setAttribute("class", name);
+    sheet.append(svg);
+  }
+  svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
+  return svg;
+}
+
 // The labels over the map, each at least kLeastTextPx on screen at the
 // present zoom; one that would overlap another waits until one zooms in.
 function drawLabels() {
-  const sheet = $("map-sheet");
-  if (!sheet || !mapText) return;
-  let svg = sheet.querySelector("svg.map-labels");
-  if (!svg) {
-    svg = document.createElementNS(svgNs, "svg");
-    svg.setAttribute("class", "map-labels");
-    sheet.append(svg);
-  }
-  const [width, height] = mapText.size;
-  svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
-  const scale = (sheet.offsetWidth / width) * view.scale;
+  const svg = mapText && sheetOverlay("map-labels", mapText.size);
+  if (!svg) return;
+  const scale = ($("map-sheet").offsetWidth / mapText.size[0]) * view.scale;
   // A pan leaves them as they are.
   if (svg.dataset.drawnFor === `${scale}` && drawnText === mapText) return;
   svg.dataset.drawnFor = `${scale}`;

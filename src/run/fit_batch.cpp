@@ -72,11 +72,11 @@ int read_checked(Worker& w, const InputFile& f) {
   return kContinue;
 }
 
-namespace {
-
 uint16_t kind_of(const uint8_t* bytes) {
   return static_cast<uint16_t>(bytes[kKindWordOffset] | bytes[kKindWordOffset + 1] << 8);
 }
+
+namespace {
 
 // The header's center of a static file's bytes, in the run context's image.
 void header_center(RunContext& ctx, const uint8_t* bytes, size_t length, Turn& t) {
@@ -142,6 +142,13 @@ int turn_read(Worker& w, const std::string& path, const Turn& t, Observer* obser
   return code;
 }
 
+int write_whole(RunContext& ctx, const std::string& path, const uint8_t* data, size_t length) {
+  WholeWrite written = write_through_temporary(path.c_str(), data, length);
+  if (written.error == 0) return kExitDone;
+  explain(ctx, "%s: %s", path.c_str(), platform::error_text(written.error));
+  return kExitUnwritable;
+}
+
 namespace {
 
 void keep_runway(void* user, const PointEvent& e) {
@@ -165,13 +172,8 @@ void write_turned(Worker& w, const InputFile& f, const LibraryWork& work, FileTu
       return;
     }
   }
-  WholeWrite written = write_through_temporary(f.output.c_str(), ctx.image.buffer.data(), w.length);
-  if (written.error != 0) {
-    explain(ctx, "%s: %s", f.output.c_str(), platform::error_text(written.error));
-    r.status = kExitUnwritable;
-    return;
-  }
-  r.written = true;
+  r.status = write_whole(ctx, f.output, ctx.image.buffer.data(), w.length);
+  r.written = r.status == kExitDone;
 }
 
 // One file, start to end, in the worker.

@@ -44,6 +44,9 @@ struct Worker {
   explicit Worker(const Writer& outer);
 };
 
+// The kind word of a file's bytes (at least kKindWordEnd of them).
+uint16_t kind_of(const uint8_t* bytes);
+
 // Reads the file into the worker, refusing what is no file to turn (its
 // output the file itself, unreadable, too large, too short for its kind
 // word), said through the worker. Returns kContinue or the exit code.
@@ -58,6 +61,10 @@ int center_of(Worker& w, const std::vector<InputFile>& files, size_t index, Turn
 // into the worker's image (the first `w.length` bytes); `observer`, where
 // given, is told of every point. Returns kContinue or scnturn's exit code.
 int turn_read(Worker& w, const std::string& path, const Turn& t, Observer* observer = nullptr);
+
+// A whole file written through a temporary file renamed into place (or an
+// unnamed one linked to its name): 0, or kExitUnwritable, said.
+int write_whole(RunContext& ctx, const std::string& path, const uint8_t* data, size_t length);
 
 struct LibraryWork {
   Turn turn;

@@ -29,6 +29,13 @@ std::string lower(std::string text) {
   return text;
 }
 
+// A path's own name before its first dot: what a static file and its
+// dynamic file share.
+std::string stem_of(const std::string& path) {
+  size_t own = own_name_at(path);
+  return path.substr(own, path.find('.', own) - own);
+}
+
 std::string extension_of(const std::string& name) {
   size_t dot = name.find('.');
   return dot == std::string::npos ? "" : lower(name.substr(dot + 1));
@@ -174,7 +181,7 @@ bool gather_files(RunContext& ctx, const FitOptions& o, std::vector<InputFile>& 
     size_t own = own_name_at(path);
     if (!o.switches.dynamic || extension_of(path.substr(own)) == "dy1") continue;
     // The related dynamic file: the stem and .DY1, in any letter case.
-    std::string wanted = lower(path.substr(own, path.find('.', own) - own)) + ".dy1";
+    std::string wanted = lower(stem_of(path)) + ".dy1";
     std::string folder = path.substr(0, own);
     const FolderListing& l = listing_of(listings, folder);
     auto [first, last] = l.by_lower_name.equal_range(wanted);
@@ -183,7 +190,7 @@ bool gather_files(RunContext& ctx, const FitOptions& o, std::vector<InputFile>& 
     bool passed = std::any_of(l.entries.others.begin(), l.entries.others.end(),
                               [&](const std::string& n) { return lower(n) == wanted; });
     if (first == last && !passed && !is_earlier_output(path.c_str() + own)) {
-      std::string looked_for = folder + path.substr(own, path.find('.', own) - own) + ".DY1";
+      std::string looked_for = folder + stem_of(path) + ".DY1";
       explain(ctx, "%s: --dynamic found no %s beside it (in any letter case)", path.c_str(),
               looked_for.c_str());
     }
@@ -194,8 +201,7 @@ bool gather_files(RunContext& ctx, const FitOptions& o, std::vector<InputFile>& 
 void pair_dynamic_files(std::vector<InputFile>& files) {
   std::map<std::string, size_t> statics;  // folder and stem in small letters
   auto key = [](const std::string& path) {
-    size_t own = own_name_at(path);
-    return path_key(path.substr(0, own)) + "\n" + lower(path.substr(own, path.find('.', own) - own));
+    return path_key(path.substr(0, own_name_at(path))) + "\n" + lower(stem_of(path));
   };
   for (size_t i = 0; i < files.size(); ++i)
     if (extension_of(files[i].path.substr(own_name_at(files[i].path))) == "sc1")

@@ -14,8 +14,7 @@ namespace scnturn {
 struct InputFile {
   std::string path;    // as given or found
   std::string output;  // where the turned file goes
-  uint16_t kind = 0;
-  int status = 0;  // its exit code so far
+  int status = 0;      // its exit code so far
   bool written = false;
   bool kept = false;           // an existing output left as it was (--no-clobber)
   double north = 0, east = 0;  // the center it turned about (--center=each)

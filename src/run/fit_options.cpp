@@ -53,17 +53,21 @@ bool read_sigma(const std::string& text, double& sigma) {
   return read_number(text, sigma) && sigma > 0 && sigma < 1e150;
 }
 
-}  // namespace
+// A runway's number as the listing shows it, 0 to 36.
+bool read_runway_number(const std::string& text, int& number) {
+  double value = 0;
+  if (!read_number(text, value) || value != static_cast<int>(value) || value < 0 || value > 36) return false;
+  number = static_cast<int>(value);
+  return true;
+}
 
 // A runway by its two ends, "13:@LAT1,LON1,LAT2,LON2[:SIGMA]".
 bool parse_runway_ends(const std::string& v, size_t colon, FitOptions::Runway& w, std::string& error) {
   size_t second = v.find(':', colon + 1);
   std::string ends = v.substr(colon + 2, second == std::string::npos ? second : second - colon - 2);
-  double number = 0;
   size_t c1 = ends.find(','), c2 = c1 == std::string::npos ? c1 : ends.find(',', c1 + 1);
   size_t c3 = c2 == std::string::npos ? c2 : ends.find(',', c2 + 1);
-  if (!read_number(v.substr(0, colon), number) || number != static_cast<int>(number) || number < 0 ||
-      number > 36 || c3 == std::string::npos) {
+  if (!read_runway_number(v.substr(0, colon), w.number) || c3 == std::string::npos) {
     error = "--runway=" + v + ": give the runway's number and its two ends, the threshold of that number " +
             "first, as in --runway=13:@47.4638,-122.3079,47.4312,-122.3080";
     return false;
@@ -73,7 +77,6 @@ bool parse_runway_ends(const std::string& v, size_t colon, FitOptions::Runway& w
     error = "--runway=" + v + ": " + why;
     return false;
   }
-  w.number = static_cast<int>(number);
   w.text = v;
   w.by_ends = true;
   w.decimals = 6;
@@ -84,6 +87,8 @@ bool parse_runway_ends(const std::string& v, size_t colon, FitOptions::Runway& w
   return true;
 }
 
+}  // namespace
+
 bool parse_runway(const std::string& v, FitOptions::Runway& w, std::string& error) {
   size_t colon = v.find(':'), second = colon == std::string::npos ? colon : v.find(':', colon + 1);
   w = FitOptions::Runway{};
@@ -93,10 +98,9 @@ bool parse_runway(const std::string& v, FitOptions::Runway& w, std::string& erro
   // A heading as painted and published: magnetic.
   bool magnetic = !heading_text.empty() && (heading_text.back() == 'M' || heading_text.back() == 'm');
   if (magnetic) heading_text.pop_back();
-  double number = 0, heading = 0;
-  if (colon == std::string::npos || !read_number(v.substr(0, colon), number) ||
-      !read_number(heading_text, heading) || number != static_cast<int>(number) || number < 0 ||
-      number > 36) {
+  double heading = 0;
+  if (colon == std::string::npos || !read_runway_number(v.substr(0, colon), w.number) ||
+      !read_number(heading_text, heading)) {
     error = "--runway=" + v +
             ": give the runway's number, 0 to 36 as the listing shows it, and the heading it " +
             "should have, as in --runway=13:137.2 (and its sigma in degrees, as in --runway=13:137.2:0.5)";
@@ -108,8 +112,6 @@ bool parse_runway(const std::string& v, FitOptions::Runway& w, std::string& erro
     error = "--runway=" + v + ": the heading lies from -360 to 720 degrees";
     return false;
   }
-  w = FitOptions::Runway{};
-  w.number = static_cast<int>(number);
   w.heading = heading;
   w.decimals = decimals_of(heading_text);
   w.text = v;
@@ -214,6 +216,76 @@ bool resolve_geo(FitOptions& o, std::string& error) {
   return true;
 }
 
+namespace {
+
+bool parse_center(const std::string& v, FitOptions::Center& center, std::string& error) {
+  if (v == "header") {
+    center.kind = FitOptions::CenterKind::kHeader;
+  } else if (v == "fit") {
+    center.kind = FitOptions::CenterKind::kFit;
+  } else if (v == "each") {
+    center.kind = FitOptions::CenterKind::kEach;
+  } else if (read_pair(v, center.given.north, center.given.east)) {
+    center.kind = FitOptions::CenterKind::kGiven;
+  } else {
+    error = "--center=" + v + ": give North,East in FS units, header, each or fit";
+    return false;
+  }
+  return true;
+}
+
+// "6.6", "6.6E" or "6.6W": East positive.
+bool parse_variation(const std::string& v, FitOptions::Geo& geo, std::string& error) {
+  double variation = 0;
+  bool east = !v.empty() && (v.back() == 'E' || v.back() == 'e');
+  bool west = !v.empty() && (v.back() == 'W' || v.back() == 'w');
+  std::string number = east || west ? v.substr(0, v.size() - 1) : v;
+  if (!read_number(number, variation) || !(std::fabs(variation) <= 180)) {
+    error = "--variation=" + v + ": give the magnetic variation in degrees, East positive, as in " +
+            "--variation=6.6 or --variation=6.6E";
+    return false;
+  }
+  geo.variation_given = true;
+  geo.variation = west ? -variation : variation;
+  geo.variation_text = v;
+  return true;
+}
+
+// --max-error and --max-heading-error.
+bool parse_limit(const char* a, const std::string& v, FitOptions::Limits& limits, std::string& error) {
+  bool heading = std::strncmp(a, "--max-heading-error=", 20) == 0;
+  double limit = 0;
+  if (!read_number(v, limit) || !(limit >= 0)) {
+    error = std::string(heading ? "--max-heading-error=" : "--max-error=") + v +
+            ": give how far a constraint may be off, " +
+            (heading ? "in degrees, as in --max-heading-error=0.5" : "in FS units, as in --max-error=0.2");
+    return false;
+  }
+  (heading ? limits.max_heading_error : limits.max_error) = limit;
+  (heading ? limits.max_heading_error_text : limits.max_error_text) = v;
+  return true;
+}
+
+// What the options ask of one another, once all are read.
+bool check_together(const FitOptions& o, std::string& error) {
+  if (o.paths.empty()) {
+    error = "name the scenery files or folders to turn (scnfit --help tells more)";
+    return false;
+  }
+  if (o.wanted.angle_given && o.center.kind == FitOptions::CenterKind::kFit) {
+    error = "--angle and --center=fit: a given angle leaves the center to be given too";
+    return false;
+  }
+  if (!o.output.out_dir.empty() && !o.output.apply) {
+    error = "--out=" + o.output.out_dir +
+            ": the folder of the written files, and without --apply none is written";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::string& error) {
   o = FitOptions{};
   bool options_end = false;
@@ -261,33 +333,11 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
       p.order = i;
       o.wanted.points.push_back(p);
     } else if (value_of(a, "--center", v)) {
-      if (v == "header") {
-        o.center.kind = FitOptions::CenterKind::kHeader;
-      } else if (v == "fit") {
-        o.center.kind = FitOptions::CenterKind::kFit;
-      } else if (v == "each") {
-        o.center.kind = FitOptions::CenterKind::kEach;
-      } else if (read_pair(v, o.center.given.north, o.center.given.east)) {
-        o.center.kind = FitOptions::CenterKind::kGiven;
-      } else {
-        error = "--center=" + v + ": give North,East in FS units, header, each or fit";
-        return false;
-      }
+      if (!parse_center(v, o.center, error)) return false;
     } else if (value_of(a, "--origin", v)) {
       if (!parse_origin(v, o.geo, error)) return false;
     } else if (value_of(a, "--variation", v)) {
-      double variation = 0;
-      bool east = !v.empty() && (v.back() == 'E' || v.back() == 'e');
-      bool west = !v.empty() && (v.back() == 'W' || v.back() == 'w');
-      std::string number = east || west ? v.substr(0, v.size() - 1) : v;
-      if (!read_number(number, variation) || !(std::fabs(variation) <= 180)) {
-        error = "--variation=" + v + ": give the magnetic variation in degrees, East positive, as in " +
-                "--variation=6.6 or --variation=6.6E";
-        return false;
-      }
-      o.geo.variation_given = true;
-      o.geo.variation = west ? -variation : variation;
-      o.geo.variation_text = v;
+      if (!parse_variation(v, o.geo, error)) return false;
     } else if (value_of(a, "--angle", v)) {
       double degrees = 0;
       if (!read_number(v, degrees)) {
@@ -297,17 +347,7 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
       o.wanted.angle_given = true;
       o.wanted.angle_text = v;
     } else if (value_of(a, "--max-error", v) || value_of(a, "--max-heading-error", v)) {
-      bool heading = std::strncmp(a, "--max-heading-error=", 20) == 0;
-      double limit = 0;
-      if (!read_number(v, limit) || !(limit >= 0)) {
-        error =
-            std::string(heading ? "--max-heading-error=" : "--max-error=") + v +
-            ": give how far a constraint may be off, " +
-            (heading ? "in degrees, as in --max-heading-error=0.5" : "in FS units, as in --max-error=0.2");
-        return false;
-      }
-      (heading ? o.limits.max_heading_error : o.limits.max_error) = limit;
-      (heading ? o.limits.max_heading_error_text : o.limits.max_error_text) = v;
+      if (!parse_limit(a, v, o.limits, error)) return false;
     } else if (value_of(a, "--radius", v)) {
       double radius = 0;
       if (!read_number(v, radius) || radius < 0) {
@@ -337,25 +377,7 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
       return false;
     }
   }
-  if (o.help || o.version) return true;
-  if (o.paths.empty()) {
-    error = "name the scenery files or folders to turn (scnfit --help tells more)";
-    return false;
-  }
-  if (o.wanted.angle_given && o.center.kind == FitOptions::CenterKind::kFit) {
-    error = "--angle and --center=fit: a given angle leaves the center to be given too";
-    return false;
-  }
-  if (o.center.kind == FitOptions::CenterKind::kEach && !o.wanted.points.empty()) {
-    error = "--center=each and --point: a point is fitted about one center; give --angle or --runway";
-    return false;
-  }
-  if (!o.output.out_dir.empty() && !o.output.apply) {
-    error = "--out=" + o.output.out_dir +
-            ": the folder of the written files, and without --apply none is written";
-    return false;
-  }
-  return true;
+  return o.help || o.version || check_together(o, error);
 }
 
 // The exit codes as one paragraph, wrapped before 95 columns; a code stays

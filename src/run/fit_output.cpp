@@ -17,13 +17,6 @@
 
 namespace scnturn {
 
-int write_whole(RunContext& ctx, const std::string& path, const uint8_t* data, size_t length) {
-  WholeWrite written = write_through_temporary(path.c_str(), data, length);
-  if (written.error == 0) return kExitDone;
-  explain(ctx, "%s: %s", path.c_str(), platform::error_text(written.error));
-  return kExitUnwritable;
-}
-
 namespace {
 
 // scnplot's map of the first file turned, with what was wanted drawn on it;
@@ -37,9 +30,7 @@ std::string fit_map(FitState& s) {
   collector->data = map.get();
   Worker& w = *s.worker;
   const InputFile& f = s.files[first];
-  Turn t = s.turn;
-  t.north = t.own_center ? f.north : t.north;
-  t.east = t.own_center ? f.east : t.east;
+  const Turn t = turn_of(s, f);
   if (read_checked(w, f) != kContinue) return "";
   Observer observer = collector_observer(*collector);
   collector->slot = &w.ctx->observer;
@@ -144,10 +135,10 @@ FitReport report_of(FitState& s, int status) {
   for (const InputFile& f : s.files) {
     ReportedFile reported{f.path, f.output, f.written, f.status, {}};
     reported.kept = f.kept;
-    Turn t = s.turn;
+    const Turn t = turn_of(s, f);
     if (t.own_center) {
-      t.north = reported.north = f.north;
-      t.east = reported.east = f.east;
+      reported.north = f.north;
+      reported.east = f.east;
       reported.own_center = true;
     }
     if (s.refusal.empty()) {

@@ -80,7 +80,7 @@ int header_center(RunContext& ctx, FitState& s) {
       continue;
     }
     s.any_read = true;
-    if ((w.read[kKindWordOffset] | w.read[kKindWordOffset + 1] << 8) != kStaticKind) continue;
+    if (kind_of(w.read.data()) != kStaticKind) continue;
     if (w.length < kStaticHeaderLength) {
       hand_over(ctx, said, kept);
       explain(ctx, "%s: too short for a static header", f.path.c_str());
@@ -147,7 +147,6 @@ void survey_files(RunContext& ctx, FitState& s) {
     int code = read_checked(w, f);
     if (code == kContinue) {
       s.any_read = true;
-      f.kind = static_cast<uint16_t>(w.read[kKindWordOffset] | w.read[kKindWordOffset + 1] << 8);
       code = center_of(w, s.files, i, t);
     }
     if (code == kContinue) {
@@ -329,11 +328,10 @@ int fit_angle(RunContext& ctx, FitState& s) {
 double farthest_reference(const FitState& s) {
   double farthest = 0;
   for (size_t f = 0; f < s.surveys.size(); ++f) {
-    double north = s.turn.own_center ? s.files[f].north : s.turn.north;
-    double east = s.turn.own_center ? s.files[f].east : s.turn.east;
+    const Turn t = turn_of(s, s.files[f]);
     for (const PointEvent& e : s.surveys[f]) {
       if (e.kind != PointKind::kReference || e.skip != Skip::kNone) continue;
-      farthest = std::max(farthest, std::hypot(e.east_before - east, e.north_before - north));
+      farthest = std::max(farthest, std::hypot(e.east_before - t.east, e.north_before - t.north));
     }
   }
   return farthest;
@@ -368,9 +366,7 @@ void choose_text_and_land(FitState& s) {
       const InputFile& f = s.files[i];
       bool first_time = took[i] == SIZE_MAX;
       if (f.status != kExitDone || took[i] == k || (!first_time && k + 1 == texts.size())) continue;
-      Turn t = s.turn;
-      t.north = s.turn.own_center ? f.north : t.north;
-      t.east = s.turn.own_center ? f.east : t.east;
+      Turn t = turn_of(s, f);
       t.angle_text = texts.back();
       if (read_checked(w, f) != kContinue || turn_read(w, f.path, t) != kContinue) continue;
       want.assign(w.ctx->image.buffer.begin(), w.ctx->image.buffer.begin() + static_cast<long>(w.length));

@@ -38,9 +38,16 @@ struct FitState {
       : o(options), worker(std::make_unique<Worker>(*ctx.writer)) {}
 };
 
-// A whole file written through a temporary file renamed into place: 0, or
-// kExitUnwritable, said.
-int write_whole(RunContext& ctx, const std::string& path, const uint8_t* data, size_t length);
+// The turn of one file: the run's, about the file's own center with
+// --center=each (as its turn found it).
+inline Turn turn_of(const FitState& s, const InputFile& f) {
+  Turn t = s.turn;
+  if (t.own_center) {
+    t.north = f.north;
+    t.east = f.east;
+  }
+  return t;
+}
 
 // With --svg, the map of the first file turned, with what was wanted drawn
 // on it: on standard output for "-", else through a temporary file. Returns

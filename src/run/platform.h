@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace scnturn::platform {
@@ -130,16 +129,6 @@ struct FolderEntries {
   std::vector<std::string> names, others, folders, folder_links;
 };
 int list_folder(const char* path, FolderEntries& entries);
-// The same, the regular files' names alone and what else is not a folder.
-inline int list_folder(const char* path, std::vector<std::string>& names,
-                       std::vector<std::string>* others = nullptr) {
-  FolderEntries entries;
-  int error = list_folder(path, entries);
-  names = std::move(entries.names);
-  if (others != nullptr) *others = std::move(entries.others);
-  return error;
-}
-
 // A file's identity, whatever the name it is reached by: device and inode,
 // or on Windows volume and file index.
 struct FileIdentity {

@@ -142,8 +142,9 @@ TEST(Folders, RegularFilesInByteOrderAndTheRestApart) {
   ASSERT_EQ(mkfifo((folder + "/FIFO.SC1").c_str(), 0600), 0);
   ASSERT_EQ(symlink("nowhere", (folder + "/broken.SC1").c_str()), 0);
   ASSERT_EQ(symlink("a.SC1", (folder + "/link.SC1").c_str()), 0);
-  std::vector<std::string> names, others;
-  ASSERT_EQ(list_folder(folder.c_str(), names, &others), 0);
+  FolderEntries entries;
+  ASSERT_EQ(list_folder(folder.c_str(), entries), 0);
+  const std::vector<std::string>&names = entries.names, &others = entries.others;
   EXPECT_EQ(names,
             (std::vector<std::string>{"A.DY1", "B.SC1", "a.SC1", "c.SC1", "link.SC1", "\xc3\x89.SC1"}));
   EXPECT_EQ(others, (std::vector<std::string>{"FIFO.SC1", "broken.SC1"}));
