@@ -59,6 +59,16 @@ TEST(Constraints, APointSnapsToTheNearestStoredPosition) {
   }
 }
 
+// Of two positions alike, in one file or in two files alike, the first met.
+TEST(Constraints, OfPositionsAlikeTheFirstMet) {
+  const Survey file{at(PointKind::kReference, 10, 10, 0x22), at(PointKind::kReference, 10, 10, 0x40)};
+  std::vector<Survey> surveys{file, file};
+  Constraint k = point_constraint("text", {10.1, 10}, {1, 2}, surveys, index_stored(surveys));
+  ASSERT_TRUE(k.snapped);
+  EXPECT_EQ(k.at.file, 0u);
+  EXPECT_EQ(k.at.event, 0u);
+}
+
 // The grid finds what a scan of every stored position finds: the nearest
 // within half an FS unit, the first met of a tie, across cell edges.
 TEST(Constraints, TheGridSnapsAsAScanOfEveryPositionDoes) {
@@ -115,6 +125,9 @@ TEST(Constraints, ARunwayIsEveryStoredRunwayOfItsNumber) {
   EXPECT_EQ(found[0].decimals, 3);
   EXPECT_EQ(runway_constraints("13:1.12345", 13, 1.12345, 5, surveys)[0].decimals, 5);
   EXPECT_TRUE(runway_constraints("22:1", 22, 1, 0, surveys).empty());
+  // A moving object's heading holds no number (-1), which is not 05.
+  std::vector<Survey> moving{{runway(-1, 100)}};
+  EXPECT_TRUE(runway_constraints("5:100", 5, 100, 0, moving).empty());
   EXPECT_EQ(bcd_number(0x36), 36);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace scnturn {
@@ -55,6 +56,14 @@ TEST(FitReport, TheTextSaysEachConstraintTheAngleAndACommandAFile) {
       "Angle: 30.05059 degrees (fitted: 30.050590367447555)\n"
       "scnturn AIRPORT.SC1 30.05059 /N983040000 /E1376256000   # in the folder of AIRPORT.SC1\n"
       "scnturn B.DY1 30.05059 /N983040000 /E1376256000   # written to d/B@.DY1\n");
+  // A runway's number in two digits, as the listing shows it.
+  for (int number : {0, 9, 10, 36}) {
+    FitReport one = r;
+    one.constraints[1].number = number;
+    char said[20];
+    std::snprintf(said, sizeof said, "\nRunway %02d: ", number);
+    EXPECT_NE(report_text(one, {}).find(said), std::string::npos) << number;
+  }
   r.apply = true;
   r.files[0].status = 2;
   r.angle_given = true;

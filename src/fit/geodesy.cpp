@@ -137,13 +137,13 @@ GeoPosition fs_to_geo(const GeoOrigin& origin, FitPosition p) {
 namespace {
 
 // The numbers of a text in degrees: up to three of them (degrees, minutes,
-// seconds), and the hemisphere letter, with the sign; false for anything
-// else in it.
+// seconds), the hemisphere letter and the sign ('-', '+' or none); false for
+// anything else in it.
 struct DegreeParts {
   double values[3] = {0, 0, 0};
   int count = 0;
   char hemisphere = 0;
-  bool negative = false;
+  char sign = 0;
 };
 
 bool is_separator(const std::string& t, size_t i, size_t& length) {
@@ -164,7 +164,7 @@ bool split_degrees(const std::string& t, DegreeParts& parts) {
     char up = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     return up == 'N' || up == 'S' || up == 'E' || up == 'W' ? up : 0;
   };
-  if (i < t.size() && (t[i] == '-' || t[i] == '+')) parts.negative = t[i++] == '-';
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) parts.sign = t[i++];
   // The sector files' form: a letter, then degrees.minutes.seconds.
   if (i < t.size() && hemisphere(t[i]) != 0 && t.find('.') != std::string::npos &&
       std::count(t.begin(), t.end(), '.') >= 2) {
@@ -215,8 +215,15 @@ bool parse_degrees(const std::string& text, bool latitude, double& degrees, std:
     error = "\"" + text + "\": a " + std::string(what) + " is " + (latitude ? "N or S" : "E or W");
     return false;
   }
+  // Each says the side alone: "-122.3W" may be West, the sign typed out of
+  // habit, or East, the sign turning the letter. Refused, not guessed.
+  if (h != 0 && parts.sign != 0) {
+    error = "\"" + text + "\": a sign and a hemisphere letter together (" +
+            (latitude ? "47.4502S or -47.4502" : "122.3088W or -122.3088") + ", not both)";
+    return false;
+  }
   double d = parts.values[0] + parts.values[1] / 60 + parts.values[2] / 3600;
-  if (parts.negative != (h == 'S' || h == 'W')) d = -d;
+  if (parts.sign == '-' || h == 'S' || h == 'W') d = -d;
   double limit = latitude ? 90 : 180;
   if (!(d >= -limit && d <= limit)) {
     error = "\"" + text + "\": a " + std::string(what) + " lies from -" + (latitude ? "90" : "180") + " to " +

@@ -42,7 +42,8 @@ GeoPosition fs_to_geo(const GeoOrigin& origin, FitPosition p);
 // or a hemisphere letter ("47.4502", "47.4502N", "122.3088W"), degrees,
 // minutes and seconds ("47°27'00.72\"N", "47d27'00.72\"N", "47 27 00.72 N")
 // and the sector files' "N047.27.00.720". False, with `error` saying why, for
-// text that is none, a latitude beyond 90 or a longitude beyond 180.
+// text that is none, a sign and a hemisphere letter together, a latitude
+// beyond 90 or a longitude beyond 180.
 bool parse_degrees(const std::string& text, bool latitude, double& degrees, std::string& error);
 
 // "LAT,LON" into a position, each as parse_degrees reads it.

@@ -48,6 +48,15 @@ TEST(Degrees, AsChartsWriteThem) {
       {"47.45E", true, "\"47.45E\": a latitude is N or S"},
       {"47x", true, "\"47x\" is no latitude"},
       {"47 61 00N", true, "\"47 61 00N\" is no latitude"},
+      {"47 60 0N", true, "\"47 60 0N\" is no latitude"},
+      {"47 59 60N", true, "\"47 59 60N\" is no latitude"},
+      {"47N30", true, "\"47N30\" is no latitude"},  // the letter ends the text
+      {"N47.5", true, "\"N47.5\" is no latitude"},  // or begins a sector file's
+      // A sign and a letter: "-122.0001W" is no more West than East.
+      {"-122.0001W", false, "\"-122.0001W\": a sign and a hemisphere letter together"},
+      {"-47.5S", true, "\"-47.5S\": a sign and a hemisphere letter together"},
+      {"+47.5N", true, "\"+47.5N\": a sign and a hemisphere letter together"},
+      {"-N047.27.00.720", true, "\"-N047.27.00.720\": a sign and a hemisphere letter together"},
       {"", false, "\"\" is no longitude"},
   };
   for (const auto& b : bad) {
@@ -73,6 +82,31 @@ TEST(Geodesy, ThereAndBack) {
   EXPECT_NEAR(g.metres, 1000, 1e-6);
   EXPECT_NEAR(g.azimuth1, 90, 1e-9);
   EXPECT_EQ(geo_text({47.4502031, -122.3087923}), "47.4502031N 122.3087923W");
+}
+
+// Far out, where the ellipsoid's shape tells: positions 7,000 km from the
+// origin, at bearings 135 and 200, as GeographicLib 2.0 gives them
+// (Geodesic.WGS84.Direct(47.4502, -122.3088, bearing, 7e6), and E, N the
+// 7e6 / 256 FS units along that bearing). GRS 80's flattening in place of
+// WGS 84's moves them by 5e-7 FS units; Vincenty's series here keep within
+// 4e-8 of them.
+TEST(Geodesy, FarPositionsAsGeographicLibGivesThem) {
+  const GeoOrigin origin{{47.4502, -122.3088}, {0, 0}};
+  const struct {
+    GeoPosition geo;
+    FitPosition fs;
+  } cases[] = {
+      {{-5.3949515620998865, -83.12911571251107}, {19334.95104806966, -19334.951048069655}},
+      {{-13.592340764707153, -140.53803245095173}, {-9352.113294061252, -25694.720099614682}},
+  };
+  for (const auto& c : cases) {
+    FitPosition at = geo_to_fs(origin, c.geo);
+    EXPECT_NEAR(at.east, c.fs.east, 1e-7) << c.geo.lat;
+    EXPECT_NEAR(at.north, c.fs.north, 1e-7) << c.geo.lat;
+    GeoPosition back = fs_to_geo(origin, c.fs);
+    EXPECT_NEAR(back.lat, c.geo.lat, 4e-10) << c.geo.lat;  // 4e-10 degrees: 0.05 mm
+    EXPECT_NEAR(back.lon, c.geo.lon, 4e-10) << c.geo.lat;
+  }
 }
 
 }  // namespace

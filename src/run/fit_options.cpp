@@ -245,6 +245,11 @@ bool parse_variation(const std::string& v, FitOptions::Geo& geo, std::string& er
             "--variation=6.6 or --variation=6.6E";
     return false;
   }
+  size_t first = number.find_first_not_of(" \t\n\v\f\r");
+  if ((east || west) && first != std::string::npos && (number[first] == '-' || number[first] == '+')) {
+    error = "--variation=" + v + ": a sign and a hemisphere letter together (6.6W or -6.6, not both)";
+    return false;
+  }
   geo.variation_given = true;
   geo.variation = west ? -variation : variation;
   geo.variation_text = v;
