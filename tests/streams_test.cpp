@@ -203,10 +203,12 @@ TEST(Streams, OnATerminalTheLineAfterAnOpenOneBeginsALineOfItsOwn) {
   ProgramResult shared = dir.run_to(Output::kSameTerminal, args);
   EXPECT_EQ(shared.exit_code, 1);
   EXPECT_EQ(shared.out, out + "\n" + reason + cut + missing + missing_reason);
+  const std::string apart_out = out + missing;
+  const std::string apart_err = reason + cut + missing_reason;
   for (Output apart : {Output::kTerminal, Output::kErrorTerminal, Output::kPipe}) {
     ProgramResult r = dir.run_to(apart, args);
-    EXPECT_EQ(r.out, out + missing);
-    EXPECT_EQ(r.err, reason + cut + missing_reason);
+    EXPECT_EQ(r.out, apart_out);
+    EXPECT_EQ(r.err, apart_err);
   }
 }
 
