@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   writer.err = scnturn::stream_sink(stderr);
   writer.program = "scnturn";
   writer.terminal_safe = scnturn::platform::is_terminal(stdout);
+  writer.err_shares_terminal = scnturn::platform::same_terminal(stdout, stderr);
   ctx.writer = &writer;
   return scnturn::run_program(ctx, argc, argv);
 }

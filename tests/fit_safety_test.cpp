@@ -191,6 +191,7 @@ TEST(ScnfitSafety, PastedCommandsRunThemselvesAndNothingElse) {
 
 // On a terminal a name's control characters show as scnturn shows them.
 TEST(ScnfitSafety, OnATerminalControlCharactersShowAsQuestionMarks) {
+  if (std::string why = testing_support::pseudo_terminal_missing(); !why.empty()) GTEST_SKIP() << why;
   ScratchDir dir;
   dir.write("esc\x1b[31m.SC1", sample::airport_static());
   auto r = dir.run_to(testing_support::Output::kTerminal, {"--angle=30", "esc\x1b[31m.SC1"}, SCNFIT_PATH);

@@ -149,6 +149,7 @@ TEST(Scnfit, KnownTurnsAreFoundFromTheListingsPositions) {
 // Folders, dots, blanks and letters beyond ASCII in paths; the name rule on
 // the file's own name only; an earlier output skipped; --out.
 TEST(Scnfit, PathsAnywhereAndOutputsBesideOrInAFolder) {
+  if (std::string why = testing_support::names_beyond_ascii_missing(); !why.empty()) GTEST_SKIP() << why;
   ScratchDir dir;
   std::filesystem::create_directories(dir.path() + "/my scene.v2/sub");
   dir.write("my scene.v2/sub/Église longue.sc1", sample::airport_static());

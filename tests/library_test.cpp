@@ -168,6 +168,7 @@ TEST(Library, OutputsThatAreOneFileAreRefusedThroughLinksAndDotDot) {
 // On a terminal, one line of progress, written over itself and ended once
 // the files are done.
 TEST(Library, ATerminalShowsTheFilesDoneTheBytesAndTheTimeLeft) {
+  if (std::string why = testing_support::pseudo_terminal_missing(); !why.empty()) GTEST_SKIP() << why;
   ScratchDir dir;
   fs::create_directories(dir.path() + "/lib");
   for (int i = 0; i < 300; ++i) dir.write("lib/A" + std::to_string(i) + ".SC1", sample::airport_static());

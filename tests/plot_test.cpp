@@ -291,13 +291,23 @@ TEST(Scnplot, AMissingRelatedDynamicFileLeavesTheStaticMap) {
 TEST(Scnplot, UsageHelpAndOptions) {
   ScratchDir dir;
   auto usage = dir.run({});
-  // A command line too short gets the usage text on standard error: standard
-  // output, the map's, stays empty. Asked for, it is the output.
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"AIRPORT.SC1"}}) {
-    auto plain = dir.run_program(SCNPLOT_PATH, args);
-    EXPECT_EQ(plain.exit_code, 0);
+  // A command line too short gets the usage text on standard error, and what
+  // is missing: standard output, the map's, stays empty, and the run is
+  // refused, not a map of nothing. Asked for, the usage text is the output.
+  const struct {
+    std::vector<std::string> args;
+    std::string missing;
+  } short_lines[] = {
+      {{},
+       "scnplot: no file and no angle given: the map needs both, as in scnplot AIRPORT.SC1 30 > map.svg\n"},
+      {{"--frame=turn", "AIRPORT.SC1"},
+       "scnplot: AIRPORT.SC1: no angle given: the map needs one, as in scnplot AIRPORT.SC1 30 > map.svg\n"},
+  };
+  for (const auto& c : short_lines) {
+    auto plain = dir.run_program(SCNPLOT_PATH, c.args);
+    EXPECT_EQ(plain.exit_code, 4);
     EXPECT_EQ(plain.out, "");
-    EXPECT_EQ(plain.err, usage.out);
+    EXPECT_EQ(plain.err, usage.out + c.missing);
   }
   EXPECT_EQ(dir.run_program(SCNPLOT_PATH, {"/?"}).out, usage.out);
   auto help = dir.run_program(SCNPLOT_PATH, {"--help"});
@@ -449,9 +459,7 @@ TEST(Scnplot, ASharedPathIsDrawnOnceWithinBounds) {
 // The map is not written to a terminal; the line on standard error says how
 // to redirect it.
 TEST(Scnplot, TheMapIsNotWrittenToATerminal) {
-#ifdef _WIN32
-  GTEST_SKIP() << "no pseudo-terminal on Windows";
-#else
+  if (std::string why = testing_support::pseudo_terminal_missing(); !why.empty()) GTEST_SKIP() << why;
   ScratchDir dir;
   dir.write("AIRPORT.SC1", sample::airport_static());
   auto r = dir.run_to(testing_support::Output::kTerminal, {"AIRPORT.SC1", "30"}, SCNPLOT_PATH);
@@ -464,7 +472,6 @@ TEST(Scnplot, TheMapIsNotWrittenToATerminal) {
   auto help = dir.run_to(testing_support::Output::kTerminal, {"--help"}, SCNPLOT_PATH);
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("--frame=turn"), std::string::npos);
-#endif
 }
 
 // The title names what changes the map; a sine or cosine that shows as zero

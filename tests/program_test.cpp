@@ -96,6 +96,8 @@ TEST(Program, RefusalsWriteNothing) {
        "Scenery file too large: IN.SC1 (more than 65500 bytes)\n"},
       {"0 bytes", Bytes{}, {"IN.SC1", "30"}, 6, "Scenery file too short: IN.SC1 (0 bytes)\n"},
       {"3 bytes", Bytes{0, 0, 3}, {"IN.SC1", "30"}, 6, "Scenery file too short: IN.SC1 (3 bytes)\n"},
+      // The kind word alone is enough to tell a file of no kind.
+      {"4 bytes of kind 7", Bytes{0, 0, 7, 0}, {"IN.SC1", "30"}, 2, "Unknown file format (7).  Sorry.\n"},
       {"static of 33 bytes",
        [] {
          Bytes b = small_static();

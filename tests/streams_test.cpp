@@ -98,6 +98,10 @@ TEST(Streams, AFailedStandardOutputIsExplainedOnceAndEndsWithSeven) {
       EXPECT_EQ(dir.read("A@.SC1"), plain.read("A@.SC1")) << c.what;
     }
   }
+  // A failure that ends a run stands over 7, also where a report goes out.
+  ProgramResult fit = plain.run_program(
+      SCNFIT_PATH, {"--center=fit", "--point=21001,15002:21002.1,15001.9", "A.SC1"}, "exec >/dev/full;");
+  EXPECT_EQ(fit.exit_code, 9) << fit.err;
   // scnplot's map, and its messages, alike.
   for (const auto& args : std::vector<std::vector<std::string>>{{"A.SC1", "30"}, {"/?"}}) {
     ProgramResult r = plain.run_program(SCNPLOT_PATH, args, "exec >/dev/full;");
@@ -110,6 +114,7 @@ TEST(Streams, AFailedStandardOutputIsExplainedOnceAndEndsWithSeven) {
 }
 
 TEST(Streams, FileTextIsMadeHarmlessOnlyOnATerminal) {
+  if (std::string why = testing_support::pseudo_terminal_missing(); !why.empty()) GTEST_SKIP() << why;
   std::string name = "CAR\x1b]0;X\x07\x7f\x85\xa0\xe9";
   Bytes dy1 =
       dynamic_file({{1, name, join({initial_location(kSceneCenter, kSceneCenter, 0), end_of_pattern()})}});
@@ -143,6 +148,7 @@ TEST(Streams, FileTextIsMadeHarmlessOnlyOnATerminal) {
 // A file name reaches the terminal with its control characters as '?', letters
 // of any script as they are; standard error escapes the same characters.
 TEST(Streams, NamesAreMadeHarmlessOnATerminalAndEscapedOnStandardError) {
+  if (std::string why = testing_support::pseudo_terminal_missing(); !why.empty()) GTEST_SKIP() << why;
   const struct {
     std::string name, shown, escaped;
   } cases[] = {
@@ -156,6 +162,10 @@ TEST(Streams, NamesAreMadeHarmlessOnATerminalAndEscapedOnStandardError) {
       {"B\x9b\xc2\x9b"
        "C\n.SC1",
        "B??C?.SC1", "B\\x9b\\xc2\\x9bC\\n.SC1"},
+      // The last C1 character in UTF-8, and the first letter after them.
+      {"\xc2\x9f"
+       "X\xc2\xa0.SC1",
+       "?X\xc2\xa0.SC1", "\\xc2\\x9fX\xc2\xa0.SC1"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -172,6 +182,33 @@ TEST(Streams, NamesAreMadeHarmlessOnATerminalAndEscapedOnStandardError) {
     EXPECT_EQ(terminal.err, redirected.err);
     for (size_t at = 0; at < terminal.err.size(); at = terminal.err.find('\n', at) + 1)
       EXPECT_EQ(terminal.err.substr(at, 9), "scnturn: ") << terminal.err;
+  }
+}
+
+// "Can't open NAME" ends with no line end, as it always has. Where standard
+// error shows on the same terminal, the line after it begins a line of its
+// own; each stream alone keeps its bytes.
+TEST(Streams, OnATerminalTheLineAfterAnOpenOneBeginsALineOfItsOwn) {
+  if (std::string why = testing_support::pseudo_terminal_missing(); !why.empty()) GTEST_SKIP() << why;
+  ScratchDir dir;
+  dir.write("AIRPORTN.SC1", every_code_scene(0));
+  ASSERT_EQ(mkdir((dir.path() + "/AIRPORT@.SC1").c_str(), 0755), 0);
+  const std::vector<std::string> args{"AIRPORTN.SC1", "0", "/D"};
+  const std::string out = "ASD Static Scenery File\n\nCan't open AIRPORT@.SC1";
+  const std::string reason = "scnturn: AIRPORT@.SC1: Is a directory\n";
+  const std::string cut =
+      "scnturn: AIRPORTN.SC1: /D turns AIRPORT.DY1 into AIRPORT@.DY1 (names are cut to 7+3 characters)\n";
+  const std::string missing = "Can't open scenery file: AIRPORT.DY1\n";
+  const std::string missing_reason = "scnturn: AIRPORT.DY1: No such file or directory\n";
+  ProgramResult shared = dir.run_to(Output::kSameTerminal, args);
+  EXPECT_EQ(shared.exit_code, 1);
+  EXPECT_EQ(shared.out, out + "\n" + reason + cut + missing + missing_reason);
+  const std::string apart_out = out + missing;
+  const std::string apart_err = reason + cut + missing_reason;
+  for (Output apart : {Output::kTerminal, Output::kErrorTerminal, Output::kPipe}) {
+    ProgramResult r = dir.run_to(apart, args);
+    EXPECT_EQ(r.out, apart_out);
+    EXPECT_EQ(r.err, apart_err);
   }
 }
 
@@ -222,6 +259,19 @@ TEST(Streams, WarningsOnStandardErrorOnceWithStandardOutputUnchanged) {
        "scnturn: /N15000 is 0.229 FS units; 15000 FS units is /N983040000\n"
        "scnturn: /E-21000 is -0.320 FS units; -21000 FS units is /E-1376256000\n"},
       {{"A.SC1", "30", "/N983040000", "/E0", "/R0.5"}, {"A.SC1", "30", "/N983040000", "/E0", "/R0.5"}, ""},
+      // A number may end at its point or begin with it.
+      {{"A.SC1", "30.", "/R.5"}, {"A.SC1", "30", "/R0.5"}, ""},
+      // A center beyond the coordinates' range is used as given: the turned
+      // positions wrap.
+      {{"A.SC1", "30", "/N9830400000", "/E-65536", "/T"},
+       {"A.SC1", "30", "/N9830400000", "/E-65536", "/T"},
+       "scnturn: /N9830400000 is 150000.000 FS units, outside the range of coordinates (0 to 65536 FS "
+       "units)\n"
+       "scnturn: /E-65536 is -1.000 FS units, outside the range of coordinates (0 to 65536 FS units)\n"},
+      {{"A.SC1", "30", "/N4294967295", "/E4294967296"},
+       {"A.SC1", "30", "/N4294967295", "/E4294967296"},
+       "scnturn: /E4294967296 is 65536.000 FS units, outside the range of coordinates (0 to 65536 FS "
+       "units)\n"},
       // Letters that are no switch, and text a switch passes over.
       {{"A.SC1", "30", "/Q", "/q/5/Q"},
        {"A.SC1", "30"},

@@ -79,6 +79,7 @@ TEST(Windows, WildcardsAreNotExpanded) {
 // Names in any script reach the program as typed and open the file they
 // name, in the current folder: no look-alike of a '\\', a '/' or a drive.
 TEST(Windows, NamesInAnyScriptOpenTheFileTheyName) {
+  if (std::string why = testing_support::names_beyond_ascii_missing(); !why.empty()) GTEST_SKIP() << why;
   const struct {
     const char* input;
     const char* output;
@@ -114,6 +115,7 @@ TEST(Windows, NamesInAnyScriptOpenTheFileTheyName) {
 // A cut that falls inside a character leaves a name Windows cannot hold: the
 // output is refused rather than written under another name.
 TEST(Windows, ANameCutInsideACharacterIsRefused) {
+  if (std::string why = testing_support::names_beyond_ascii_missing(); !why.empty()) GTEST_SKIP() << why;
   ScratchDir dir;
   const char* input = "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.SC1";  // éééé: the cut keeps 3.5 letters
   dir.write(input, every_code_scene(0));

@@ -167,6 +167,10 @@ void explain(RunContext& ctx, const char* format, ...) {
   if (w.kept != nullptr) w.kept->emplace_back(text, shown);
   ErrorLine line;
   line.sink = w.err;
+  if (w.err_shares_terminal && w.out_line_open) {
+    line.put("\n", 1);
+    w.out_line_open = false;
+  }
   line.put(w.program, std::strlen(w.program));
   line.put(": ", 2);
   put_escaped(line, text, shown);
@@ -210,7 +214,11 @@ void output_failed(RunContext& ctx, int error) {
 static void write_out(RunContext& ctx, const char* data, size_t length) {
   Writer& w = *ctx.writer;
   if (length == 0 || w.out_failed || w.discard_output) return;
-  if (int error = w.out.write(w.out.user, data, length)) output_failed(ctx, error);
+  if (int error = w.out.write(w.out.user, data, length)) {
+    output_failed(ctx, error);
+    return;
+  }
+  w.out_line_open = data[length - 1] != '\n';
 }
 
 void flush_output(RunContext& ctx) {

@@ -36,7 +36,11 @@ struct Writer {
   bool out_failed = false;       // a write to `out` failed: nothing more is written there
   Sink err;                      // standard error: the program's own explanations and warnings
   bool err_is_terminal = false;  // `err` is a terminal: progress is shown there
-  bool progress_open = false;    // a progress line is on `err`, not yet ended
+  // `err` is the terminal `out` shows on: a line of `out` left open (the
+  // "Can't open" message ends with no line end) is ended before a line of `err`.
+  bool err_shares_terminal = false;
+  bool out_line_open = false;  // the last byte handed to `out` was no line end
+  bool progress_open = false;  // a progress line is on `err`, not yet ended
   std::vector<std::string>* kept =
       nullptr;                      // where set, each explanation's text is kept too (scnfit's report)
   const char* program = "scnturn";  // begins each line on `err`

@@ -237,6 +237,17 @@ static void warn_about_internal_units(RunContext& ctx, char letter, bool given, 
           letter, internal);
 }
 
+// A center beyond the coordinates' range is used as given, and every turned
+// position keeps only the low bits of its coordinate: the scene lands far
+// from where it was.
+static void warn_about_range(RunContext& ctx, char letter, bool given, double value) {
+  if (!given || (value > -65536.0 && value < 4294967296.0)) return;
+  char typed[32];
+  put_shortest(typed, sizeof typed, value);
+  explain(ctx, "/%c%s is %.3f FS units, outside the range of coordinates (0 to 65536 FS units)", letter,
+          typed, value / kInternalPerFs);
+}
+
 bool is_earlier_output(const char* name) {
   const char* dot = std::strchr(name, '.');
   size_t stem_length = dot == nullptr ? std::strlen(name) : static_cast<size_t>(dot - name);
@@ -297,6 +308,8 @@ void warn_about_command_line(RunContext& ctx, int argc, const char* const* argv)
   }
   warn_about_internal_units(ctx, 'N', s.north_given, s.north_value);
   warn_about_internal_units(ctx, 'E', s.east_given, s.east_value);
+  warn_about_range(ctx, 'N', s.north_given, s.north_value);
+  warn_about_range(ctx, 'E', s.east_given, s.east_value);
   for (int i = 3; i < argc; ++i)
     if (std::strchr(argv[i], '/') == nullptr) explain(ctx, "ignored argument \"%s\"", argv[i]);
 }

@@ -72,6 +72,13 @@ int header_center(RunContext& ctx, FitState& s) {
     w.said.clear();
     w.kept.clear();
     int code = read_checked(w, f);
+    // A file of neither kind is said to be so, not taken for a dynamic file
+    // that lacks a center.
+    uint16_t kind = code == kContinue ? kind_of(w.read.data()) : kStaticKind;
+    if (kind != kStaticKind && kind != kDynamicKind) {
+      explain(*w.ctx, "%s: unknown file format (%u)", f.path.c_str(), unsigned{kind});
+      code = kExitUnknownKind;
+    }
     said += w.said;
     kept.insert(kept.end(), w.kept.begin(), w.kept.end());
     if (code != kContinue) {

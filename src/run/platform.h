@@ -47,6 +47,8 @@ inline constexpr int kNotRegular = 0x5C50;
 
 // Whether the stream is a terminal.
 bool is_terminal(FILE* stream);
+// Whether both streams are one terminal, the one the user reads.
+bool same_terminal(FILE* a, FILE* b);
 
 // Whether commands printed for the user to paste are for Windows' Command
 // Prompt rather than a POSIX shell.

@@ -232,6 +232,13 @@ int changed_argument(int, const char* const*) { return 0; }
 
 bool is_terminal(FILE* stream) { return isatty(fileno(stream)) == 1; }
 
+bool same_terminal(FILE* a, FILE* b) {
+  struct stat sa {};
+  struct stat sb {};
+  return is_terminal(a) && is_terminal(b) && fstat(fileno(a), &sa) == 0 && fstat(fileno(b), &sb) == 0 &&
+         sa.st_rdev == sb.st_rdev;
+}
+
 bool shell_is_command_prompt() { return false; }
 
 const char* error_text(int error) {

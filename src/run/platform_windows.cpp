@@ -202,6 +202,16 @@ bool is_device_name(const char* path) {
 
 bool is_terminal(FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
+// A process has one console: two streams that both write to a console write
+// to the same one. (NUL is a character device too, and no console.)
+bool same_terminal(FILE* a, FILE* b) {
+  DWORD mode = 0;
+  auto console = [&mode](FILE* s) {
+    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(s))), &mode) != 0;
+  };
+  return console(a) && console(b);
+}
+
 bool shell_is_command_prompt() { return true; }
 
 const char* error_text(int error) {

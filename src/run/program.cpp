@@ -51,15 +51,23 @@ int prepare_run(RunContext& ctx, int argc, const char* const* argv) {
     // standard error.
     if (s.show_usage || !w.usage_to_err) {
       print_usage(ctx);
-    } else {
-      flush_output(ctx);
-      Sink out = w.out;
-      w.out = w.err;
-      print_usage(ctx);
-      flush_output(ctx);
-      w.out = out;
+      return kExitDone;
     }
-    return kExitDone;
+    flush_output(ctx);
+    Sink out = w.out;
+    w.out = w.err;
+    print_usage(ctx);
+    flush_output(ctx);
+    w.out = out;
+    // An empty map with exit 0 would pass for a map of nothing.
+    if (argc == 2) {
+      explain(ctx, "%s: no angle given: the map needs one, as in %s %s 30 > map.svg", argv[1], w.program,
+              argv[1]);
+    } else {
+      explain(ctx, "no file and no angle given: the map needs both, as in %s AIRPORT.SC1 30 > map.svg",
+              w.program);
+    }
+    return kExitRefused;
   }
   // A name cut to fit would open another file.
   for (int i = 1; i <= 2; ++i) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -139,7 +140,38 @@ bool reachable_unprivileged(const std::string& folder, const std::string& progra
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A new pseudo-terminal: its master end into `master`, and the terminal end
+// opened; -1 (errno set, `master` closed) where the machine gives none.
+int open_terminal(int& master) {
+  master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return -1;
+  int terminal = -1;
+  if (grantpt(master) == 0 && unlockpt(master) == 0) terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  if (terminal < 0) {
+    int error = errno;
+    close(master);
+    master = -1;
+    errno = error;
+  }
+  return terminal;
+}
+
+int terminal_or_throw(int& master) {
+  int terminal = open_terminal(master);
+  if (terminal < 0) throw std::runtime_error("no pseudo-terminal");
+  return terminal;
+}
+
 }  // namespace
+
+std::string pseudo_terminal_missing() {
+  int master = -1;
+  int terminal = open_terminal(master);
+  if (terminal < 0) return std::string("no pseudo-terminal here (") + std::strerror(errno) + ")";
+  close(terminal);
+  close(master);
+  return "";
+}
 
 static std::string err_path_of(const std::string& folder) { return folder + ".stderr"; }
 
@@ -172,9 +204,7 @@ ProgramResult ScratchDir::run_to(Output output, const std::vector<std::string>& 
   Launch l{program, &args, "", path_, err_path_of(path_), -1};
   int ours = -1;
   if (output == Output::kErrorTerminal) {  // standard output into a file, read after
-    ours = posix_openpt(O_RDWR | O_NOCTTY);
-    if (ours < 0 || grantpt(ours) != 0 || unlockpt(ours) != 0) throw std::runtime_error("no pseudo-terminal");
-    l.err_fd = open(ptsname(ours), O_RDWR | O_NOCTTY);
+    l.err_fd = terminal_or_throw(ours);
     std::string out_path = path_ + ".stdout";
     l.out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     l.close_fd = ours;
@@ -187,11 +217,10 @@ ProgramResult ScratchDir::run_to(Output output, const std::vector<std::string>& 
     result.out = take_file(out_path);
     return result;
   }
-  if (output == Output::kTerminal) {
-    ours = posix_openpt(O_RDWR | O_NOCTTY);
-    if (ours < 0 || grantpt(ours) != 0 || unlockpt(ours) != 0) throw std::runtime_error("no pseudo-terminal");
-    l.out_fd = open(ptsname(ours), O_RDWR | O_NOCTTY);
+  if (output == Output::kTerminal || output == Output::kSameTerminal) {
+    l.out_fd = terminal_or_throw(ours);
     l.terminal = true;
+    if (output == Output::kSameTerminal) l.err_fd = open(ptsname(ours), O_RDWR | O_NOCTTY);
   } else {
     int out_pipe[2];
     if (pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -201,10 +230,11 @@ ProgramResult ScratchDir::run_to(Output output, const std::vector<std::string>& 
   l.close_fd = ours;
   pid_t pid = start(l);
   close(l.out_fd);
-  result.out = output == Output::kTerminal ? slurp(ours) : first_line(ours);
+  if (l.err_fd >= 0) close(l.err_fd);
+  result.out = output == Output::kFirstLineOnly ? first_line(ours) : slurp(ours);
   close(ours);
   result.exit_code = wait_for(pid);
-  result.err = take_file(l.err_path);
+  result.err = take_file(l.err_path);  // none where standard error is the terminal
   return result;
 }
 

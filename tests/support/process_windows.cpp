@@ -99,6 +99,8 @@ ProgramResult ScratchDir::run_program(const char* program, const std::vector<std
   return result;
 }
 
+std::string pseudo_terminal_missing() { return "no pseudo-terminal on Windows"; }
+
 ProgramResult ScratchDir::run_to(Output output, const std::vector<std::string>& args,
                                  const char* program) const {
   if (output != Output::kPipe) throw std::runtime_error("only files stand for standard output on Windows");

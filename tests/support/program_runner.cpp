@@ -61,6 +61,14 @@ std::vector<std::string> ScratchDir::files() const {
   return names;
 }
 
+std::string names_beyond_ascii_missing() {
+  ScratchDir dir;
+  dir.write("\xc3\xa9.SC1", {0});
+  if (dir.read("\xc3\xa9.SC1") == build::Bytes{0}) return "";
+  return "no file here can be named beyond ASCII (under wine: a locale without UTF-8; LC_ALL=C.UTF-8 gives "
+         "one)";
+}
+
 ProgramResult ScratchDir::run(const std::vector<std::string>& args, const std::string& shell_prefix) const {
   return run_program(SCNTURN_PATH, args, shell_prefix);
 }

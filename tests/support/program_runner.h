@@ -21,7 +21,17 @@ enum class Output {
   kFirstLineOnly,  // a pipe whose reader closes it after the first line (`out` holds that line)
   kTerminal,       // a pseudo-terminal in raw mode, read to its end
   kErrorTerminal,  // a file, and standard error a pseudo-terminal in raw mode (`err` holds what it showed)
+  kSameTerminal,   // standard output and standard error one pseudo-terminal in raw mode (`out` holds what
+                   // it showed, `err` nothing)
 };
+
+// Why this machine's file names cannot hold letters beyond ASCII (wine in a
+// locale whose character set is not UTF-8), or empty.
+std::string names_beyond_ascii_missing();
+
+// Why this machine gives no pseudo-terminal (no /dev/pts, Windows), or empty:
+// the tests that need one skip with this reason.
+std::string pseudo_terminal_missing();
 
 class ScratchDir {
  public:

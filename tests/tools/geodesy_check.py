@@ -9,13 +9,18 @@ bearing by 15 degrees: GeographicLib's direct geodesic gives a position, whose
 FS units must be the distance and the bearing kept (256 metres to the FS
 unit, North up) within 0.0001 FS units at 1 km, 0.001 at 10 km and 0.01 at
 50 km; and the place in FS units carried back to degrees must be that position
-within the same distance. Needs Debian's python3-geographiclib.
+within the same distance. Needs Debian's python3-geographiclib: without it
+the check says so and ends with 77, which CTest counts as skipped.
 """
 import math
 import subprocess
 import sys
 
-from geographiclib.geodesic import Geodesic
+try:
+    from geographiclib.geodesic import Geodesic
+except ImportError:
+    print("skipped: GeographicLib for Python not found (Debian: python3-geographiclib)")
+    sys.exit(77)
 
 LIMITS = {1000: 0.0001, 10000: 0.001, 50000: 0.01}
 ORIGINS = [(0, 0), (47.4502, -122.3088), (-33.9461, 151.1772), (64.13, -21.94), (78.2461, 15.4656),
