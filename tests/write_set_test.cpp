@@ -68,9 +68,9 @@ TEST(WriteSet, AFileWrittenTwiceOrOverAFileReadIsRefusedBeforeAnythingIsWritten)
       {{"--apply", "--json", "--svg=.//AIRPORT@.SC1"},
        "--svg=.//AIRPORT@.SC1: the map would replace the output AIRPORT@.SC1"},
       // Where no file is yet: by the folder's spelling, or by its identity.
-      {{"--apply", "--out=new", "--svg=new//AIRPORT@.SC1"},
+      {{"--apply", "--out=new/", "--svg=new//AIRPORT@.SC1"},
        "--svg=new//AIRPORT@.SC1: the map would replace the output new/AIRPORT@.SC1"},
-      {{"--apply", "--out=real", "--save-constraints=real/../real/AIRPORT@.SC1"},
+      {{"--apply", "--out=real/", "--save-constraints=real/../real/AIRPORT@.SC1"},
        "the saved constraints would replace the output real/AIRPORT@.SC1"},
   };
   const auto before = everything(dir);
@@ -100,7 +100,7 @@ TEST(WriteSet, AMapThatReachesAnOutputThroughAFolderMadeByTheRunIsNotWritten) {
   ScratchDir dir;
   dir.write("AIRPORT.SC1", sample::airport_static());
   auto r = dir.run_program(SCNFIT_PATH,
-                           {"--angle=30", "--apply", "--out=o", "--svg=o/../o/AIRPORT@.SC1", "AIRPORT.SC1"});
+                           {"--angle=30", "--apply", "--out=o/", "--svg=o/../o/AIRPORT@.SC1", "AIRPORT.SC1"});
   EXPECT_EQ(r.exit_code, 5) << r.err;
   EXPECT_TRUE(has(r.err, "--svg=o/../o/AIRPORT@.SC1: the map would replace the output o/AIRPORT@.SC1"))
       << r.err;
