@@ -44,20 +44,20 @@ TEST(WriteSet, AFileWrittenTwiceOrOverAFileReadIsRefusedBeforeAnythingIsWritten)
   fs::create_hard_link(dir.path() + "/mine.csv", dir.path() + "/LINKED.svg");
   fs::create_hard_link(dir.path() + "/AIRPORT.SC1", dir.path() + "/SAME.svg");
   fs::create_directory(dir.path() + "/real");
+  fs::create_hard_link(dir.path() + "/AIRPORT@.SC1", dir.path() + "/OTHER.SC1");
   const struct {
     std::vector<std::string> args;
     const char* says;
   } cases[] = {
       {{"--apply", "--backup", "--save-constraints=AIRPORT@.SC1~"},
-       "--save-constraints=AIRPORT@.SC1~: the saved constraints would replace the backup AIRPORT@.SC1~: "
-       "nothing written"},
+       "--save-constraints=AIRPORT@.SC1~: the saved constraints would replace the backup AIRPORT@.SC1~"},
       {{"--apply", "--backup", "--svg=AIRPORT@.SC1~"},
-       "--svg=AIRPORT@.SC1~: the map would replace the backup AIRPORT@.SC1~: nothing written"},
+       "--svg=AIRPORT@.SC1~: the map would replace the backup AIRPORT@.SC1~"},
       {{"--svg=X", "--save-constraints=X"},
-       "--save-constraints=X: the saved constraints would replace the map --svg=X: nothing written"},
+       "--save-constraints=X: the saved constraints would replace the map --svg=X"},
       {{"--constraints=mine.csv", "--save-constraints=./mine.csv"},
        "--save-constraints=./mine.csv: the saved constraints would replace the constraints read from "
-       "--constraints=mine.csv: nothing written"},
+       "--constraints=mine.csv"},
       {{"--constraints=mine.csv", "--svg=LINKED.svg"},
        "--svg=LINKED.svg: the map would replace the constraints read from --constraints=mine.csv"},
       {{"--svg=AIRPORT.SC1"}, "--svg=AIRPORT.SC1: the map would replace the input AIRPORT.SC1"},
@@ -67,11 +67,14 @@ TEST(WriteSet, AFileWrittenTwiceOrOverAFileReadIsRefusedBeforeAnythingIsWritten)
        "--save-constraints=AIRPORT.DY1: the saved constraints would replace the input AIRPORT.DY1"},
       {{"--apply", "--json", "--svg=.//AIRPORT@.SC1"},
        "--svg=.//AIRPORT@.SC1: the map would replace the output AIRPORT@.SC1"},
+      // An output that is another input (a link to it).
+      {{"--apply", "OTHER.SC1"}, "AIRPORT@.SC1: the output would replace the input OTHER.SC1"},
       // Where no file is yet: by the folder's spelling, or by its identity.
       {{"--apply", "--out=new/", "--svg=new//AIRPORT@.SC1"},
        "--svg=new//AIRPORT@.SC1: the map would replace the output new/AIRPORT@.SC1"},
       {{"--apply", "--out=real/", "--save-constraints=real/../real/AIRPORT@.SC1"},
-       "the saved constraints would replace the output real/AIRPORT@.SC1"},
+       "--save-constraints=real/../real/AIRPORT@.SC1: the saved constraints would replace the output "
+       "real/AIRPORT@.SC1"},
   };
   const auto before = everything(dir);
   for (const auto& c : cases) {
@@ -81,7 +84,7 @@ TEST(WriteSet, AFileWrittenTwiceOrOverAFileReadIsRefusedBeforeAnythingIsWritten)
     auto r = dir.run_program(SCNFIT_PATH, args);
     std::string what = ::testing::PrintToString(args);
     EXPECT_EQ(r.exit_code, 4) << what << "\n" << r.err;
-    EXPECT_TRUE(has(r.err, c.says)) << what << "\n" << r.err;
+    EXPECT_EQ(r.err, std::string("scnfit: ") + c.says + ": nothing written\n") << what;
     EXPECT_EQ(r.out, "") << what;
     EXPECT_EQ(everything(dir), before) << what;
   }
@@ -105,6 +108,32 @@ TEST(WriteSet, AMapThatReachesAnOutputThroughAFolderMadeByTheRunIsNotWritten) {
   EXPECT_TRUE(has(r.err, "--svg=o/../o/AIRPORT@.SC1: the map would replace the output o/AIRPORT@.SC1"))
       << r.err;
   EXPECT_EQ(dir.read("o/AIRPORT@.SC1").size(), sample::airport_static().size());
+}
+
+// An output that is its own input (a link to it) is that file's refusal:
+// the other files turn, and the report says which did not.
+TEST(WriteSet, AnOutputThatIsItsOwnInputIsRefusedForThatFileAlone) {
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", sample::airport_static());
+  dir.write("B.SC1", sample::airport_static());
+  fs::create_hard_link(dir.path() + "/AIRPORT.SC1", dir.path() + "/AIRPORT@.SC1");
+  auto r = dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "AIRPORT.SC1", "B.SC1"});
+  EXPECT_EQ(r.exit_code, 4) << r.err;
+  EXPECT_EQ(r.err, "scnfit: AIRPORT.SC1: its output AIRPORT@.SC1 is the file itself\n");
+  EXPECT_TRUE(has(r.out, "AIRPORT.SC1: not turned, exit 4\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "written to B@.SC1\n")) << r.out;
+  EXPECT_EQ(dir.read("AIRPORT.SC1"), sample::airport_static());
+}
+
+// A tree of any depth is kept under --out, each folder once.
+TEST(WriteSet, ALibraryTreeOfAnyDepthIsKeptUnderOut) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() + "/lib/a/b/c");
+  dir.write("lib/a/b/c/AIRPORT.SC1", sample::airport_static());
+  auto r = dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "--out=o/", "--recursive", "lib/"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(has(r.out, "written to o/a/b/c/AIRPORT@.SC1\n")) << r.out;
+  EXPECT_TRUE(dir.exists("o/a/b/c/AIRPORT@.SC1"));
 }
 
 // In a library, a file that cannot be turned is named by its path, in the
