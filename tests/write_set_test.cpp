@@ -125,6 +125,32 @@ TEST(WriteSet, AnOutputThatIsItsOwnInputIsRefusedForThatFileAlone) {
   EXPECT_EQ(dir.read("AIRPORT.SC1"), sample::airport_static());
 }
 
+// Two inputs whose outputs are one file stay the later input's refusal
+// (exit 5), with --backup too: the backup is the first file's alone.
+TEST(WriteSet, OutputsThatAreOneFileAreTheLaterInputsRefusalWithBackupsToo) {
+  ScratchDir dir;
+  fs::create_directory(dir.path() + "/sub");
+  fs::create_directory(dir.path() + "/o");
+  dir.write("A.SC1", sample::airport_static());
+  dir.write("sub/A.SC1", sample::airport_static());
+  dir.write("o/A@.SC1", bytes("old"));
+  auto r =
+      dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "--backup", "--out=o/", "A.SC1", "sub/A.SC1"});
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_EQ(r.err, "scnfit: sub/A.SC1: its output o/A@.SC1 is another input's: not turned\n");
+  EXPECT_EQ(dir.read("o/A@.SC1~"), bytes("old"));
+}
+
+// --svg=- is standard output, never a file of that name.
+TEST(WriteSet, TheMapOnStandardOutputIsNoFileNamedDash) {
+  ScratchDir dir;
+  dir.write("-", sample::airport_static());
+  auto r = dir.run_program(SCNFIT_PATH, {"--angle=30", "--svg=-", "--", "-"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("<?xml", 0), 0u) << r.out.substr(0, 80);
+  EXPECT_EQ(dir.read("-"), sample::airport_static());
+}
+
 // A tree of any depth is kept under --out, each folder once.
 TEST(WriteSet, ALibraryTreeOfAnyDepthIsKeptUnderOut) {
   ScratchDir dir;
