@@ -24,46 +24,6 @@ namespace fs = std::filesystem;
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The map is refused (exit 5) in place of an input or an output of the run,
-// however the name is spelt, and the run goes on: the report is printed and
-// the turned files are written.
-TEST(ScnfitSafety, TheMapNeverReplacesAnInputOrAnOutputOfTheRun) {
-  ScratchDir dir;
-  dir.write("AIRPORT.SC1", sample::airport_static());
-  dir.write("AIRPORT.DY1", sample::airport_dynamic());
-  ScratchDir by_hand;
-  by_hand.write("AIRPORT.SC1", sample::airport_static());
-  ASSERT_EQ(by_hand.run({"AIRPORT.SC1", "30"}).exit_code, 0);
-  fs::create_hard_link(dir.path() + "/AIRPORT.SC1", dir.path() + "/LINKED.svg");
-  const struct {
-    std::vector<std::string> args;
-    const char* says;
-  } cases[] = {
-      {{"--angle=30", "--svg=AIRPORT.SC1", "AIRPORT.SC1"}, "would replace the input AIRPORT.SC1"},
-      {{"--angle=30", "--svg=./AIRPORT.SC1", "AIRPORT.SC1"}, "would replace the input AIRPORT.SC1"},
-      {{"--angle=30", "--svg=LINKED.svg", "AIRPORT.SC1"}, "would replace the input AIRPORT.SC1"},
-      {{"--angle=30", "--dynamic", "--svg=AIRPORT.DY1", "AIRPORT.SC1"},
-       "would replace the input AIRPORT.DY1"},
-      {{"--angle=30", "--apply", "--json", "--svg=AIRPORT@.SC1", "AIRPORT.SC1"},
-       "would replace the output AIRPORT@.SC1"},
-      {{"--angle=30", "--apply", "--json", "--svg=.//AIRPORT@.SC1", "AIRPORT.SC1"},
-       "would replace the output AIRPORT@.SC1"},
-  };
-  for (const auto& c : cases) {
-    auto r = dir.run_program(SCNFIT_PATH, c.args);
-    std::string what = ::testing::PrintToString(c.args);
-    EXPECT_EQ(r.exit_code, 5) << what << "\n" << r.err;
-    EXPECT_TRUE(has(r.err, c.says)) << what << "\n" << r.err;
-    EXPECT_TRUE(has(r.out, "983040000")) << "the report still printed: " << what;
-    EXPECT_EQ(dir.read("AIRPORT.SC1"), sample::airport_static()) << what;
-    EXPECT_EQ(dir.read("AIRPORT.DY1"), sample::airport_dynamic()) << what;
-    if (has(what, "--apply")) {
-      EXPECT_EQ(dir.read("AIRPORT@.SC1"), by_hand.read("AIRPORT@.SC1")) << what;
-      EXPECT_TRUE(has(r.out, "\"written\": true")) << r.out;
-    }
-  }
-}
-
 // Standard output is --svg=-: the map there, the report on standard error.
 TEST(ScnfitSafety, TheMapOnStandardOutputPutsTheReportOnStandardError) {
   ScratchDir dir;

@@ -82,7 +82,8 @@ TEST(Library, TheTreeBelowTheFolderIsKeptUnderOutAndLinksAreNotFollowed) {
   dir.write("lib/a/b/X.SC1", sample::airport_static());
   std::error_code no_links;  // wine makes none
   fs::create_directory_symlink("a", dir.path() + "/lib/l", no_links);
-  auto r = dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "--out=o", "--recursive", "lib"});
+  // Typed with '/', which every system then joins their names with.
+  auto r = dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "--out=o/", "--recursive", "lib/"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, no_links ? "" : "scnfit: lib/l: a link to a folder, not followed\n");
   std::vector<std::string> outputs;
@@ -93,9 +94,9 @@ TEST(Library, TheTreeBelowTheFolderIsKeptUnderOutAndLinksAreNotFollowed) {
   EXPECT_LT(r.out.find("written to o/a/Z@.SC1"), r.out.find("written to o/a/b/X@.SC1"));
 
   // Turned again into a folder inside the library, which is not looked into.
-  auto inside = dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "--out=lib/o", "--recursive", "lib"});
+  auto inside = dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "--out=lib/o", "--recursive", "lib/"});
   ASSERT_EQ(inside.exit_code, 0) << inside.err;
-  auto again = dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "--out=lib/o", "--recursive", "lib"});
+  auto again = dir.run_program(SCNFIT_PATH, {"--angle=30", "--apply", "--out=lib/o", "--recursive", "lib/"});
   ASSERT_EQ(again.exit_code, 0) << again.err;
   EXPECT_NE(again.err.find("scnfit: lib/o: the --out folder, not looked into\n"), std::string::npos)
       << again.err;

@@ -183,7 +183,7 @@ TEST(Windows, ScnfitsCommandsRunInTheCommandPrompt) {
   auto r = dir.run_program(SCNFIT_PATH, {"--angle=90", "--center=16384,16384", "my&scene"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("scnturn \"Dallas Love.SC1\" 90 /N1073741824 /E1073741824   & rem in the folder of "
-                       "\"my&scene/Dallas Love.SC1\"\n"),
+                       "\"my&scene\\Dallas Love.SC1\"\n"),
             std::string::npos)
       << r.out;
   size_t commands = r.out.find("\nscnturn ");
@@ -201,6 +201,65 @@ TEST(Windows, ScnfitsCommandsRunInTheCommandPrompt) {
   EXPECT_EQ(ran.exit_code, 0) << ran.out << ran.err << script;
   EXPECT_EQ(dir.read("my&scene/Dallas @.SC1"), every_code_scene(1)) << ran.out << script;
   EXPECT_EQ(dir.read("my&scene/a&b@.SC1"), every_code_scene(1)) << ran.out << script;
+}
+
+// scnfit's paths keep one separator: the one the folder was typed with,
+// else Windows' own '\\', in the report and for the outputs.
+TEST(Windows, ScnfitsPathsKeepTheSeparatorTheFolderWasTypedWith) {
+  const struct {
+    const char *folder, *out, *written;
+  } cases[] = {
+      {"lib", "--out=o", "o\\sub\\AIRPORT@.SC1"},
+      {"lib/", "--out=o/", "o/sub/AIRPORT@.SC1"},
+      {"lib\\", "--out=o\\", "o\\sub\\AIRPORT@.SC1"},
+      {"lib", "--out=o/", "o/sub/AIRPORT@.SC1"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir.path() + "/lib/sub");
+    dir.write("lib/sub/AIRPORT.SC1", every_code_scene(0));
+    auto r = dir.run_program(
+        SCNFIT_PATH, {"--angle=90", "--center=16384,16384", "--recursive", "--apply", c.out, c.folder});
+    ASSERT_EQ(r.exit_code, 0) << c.folder << r.err;
+    EXPECT_NE(r.out.find(std::string("& rem written to ") + c.written + "\n"), std::string::npos)
+        << c.folder << "\n"
+        << r.out;
+    EXPECT_EQ(dir.read("o/sub/AIRPORT@.SC1"), every_code_scene(1)) << c.folder;
+  }
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.path() + "/lib/sub");
+  dir.write("lib/sub/AIRPORT.SC1", every_code_scene(0));
+  auto beside = dir.run_program(SCNFIT_PATH, {"--angle=90", "--center=16384,16384", "--recursive", "lib"});
+  EXPECT_NE(beside.out.find("& rem in the folder of lib\\sub\\AIRPORT.SC1\n"), std::string::npos)
+      << beside.out;
+}
+
+// A ':' in an output's own name would make it a stream of another file on
+// NTFS, a file no folder shows: scnfit refuses it before anything is
+// written, and scnturn cannot open it.
+TEST(Windows, AnOutputNamedAsAStreamIsRefused) {
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", every_code_scene(0));
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--apply", "AIRPORT.SC1", "ab:c.SC1"}, "scnfit: ab:c@.SC1: a ':' in a file's name"},
+      {{"--apply", "--svg=map:x.svg", "AIRPORT.SC1"}, "scnfit: --svg=map:x.svg: a ':' in a file's name"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--angle=90", "--center=16384,16384"});
+    auto r = dir.run_program(SCNFIT_PATH, args);
+    EXPECT_EQ(r.exit_code, 4) << r.err;
+    EXPECT_EQ(r.err.find(c.says), 0u) << r.err;
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"AIRPORT.SC1"});
+  }
+  dir.write("ab:c.SC1", every_code_scene(0));
+  if (!dir.exists("ab:c.SC1")) GTEST_SKIP() << "this file system has no named streams (Wine's has none)";
+  auto turned = dir.run({"ab:c.SC1", "90"});
+  EXPECT_EQ(turned.exit_code, 5) << turned.err;
+  EXPECT_NE(turned.out.find("Can't open ab:c@.SC1"), std::string::npos) << turned.out;
 }
 
 }  // namespace

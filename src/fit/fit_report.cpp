@@ -118,7 +118,7 @@ std::string command_text(const FitReport& r, const ReportedFile& f, const Names&
   for (const std::string& w : f.command) line.append(1, ' ').append(names.word(w));
   const std::string comment = std::string("   ") + comment_start(names.style.shell);
   if (f.status != 0) {
-    line += comment + "not turned: exit " + std::to_string(f.status);
+    line += comment + names.text(f.input) + ": not turned, exit " + std::to_string(f.status);
   } else if (f.written) {
     line += comment + "written to " + names.text(f.output);
   } else if (f.kept) {

@@ -73,7 +73,7 @@ TEST(FitReport, TheTextSaysEachConstraintTheAngleAndACommandAFile) {
             "Center of rotation: North 15000.00000, East 21000.00000 FS units (/N983040000 /E1376256000), as "
             "given\n"
             "Angle: 30.05059 degrees\n"
-            "scnturn AIRPORT.SC1 30.05059 /N983040000 /E1376256000   & rem not turned: exit 2\n"
+            "scnturn AIRPORT.SC1 30.05059 /N983040000 /E1376256000   & rem AIRPORT.SC1: not turned, exit 2\n"
             "scnturn B.DY1 30.05059 /N983040000 /E1376256000   & rem written to d/B@.DY1\n");
 }
 

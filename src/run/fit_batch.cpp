@@ -125,7 +125,12 @@ int turn_read(Worker& w, const std::string& path, const Turn& t, Observer* obser
   ctx.walk = {};
   ctx.mountain = {};
   ctx.stats = {};
-  ctx.file_kind = 0;
+  ctx.file_kind = kind_of(w.read.data());
+  // Said here, as scnturn's own reason names the file without its folder.
+  if (ctx.file_kind != kStaticKind && ctx.file_kind != kDynamicKind) {
+    explain(ctx, "%s: unknown file format (%u)", path.c_str(), unsigned{ctx.file_kind});
+    return kExitUnknownKind;
+  }
   std::vector<std::string> words = switch_words(t);
   const char* argv[6] = {"scnturn"};
   int argc = 1;

@@ -17,10 +17,12 @@ size_t own_name_at(const std::string& path) { return platform::folder_length(pat
 
 namespace {
 
-// A name in a folder: the folder as given, a '/' unless it ends in one.
+// A name in a folder: the folder as given, and a separator unless it ends
+// in one, the system's (on Windows the one the folder was typed with).
 std::string in_folder(const std::string& folder, const std::string& name) {
   bool ends_in_separator = !folder.empty() && own_name_at(folder) == folder.size() && folder.back() != ':';
-  return folder.empty() || ends_in_separator ? folder + name : folder + "/" + name;
+  if (folder.empty() || ends_in_separator) return folder + name;
+  return folder + platform::separator_for(folder.c_str()) + name;
 }
 
 std::string lower(std::string text) {
@@ -43,7 +45,11 @@ std::string extension_of(const std::string& name) {
 
 }  // namespace
 
-std::string path_key(const std::string& path) {
+std::string path_key(const std::string& given) {
+  std::string path = given;
+#ifdef _WIN32
+  std::replace(path.begin(), path.end(), '\\', '/');  // either separator
+#endif
   std::string key;
   for (size_t i = 0; i < path.size();) {
     if (path.compare(i, 2, "./") == 0 && (i == 0 || path[i - 1] == '/')) {
@@ -63,13 +69,18 @@ std::string path_key(const std::string& path) {
 namespace {
 
 // Where a file's output goes: beside it, or in the output folder as deep as
-// the file lies below the folder named (`below`, "" or ending in '/').
+// the file lies below the folder named (`below`: each folder's name and a
+// '/', joined to the output folder as its own path joins names).
 std::string output_path(const std::string& input, const std::string& out_dir, const std::string& below) {
   size_t own = own_name_at(input);
   auto settings = std::make_unique<RunSettings>();
   FixedText<kNameLimit> name;
   make_output_name(*settings, name, input.c_str() + own);
-  return in_folder(out_dir.empty() ? input.substr(0, own) : in_folder(out_dir, below), name.c_str());
+  if (out_dir.empty()) return input.substr(0, own) + name.c_str();
+  std::string folder = out_dir;
+  for (size_t at = 0, end; (end = below.find('/', at)) != std::string::npos; at = end + 1)
+    folder = in_folder(folder, below.substr(at, end - at));
+  return in_folder(folder, name.c_str());
 }
 
 // A folder's entries as listed once: its regular files by name, and by the
@@ -213,29 +224,113 @@ void pair_dynamic_files(std::vector<InputFile>& files) {
   }
 }
 
-void refuse_shared_outputs(RunContext& ctx, std::vector<InputFile>& files) {
-  // A folder that exists by its identity, one that does not by its spelling.
-  std::map<std::string, std::string> folder_keys;
-  auto folder_key = [&](const std::string& folder) {
-    auto found = folder_keys.find(folder);
-    if (found != folder_keys.end()) return found->second;
+namespace {
+
+// Where names lead, looked up once a folder: a folder that exists by its
+// identity, one that does not yet by its spelling, and the own name after it.
+struct NameKeys {
+  std::map<std::string, std::string> folders;
+  const std::string& folder(const std::string& path) {
+    auto found = folders.find(path);
+    if (found != folders.end()) return found->second;
     platform::FileIdentity id;
     std::string k;
-    if (platform::file_identity(folder.empty() ? "." : folder.c_str(), id)) {
+    if (platform::file_identity(path.empty() ? "." : path.c_str(), id)) {
       k.append(std::to_string(id.volume)).append(":").append(std::to_string(id.index)).append("/");
     } else {
-      k.append("?").append(path_key(folder));
+      k.append("?").append(path_key(path));
     }
-    return folder_keys[folder] = k;
-  };
+    return folders[path] = k;
+  }
+  std::string spelling(const std::string& path) {
+    size_t own = own_name_at(path);
+    return folder(path.substr(0, own)) + path_key(path.substr(own));
+  }
+};
+
+}  // namespace
+
+void refuse_shared_outputs(RunContext& ctx, std::vector<InputFile>& files) {
+  NameKeys keys;
   std::set<std::string> outputs;
   for (InputFile& f : files) {
-    size_t own = own_name_at(f.output);
-    std::string k = folder_key(f.output.substr(0, own)) + path_key(f.output.substr(own));
-    if (outputs.insert(k).second || f.status != kExitDone) continue;
+    if (outputs.insert(keys.spelling(f.output)).second || f.status != kExitDone) continue;
     explain(ctx, "%s: its output %s is another input's: not turned", f.path.c_str(), f.output.c_str());
     f.status = kExitUnwritable;
   }
+}
+
+namespace {
+
+// A file the run reads or writes, with how the run names it.
+struct RunFile {
+  enum Role { kInput, kRead, kOutput, kBackup, kOther } role;
+  std::string path, said;   // said: the path, or the option that names it
+  const char* what;         // "the map"
+  size_t input = SIZE_MAX;  // the input of an input, its output or its backup
+};
+
+std::vector<RunFile> run_files(const FitOptions& o, const std::vector<InputFile>& files) {
+  std::vector<RunFile> all;
+  for (size_t i = 0; i < files.size(); ++i)
+    all.push_back({RunFile::kInput, files[i].path, files[i].path, "the input", i});
+  for (const std::string& read : o.wanted.files)
+    all.push_back({RunFile::kRead, read, "--constraints=" + read, "the constraints read from"});
+  for (size_t i = 0; o.output.apply && i < files.size(); ++i) {
+    if (files[i].status != kExitDone) continue;  // refused already: never written
+    all.push_back({RunFile::kOutput, files[i].output, files[i].output, "the output", i});
+    if (o.library.existing == FitOptions::Existing::kBackUp) {
+      std::string backup = files[i].output + "~";
+      all.push_back({RunFile::kBackup, backup, backup, "the backup", i});
+    }
+  }
+  if (!o.output.svg.empty() && o.output.svg != "-")
+    all.push_back({RunFile::kOther, o.output.svg, "--svg=" + o.output.svg, "the map"});
+  if (!o.wanted.save.empty())
+    all.push_back(
+        {RunFile::kOther, o.wanted.save, "--save-constraints=" + o.wanted.save, "the saved constraints"});
+  return all;
+}
+
+// Clashes said elsewhere, for one file each: two outputs that are one file
+// (the later input is not turned) and an output that is its own input.
+bool said_for_its_file(const RunFile& written, const RunFile& other) {
+  return written.role == RunFile::kOutput &&
+         (other.role == RunFile::kOutput || (other.role == RunFile::kInput && other.input == written.input));
+}
+
+}  // namespace
+
+int refuse_clashing_files(RunContext& ctx, const FitOptions& o, const std::vector<InputFile>& files) {
+  std::vector<RunFile> all = run_files(o, files);
+  auto is_written = [](const RunFile& f) { return f.role != RunFile::kInput && f.role != RunFile::kRead; };
+  if (std::none_of(all.begin(), all.end(), is_written)) return kExitDone;
+  NameKeys keys;
+  std::map<std::string, size_t> taken;  // each key's first file
+  int code = kExitDone;
+  for (size_t n = 0; n < all.size(); ++n) {
+    const RunFile& f = all[n];
+    bool written = is_written(f);
+    if (int error = written ? platform::check_output_name(f.path.c_str()) : 0) {
+      explain(ctx, "%s: %s: nothing written", f.said.c_str(), platform::error_text(error));
+      code = kExitRefused;
+    }
+    std::vector<std::string> leads_to = {keys.spelling(f.path)};
+    platform::FileIdentity id;
+    if (platform::file_identity(f.path.c_str(), id))
+      leads_to.push_back(std::to_string(id.volume) + ":" + std::to_string(id.index));
+    bool said = false;
+    for (const std::string& key : leads_to) {
+      auto [first, fresh] = taken.emplace(key, n);
+      const RunFile& other = all[first->second];
+      if (fresh || said || !written || said_for_its_file(f, other)) continue;
+      explain(ctx, "%s: %s would replace %s %s: nothing written", f.said.c_str(), f.what, other.what,
+              other.said.c_str());
+      said = true;
+      code = kExitRefused;
+    }
+  }
+  return code;
 }
 
 int refuse_output_path(RunContext& ctx, const std::vector<InputFile>& files, const std::string& path,

@@ -48,6 +48,16 @@ void pair_dynamic_files(std::vector<InputFile>& files);
 // are looked up by identity where they exist.
 void refuse_shared_outputs(RunContext& ctx, std::vector<InputFile>& files);
 
+// Every file the run will write (with --apply each output and with --backup
+// its NAME~, the map, the saved constraints), before anything is written,
+// against every other and every file it reads (the inputs, the constraints
+// files), by the file a name leads to and, where none is there yet, by its
+// folder's identity and its own name; and each written name the system would
+// make something else of (on Windows a ':' in the own name). 0, or exit 4
+// with each clash said, both names given. Two outputs that are one file, and
+// an output that is its own input, are left to the file they belong to.
+int refuse_clashing_files(RunContext& ctx, const FitOptions& options, const std::vector<InputFile>& files);
+
 // A file the run writes besides the turned ones (the map, the saved
 // constraints) goes never in place of an input or an output of the run,
 // however the name is spelt, nor of anything but a regular file (a device,

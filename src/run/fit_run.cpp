@@ -523,6 +523,7 @@ int run_fit(RunContext& ctx, const FitOptions& given) {
   }
   if (o->center.kind == FitOptions::CenterKind::kEach) pair_dynamic_files(s->files);
   refuse_shared_outputs(ctx, s->files);
+  if (int clash = refuse_clashing_files(ctx, *o, s->files)) return clash;
   int code = settle_center(ctx, *s);
   if (code != kContinue && !s->any_read && o->center.kind == FitOptions::CenterKind::kHeader)
     return code;  // nothing read: nothing to report

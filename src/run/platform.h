@@ -54,7 +54,7 @@ bool same_terminal(FILE* a, FILE* b);
 // Prompt rather than a POSIX shell.
 bool shell_is_command_prompt();
 
-// The system's text for an errno value (or kDeviceName, kCutCharacter, kNotRegular).
+// The system's text for an errno value (or kDeviceName, kCutCharacter, kNotRegular, kStreamName).
 const char* error_text(int error);
 
 struct InputRead {
@@ -74,6 +74,13 @@ InputRead read_input(const char* name, const char* output, uint8_t* buffer, size
 // Whether the two names lead to one existing file (by identity, whatever
 // the spelling: links, "." and "..", letter case where the system ignores it).
 bool same_file(const char* a, const char* b);
+
+// An error value of the platform's own: on Windows a ':' in a file's own name
+// (not a drive's) names a stream of another file on NTFS, which no listing shows.
+inline constexpr int kStreamName = 0x5C51;
+
+// 0, or why no output may be made under `name` (kStreamName).
+int check_output_name(const char* name);
 
 // Whether a file written through a temporary file may be renamed to `path`:
 // 0 when nothing is there or a regular file is, kNotRegular for a device, a
@@ -106,6 +113,11 @@ void discard_temporary(TemporaryFile& file);
 
 // Whether `name` names a file that exists and is no folder.
 bool is_existing_file(const char* name);
+
+// The separator that joins a name to `folder`: '/', or on Windows the one the
+// folder uses last ('\\' where it has none), so that a path built from one
+// typed with '/' or '\\' keeps to it.
+char separator_for(const char* folder);
 
 // Whether `name` holds a folder: a '/' (on Windows also a '\\' or a drive).
 bool has_folder(const char* name);

@@ -230,6 +230,9 @@ void use_named_temporary_files(bool named) { unnamed_files_allowed = !named; }
 // Arguments are bytes, passed as they are.
 int changed_argument(int, const char* const*) { return 0; }
 
+// Every byte but '/' and NUL is a name's own: a ':' is a character like any other.
+int check_output_name(const char*) { return 0; }
+
 bool is_terminal(FILE* stream) { return isatty(fileno(stream)) == 1; }
 
 bool same_terminal(FILE* a, FILE* b) {
@@ -446,6 +449,8 @@ bool is_existing_file(const char* name) {
 }
 
 bool has_folder(const char* name) { return std::strchr(name, '/') != nullptr; }
+
+char separator_for(const char*) { return '/'; }
 
 bool is_folder(const char* path) {
   struct stat st {};

@@ -218,6 +218,7 @@ const char* error_text(int error) {
   if (error == kDeviceName) return "Windows reserves the name for a device";
   if (error == kCutCharacter) return "the cut to 7+3 characters falls inside a character";
   if (error == kNotRegular) return "not a regular file";
+  if (error == kStreamName) return "a ':' in a file's name makes it a hidden stream of another file";
   return std::strerror(error);
 }
 
@@ -273,8 +274,13 @@ InputRead read_input(const char* name, const char* output, uint8_t* buffer, size
   return result;
 }
 
+int check_output_name(const char* name) {
+  return std::strchr(name + folder_length(name), ':') != nullptr ? kStreamName : 0;
+}
+
 int create_temporary(const char* output, TemporaryFile& file) {
   if (int fault = name_fault(output)) return fault;
+  if (int fault = check_output_name(output)) return fault;
   DWORD attributes = GetFileAttributesA(output);
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
@@ -346,6 +352,11 @@ bool is_existing_file(const char* name) {
 }
 
 bool has_folder(const char* name) { return folder_length(name) != 0; }
+
+char separator_for(const char* folder) {
+  size_t n = folder_length(folder);
+  return n > 0 && folder[n - 1] != ':' ? folder[n - 1] : '\\';
+}
 
 bool is_folder(const char* path) {
   DWORD attributes = GetFileAttributesA(path);

@@ -44,6 +44,29 @@ TEST(WindowsNames, DeviceNamesInAnyCaseWithAnyExtension) {
     EXPECT_FALSE(is_device_name(name)) << name;
 }
 
+// A ':' after the drive names a stream of another file on NTFS, which no
+// folder lists: no output is made under such a name.
+TEST(WindowsNames, AColonInTheOwnNameIsAStreamAndNoOutput) {
+  for (const char* name : {"ab:c@.SC1", "sub\\s:t@.SC1", "C:\\x\\a:b.svg", "d/e:f", "C:x:y"})
+    EXPECT_EQ(check_output_name(name), kStreamName) << name;
+  for (const char* name : {"C:A@.SC1", "C:\\x\\A@.SC1", "s:t@.SC1", "A@.SC1", "a:b/c@.SC1"})
+    EXPECT_EQ(check_output_name(name), 0) << name;
+  TemporaryFile file;
+  EXPECT_EQ(create_temporary("ab:c@.SC1", file), kStreamName);
+  EXPECT_EQ(file.fd, -1);
+  EXPECT_STRNE(error_text(kStreamName), error_text(0));
+}
+
+// A folder typed with '/' gets '/', one typed with '\\' or none gets '\\'.
+TEST(WindowsNames, AFolderIsJoinedWithTheSeparatorItWasTypedWith) {
+  const struct {
+    const char* folder;
+    char separator;
+  } cases[] = {{"lib", '\\'},       {"lib/a", '/'}, {"C:\\lib/a", '/'},
+               {"C:/lib\\a", '\\'}, {"C:", '\\'},   {"", '\\'}};
+  for (const auto& c : cases) EXPECT_EQ(separator_for(c.folder), c.separator) << c.folder;
+}
+
 // The console handler removes the temporary output while it is still open.
 TEST(WindowsTemporary, TheOpenTemporaryFileCanBeDeleted) {
   char folder[MAX_PATH];
