@@ -76,6 +76,8 @@ TEST(ScnfitRefusal, ANumberTheArithmeticCannotCarryIsRefusedAndNamed) {
       {{"--point=21001,15000:21000.5,15000.866", "--max-error=1e400"},
        "--max-error=1e400: give how far a constraint may be off"},
       {{"--angle=3", "--radius=1e305"}, "--radius=1e305: give the radius in FS units"},  // x 65536 overflows
+      {{"--angle=3", "--radius=-1"}, "--radius=-1: give the radius in FS units"},
+      {{"--angle=3", "--radius=x"}, "--radius=x: give the radius in FS units"},
   };
   for (const auto& c : refused) {
     auto r = s.fit(c.args);
@@ -164,6 +166,8 @@ TEST(ScnfitRefusal, AnOriginWithEastAndNorthSwappedIsRefusedWhateverTheCenter) {
     EXPECT_TRUE(has(text.err, c.says)) << text.err;
     EXPECT_TRUE(has(text.out, "\nNo turn: " + std::string(c.says))) << text.out;
     EXPECT_TRUE(has(text.out, "(a wrong --")) << text.out;
+    EXPECT_TRUE(has(text.out, "\nBest angle: ")) << text.out;
+    EXPECT_TRUE(has(text.out, ", now E ")) << "where the best turn lands each: " << text.out;
     EXPECT_FALSE(has(text.out, "scnturn ")) << "no command to paste: " << text.out;
     EXPECT_FALSE(s.dir.exists("AIRPORT@.SC1")) << c.center;
     args.insert(args.begin(), "--json");
@@ -196,6 +200,8 @@ TEST(ScnfitRefusal, AWrongDigitIsRefusedWhateverTheCenter) {
     EXPECT_TRUE(has(r.out, "farther than any reading is off (40 FS units): the readings cannot be fitted"))
         << r.out;
     EXPECT_TRUE(has(r.out, "\nPoint 2 looks wrong: ")) << "and it is named: " << r.out;
+    EXPECT_TRUE(has(r.out, "\nBest angle: ")) << r.out;
+    EXPECT_TRUE(has(r.out, ", now E ")) << "where the best turn lands each: " << r.out;
     EXPECT_FALSE(s.dir.exists("AIRPORT@.SC1")) << center;
   }
 }

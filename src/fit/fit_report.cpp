@@ -174,12 +174,14 @@ std::string constraint_json(const FitReport& r, const Constraint& c) {
            ", \"got\": " + or_null(number(c.got_heading, Quantity::kHeading, kJson)) +
            ", \"error\": " + or_null(number(c.error, Quantity::kHeading, kJson)) + without_json(c) + "}";
   }
-  auto geo_json = [&r](FitPosition p) {
+  auto degrees_json = [](double degrees) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.9f", degrees);
+    return std::isfinite(degrees) ? std::string(text) : std::string("null");
+  };
+  auto geo_json = [&](FitPosition p) {
     GeoPosition g = fs_to_geo(r.origin, p);
-    if (!std::isfinite(g.lat) || !std::isfinite(g.lon)) return std::string("null");
-    char text[80];
-    std::snprintf(text, sizeof text, "[%.9f, %.9f]", g.lat, g.lon);
-    return std::string(text);
+    return "[" + degrees_json(g.lat) + ", " + degrees_json(g.lon) + "]";
   };
   std::string geo = r.have_origin ? ", \"want_geo\": " + geo_json(c.want) +
                                         ", \"got_geo\": " + (known ? geo_json(c.got) : std::string("null"))

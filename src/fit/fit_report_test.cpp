@@ -196,7 +196,7 @@ TEST(FitReport, TheJsonIsValidJsonWhateverItsNumbers) {
     EXPECT_EQ(json.find("nan"), std::string::npos) << json;
     EXPECT_EQ(json.find("inf"), std::string::npos) << json;
     EXPECT_NE(json.find("\"angle\": null,"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"want_geo\": null"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"want_geo\": [null, null]"), std::string::npos) << json;
   }
   // And the checker itself refuses what a careless writer writes.
   for (const char* bad : {"{\"a\": nan}", "{\"a\": inf}", "{\"a\": -Infinity}", "[1,]", "{\"a\": 01}",

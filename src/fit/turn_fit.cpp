@@ -194,8 +194,9 @@ TurnFit and_center(const std::vector<PointWanted>& points, const std::vector<Run
                   p.want.north - mid.want.north, p.weight);
   }
   if (sums.from_square == 0) return too_few();  // every point in one place
+  // Wanted all in one place, the points tell no angle: too few, unless
+  // they lie too far apart for any reading (below).
   TurnFit fit = angle_from(sums, points.size(), runways, 2, errors, skip);
-  if (fit.refusal == FitRefusal::kTooFew) return fit;
   if (!std::isfinite(fit.degrees)) {
     fit.refusal = FitRefusal::kUnfit;
     return fit;
@@ -237,7 +238,6 @@ TurnFit about(FitPosition center, const std::vector<PointWanted>& points,
   if (points.empty() && runways.size() == (skip < runways.size() ? 1u : 0u)) return too_few();
   TurnFit fit = angle_from(sums, points.size(), runways, 0, errors, skip);
   fit.center = center;
-  if (fit.refusal == FitRefusal::kTooFew) return fit;
   if (!std::isfinite(fit.degrees)) {
     fit.refusal = FitRefusal::kUnfit;
     return fit;

@@ -345,6 +345,29 @@ TEST(TurnFit, APointBeyondAnyReadingRefusesTheFit) {
     EXPECT_NEAR(lone.worst_error, beyond, 1e-9);
     EXPECT_EQ(lone.refusal, beyond > kReadingLimit ? FitRefusal::kFarShift : FitRefusal::kNone);
   }
+  // Two points exactly as far off, 40 FS units and more with the center
+  // free: the first is named.
+  for (double beyond : {40.0, 40.5}) {
+    std::vector<PointWanted> stretched{{{20000, 15000}, {20000 - beyond, 15000}},
+                                       {{22000, 15000}, {22000 + beyond, 15000}}};
+    TurnFit fit = fit_turn_and_center(stretched, {});
+    EXPECT_EQ(fit.worst_error, beyond);
+    EXPECT_EQ(fit.worst_point, 0u);
+    EXPECT_EQ(fit.refusal, beyond > kReadingLimit ? FitRefusal::kUnfit : FitRefusal::kNone) << beyond;
+    TurnFit about = fit_turn_about({21000, 15000}, stretched, {});
+    EXPECT_EQ(about.worst_point, 0u);
+    EXPECT_EQ(about.center.east, 21000);
+  }
+  // Wanted all in one place, points tell no angle: too few where they lie
+  // near it, a fit of no readings (or a shift) where far.
+  EXPECT_EQ(
+      fit_turn_and_center({{{21000, 15000}, {21000, 15000}}, {{21001, 15000}, {21000, 15000}}}, {}).refusal,
+      FitRefusal::kTooFew);
+  EXPECT_EQ(
+      fit_turn_and_center({{{21000, 15000}, {21000, 15000}}, {{21100, 15000}, {21000, 15000}}}, {}).refusal,
+      FitRefusal::kUnfit);
+  EXPECT_EQ(fit_turn_about(center, {{{21000.5, 15000}, center}}, {}).refusal, FitRefusal::kTooFew);
+  EXPECT_EQ(fit_turn_about(center, {{{21100, 15000}, center}}, {}).refusal, FitRefusal::kFarShift);
   // With the center free, the same move for every point: 40 FS units is a
   // shift that no turn gives, beyond it one beyond any reading.
   for (double shift : {40.0, 40.5}) {
