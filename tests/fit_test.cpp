@@ -234,14 +234,15 @@ TEST(Scnfit, WhatNoTurnCanGiveIsRefusedWithItsOwnExitCode) {
        9,
        "it lies on the center of rotation, which no turn moves"},
       // A point that snaps to nothing is said, with the nearest stored
-      // position, and the swap where that snaps.
+      // position, and the swap where that snaps (and, so far from the
+      // runway's turn, it asks for a shift).
       {{"--point=20000,15000:20001,15000", "--runway=13:156.562", "AIRPORT.SC1"},
-       0,
+       11,
        "scnfit: --point=20000,15000:20001,15000: nothing stored within 0.5 FS units, the nearest at E "
        "20996.75000, "
        "N 15000.50000, 996.75013 FS units away: used as given\n"},
       {{"--point=15000.5,20996.75:15002.06,20997.44", "--runway=13:156.562", "AIRPORT.SC1"},
-       0,
+       11,
        "used as given (typed North first? --point=20996.75,15000.5:20997.44,15002.06 snaps)\n"},
       {{"--center=fit", "--point=21001,15001:21002,15002", "--point=20997,15000:20998,15001", "AIRPORT.SC1"},
        11,

@@ -30,6 +30,7 @@ struct Form {
 constexpr Form kText{false}, kJson{true};
 
 std::string number(double value, Quantity q, Form form) {
+  if (form.json && !std::isfinite(value)) return "null";  // JSON has no NaN and no infinity
   int decimals = 0;
   switch (q) {
     case Quantity::kPosition:
@@ -54,7 +55,8 @@ std::string number(double value, Quantity q, Form form) {
 }
 
 // Whole internal units, as the /N and /E switches take them.
-std::string whole(double internal) {
+std::string whole(double internal, Form form = kText) {
+  if (form.json && !std::isfinite(internal)) return "null";
   char text[330];
   return std::string(text, format_fixed(text, internal, 0));
 }
@@ -129,6 +131,10 @@ std::string command_text(const FitReport& r, const ReportedFile& f, const Names&
   return line + "\n";
 }
 
+// The shortest text that reads back as the value; in JSON, null for one
+// that is not finite.
+std::string shortest_json(double value) { return std::isfinite(value) ? shortest_text(value) : "null"; }
+
 std::string position_json(FitPosition p) {
   return "[" + number(p.east, Quantity::kPosition, kJson) + ", " +
          number(p.north, Quantity::kPosition, kJson) + "]";
@@ -139,8 +145,8 @@ std::string without_json(const Constraint& c) {
   std::string json = std::string(", \"use\": ") + (c.used ? "true" : "false") +
                      ", \"outlier\": " + (c.without.outlier ? "true" : "false") + ", \"without\": ";
   if (!c.without.known) return json + "null";
-  return json + "{\"angle\": " + shortest_text(c.without.degrees) + ", \"rms\": " +
-         (std::isnan(c.without.rms) ? "null" : number(c.without.rms, Quantity::kDistance, kJson)) + "}";
+  return json + "{\"angle\": " + shortest_json(c.without.degrees) +
+         ", \"rms\": " + number(c.without.rms, Quantity::kDistance, kJson) + "}";
 }
 
 // What the text says of a constraint that stands out, the n-th given.
@@ -168,11 +174,14 @@ std::string constraint_json(const FitReport& r, const Constraint& c) {
            ", \"got\": " + or_null(number(c.got_heading, Quantity::kHeading, kJson)) +
            ", \"error\": " + or_null(number(c.error, Quantity::kHeading, kJson)) + without_json(c) + "}";
   }
-  auto geo_json = [&r](FitPosition p) {
+  auto degrees_json = [](double degrees) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.9f", degrees);
+    return std::isfinite(degrees) ? std::string(text) : std::string("null");
+  };
+  auto geo_json = [&](FitPosition p) {
     GeoPosition g = fs_to_geo(r.origin, p);
-    char text[80];
-    std::snprintf(text, sizeof text, "[%.9f, %.9f]", g.lat, g.lon);
-    return std::string(text);
+    return "[" + degrees_json(g.lat) + ", " + degrees_json(g.lon) + "]";
   };
   std::string geo = r.have_origin ? ", \"want_geo\": " + geo_json(c.want) +
                                         ", \"got_geo\": " + (known ? geo_json(c.got) : std::string("null"))
@@ -194,7 +203,7 @@ std::string file_json(const ReportedFile& f) {
     line.append(a > 0 ? ", " : "").append(json_text(f.command[a]));
   line += "]";
   if (f.kept) line += ", \"kept\": true";
-  if (f.own_center) line += ", \"north\": " + whole(f.north) + ", \"east\": " + whole(f.east);
+  if (f.own_center) line += ", \"north\": " + whole(f.north, kJson) + ", \"east\": " + whole(f.east, kJson);
   return line + "}";
 }
 
@@ -226,7 +235,7 @@ const char* center_kind(FitReport::Center center) {
 // The fit's figures in a line, each unknown one said so.
 static std::string figures_text(const FitReport& r) {
   auto or_why = [](double v, const std::string& text, const char* why) {
-    return std::isnan(v) ? std::string(why) : text;
+    return std::isfinite(v) ? text : std::string(why);
   };
   return "Fit: RMS " +
          or_why(r.rms,
@@ -246,7 +255,7 @@ static std::string figures_text(const FitReport& r) {
 }
 
 // A figure in JSON: its number, or null.
-static std::string figure_json(double v, Quantity q) { return std::isnan(v) ? "null" : number(v, q, kJson); }
+static std::string figure_json(double v, Quantity q) { return number(v, q, kJson); }
 
 std::string report_text(const FitReport& r, const TextStyle& style) {
   std::string text;
@@ -281,11 +290,11 @@ void put_report_text(const FitReport& r, const TextStyle& style, const PutText& 
 void put_report_json(const FitReport& r, const PutText& put) {
   const bool refused = !r.refusal.empty();
   std::string json = "{\n";
-  json += "  \"angle\": " + (r.have_angle ? shortest_text(r.degrees) : "null") + ",\n";
+  json += "  \"angle\": " + (r.have_angle ? shortest_json(r.degrees) : "null") + ",\n";
   json += "  \"angle_text\": " + (refused ? "null" : json_text(r.angle_text)) + ",\n";
   const bool one_center = r.have_center && r.center != FitReport::Center::kEach;
-  json += "  \"north\": " + (one_center ? whole(r.north) : "null") + ",\n";
-  json += "  \"east\": " + (one_center ? whole(r.east) : "null") + ",\n";
+  json += "  \"north\": " + (one_center ? whole(r.north, kJson) : "null") + ",\n";
+  json += "  \"east\": " + (one_center ? whole(r.east, kJson) : "null") + ",\n";
   json +=
       "  \"center\": " + (r.have_center ? "\"" + std::string(center_kind(r.center)) + "\"" : "null") + ",\n";
   json += "  \"rms\": " + figure_json(r.rms, Quantity::kDistance) + ",\n";

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
+
+#include "support/json_check.h"
 
 namespace scnturn {
 namespace {
@@ -176,6 +179,39 @@ TEST(FitReport, AConstraintThatStandsOutIsNamedWithTheFitWithoutIt) {
       report_text(r, {}).find("\nRunway 2 looks wrong: 50.200 degrees off the others' turn; without it: "
                               "angle 23.4 degrees, RMS 0.01000 FS units\n"),
       std::string::npos);
+}
+
+// Every number the JSON holds that is not finite is null: no reader takes
+// NaN or Infinity, and a report with them would be no report at all.
+TEST(FitReport, TheJsonIsValidJsonWhateverItsNumbers) {
+  for (double odd : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity()}) {
+    FitReport r = sample_report();
+    r.degrees = r.rms = r.angle_se = r.center_se = r.scale = r.north = r.east = odd;
+    r.center = FitReport::Center::kFit;
+    r.have_origin = true;
+    r.origin = {{47.4502, -122.3088}, {21000, 15000}};
+    for (Constraint& c : r.constraints) {
+      c.from = c.want = c.got = {odd, odd};
+      c.from_heading = c.want_heading = c.got_heading = c.error = odd;
+      c.without = {true, odd, odd, odd, false};
+    }
+    r.runways[0].heading = odd;
+    r.runways[0].at = {odd, odd};
+    r.files[1].own_center = true;
+    r.files[1].north = r.files[1].east = odd;
+    std::string json = report_json(r);
+    EXPECT_EQ(testing_support::json_problem(json), "") << json;
+    EXPECT_EQ(json.find("nan"), std::string::npos) << json;
+    EXPECT_EQ(json.find("inf"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"angle\": null,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"want_geo\": [null, null]"), std::string::npos) << json;
+  }
+  // And the checker itself refuses what a careless writer writes.
+  for (const char* bad : {"{\"a\": nan}", "{\"a\": inf}", "{\"a\": -Infinity}", "[1,]", "{\"a\": 01}",
+                          "{\"a\": 1.}", "\"\t\"", "{} {}", "{\"a\" 1}"})
+    EXPECT_NE(testing_support::json_problem(bad), "") << bad;
+  EXPECT_EQ(testing_support::json_problem(report_json(sample_report())), "");
 }
 
 TEST(FitReport, JsonTextKeepsEveryByte) {

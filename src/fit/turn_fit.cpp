@@ -59,10 +59,11 @@ void add_figures(TurnFit& fit, const Sums& points, size_t count, int parameters,
 }
 
 // Whether the points show a change of scale: more than the tolerance, and
-// more than its own errors allow.
+// more than its own errors allow (or far beyond what any errors allow).
 bool shows_scale(const TurnFit& fit) {
   double off = std::fabs(fit.scale - 1);
-  return off > kScaleTolerance && (std::isnan(fit.scale_se) || off > kScaleSigmas * fit.scale_se);
+  bool far = !(fit.scale * kScaleFar >= 1 && fit.scale <= kScaleFar);
+  return off > kScaleTolerance && (std::isnan(fit.scale_se) || off > kScaleSigmas * fit.scale_se || far);
 }
 
 // The angle of the sums and the runways, and what a runway weighed.
@@ -149,6 +150,84 @@ namespace {
 // No runway is skipped where `skip` is past the last.
 constexpr size_t kNone = SIZE_MAX;
 
+// The points' centroids, each point by its weight (with no sigma given, all
+// alike): where they are and where they are wanted.
+struct Middles {
+  FitPosition from, want;
+};
+
+Middles middles_of(const std::vector<PointWanted>& points) {
+  Middles mid;
+  double count = 0;
+  for (const PointWanted& p : points) {
+    mid.from.east += p.weight * p.from.east, mid.from.north += p.weight * p.from.north;
+    mid.want.east += p.weight * p.want.east, mid.want.north += p.weight * p.want.north;
+    count += p.weight;
+  }
+  return {{mid.from.east / count, mid.from.north / count}, {mid.want.east / count, mid.want.north / count}};
+}
+
+// The farthest any point lies from where the fit's turn carries it, the
+// turn taking `from_mid` onto `want_mid` (about a center: the center both).
+void find_worst(TurnFit& fit, const std::vector<PointWanted>& points, FitPosition from_mid,
+                FitPosition want_mid) {
+  const double s = rounded_sin(radians(fit.degrees)), c = rounded_cos(radians(fit.degrees));
+  fit.worst_error = points.empty() ? kUnknown : 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    double e = points[i].from.east - from_mid.east, n = points[i].from.north - from_mid.north;
+    double off = std::hypot(want_mid.east + e * c + n * s - points[i].want.east,
+                            want_mid.north - e * s + n * c - points[i].want.north);
+    if (off > fit.worst_error) {
+      fit.worst_error = off;
+      fit.worst_point = i;
+    }
+  }
+}
+
+TurnFit and_center(const std::vector<PointWanted>& points, const std::vector<RunwayWanted>& runways,
+                   bool errors, size_t skip = kNone) {
+  if (points.size() < 2) return too_few();
+  const Middles mid = middles_of(points);
+  Sums sums;
+  for (const PointWanted& p : points) {
+    sums.add_pair(p.from.east - mid.from.east, p.from.north - mid.from.north, p.want.east - mid.want.east,
+                  p.want.north - mid.want.north, p.weight);
+  }
+  if (sums.from_square == 0) return too_few();  // every point in one place
+  // Wanted all in one place, the points tell no angle: too few, unless
+  // they lie too far apart for any reading (below).
+  TurnFit fit = angle_from(sums, points.size(), runways, 2, errors, skip);
+  if (!std::isfinite(fit.degrees)) {
+    fit.refusal = FitRefusal::kUnfit;
+    return fit;
+  }
+  find_worst(fit, points, mid.from, mid.want);
+  fit.move = std::hypot(mid.want.east - mid.from.east, mid.want.north - mid.from.north);
+  double spread = 0;  // the farthest a point lies from the middle
+  for (const PointWanted& p : points)
+    spread = std::max(spread, std::hypot(p.from.east - mid.from.east, p.from.north - mid.from.north));
+  // want = R from + t, and t = (I - R) center: the center is where the turn
+  // carries the centroid's move. A refused fit keeps it too, to show where
+  // its best turn would land each point.
+  double s = rounded_sin(radians(fit.degrees)), c = rounded_cos(radians(fit.degrees));
+  double te = mid.want.east - (mid.from.east * c + mid.from.north * s);
+  double tn = mid.want.north - (-mid.from.east * s + mid.from.north * c);
+  double det = (1 - c) * (1 - c) + s * s;
+  bool no_turn = det < 1e-18;  // no turn to speak of
+  fit.center =
+      no_turn ? mid.from : FitPosition{((1 - c) * te + s * tn) / det, (-s * te + (1 - c) * tn) / det};
+  // The format's coordinates run from 0 to 65536 FS units.
+  bool in_range =
+      fit.center.east >= 0 && fit.center.east < 65536 && fit.center.north >= 0 && fit.center.north < 65536;
+  if (fit.worst_error > kReadingLimit)
+    fit.refusal = FitRefusal::kUnfit;
+  else if (fit.refusal == FitRefusal::kNone && fit.move > kReadingLimit && fit.move > 2 * spread)
+    fit.refusal = FitRefusal::kFarShift;  // about a center beyond every point: a shift, not a turn
+  else if (fit.refusal == FitRefusal::kNone && (no_turn ? fit.move > 1e-6 : !in_range))
+    fit.refusal = FitRefusal::kShift;
+  return fit;
+}
+
 TurnFit about(FitPosition center, const std::vector<PointWanted>& points,
               const std::vector<RunwayWanted>& runways, bool errors, size_t skip = kNone) {
   Sums sums;
@@ -159,47 +238,18 @@ TurnFit about(FitPosition center, const std::vector<PointWanted>& points,
   if (points.empty() && runways.size() == (skip < runways.size() ? 1u : 0u)) return too_few();
   TurnFit fit = angle_from(sums, points.size(), runways, 0, errors, skip);
   fit.center = center;
-  return fit;
-}
-
-TurnFit and_center(const std::vector<PointWanted>& points, const std::vector<RunwayWanted>& runways,
-                   bool errors, size_t skip = kNone) {
-  if (points.size() < 2) return too_few();
-  // The centroids, each point by its weight (with no sigma given, all alike).
-  FitPosition from_mid, want_mid;
-  double count = 0;
-  for (const PointWanted& p : points) {
-    from_mid.east += p.weight * p.from.east, from_mid.north += p.weight * p.from.north;
-    want_mid.east += p.weight * p.want.east, want_mid.north += p.weight * p.want.north;
-    count += p.weight;
-  }
-  from_mid = {from_mid.east / count, from_mid.north / count};
-  want_mid = {want_mid.east / count, want_mid.north / count};
-  Sums sums;
-  for (const PointWanted& p : points) {
-    sums.add_pair(p.from.east - from_mid.east, p.from.north - from_mid.north, p.want.east - want_mid.east,
-                  p.want.north - want_mid.north, p.weight);
-  }
-  if (sums.from_square == 0) return too_few();  // every point in one place
-  TurnFit fit = angle_from(sums, points.size(), runways, 2, errors, skip);
-  if (fit.refusal != FitRefusal::kNone) return fit;
-  // want = R from + t, and t = (I - R) center: the center is where the turn
-  // carries the centroid's move.
-  double s = rounded_sin(radians(fit.degrees)), c = rounded_cos(radians(fit.degrees));
-  double te = want_mid.east - (from_mid.east * c + from_mid.north * s);
-  double tn = want_mid.north - (-from_mid.east * s + from_mid.north * c);
-  double det = (1 - c) * (1 - c) + s * s;
-  double shift = std::sqrt((want_mid.east - from_mid.east) * (want_mid.east - from_mid.east) +
-                           (want_mid.north - from_mid.north) * (want_mid.north - from_mid.north));
-  if (det < 1e-18) {  // no turn to speak of
-    fit.center = from_mid;
-    if (shift > 1e-6) fit.refusal = FitRefusal::kShift;
+  if (!std::isfinite(fit.degrees)) {
+    fit.refusal = FitRefusal::kUnfit;
     return fit;
   }
-  fit.center = {((1 - c) * te + s * tn) / det, (-s * te + (1 - c) * tn) / det};
-  // The format's coordinates run from 0 to 65536 FS units.
-  if (!(fit.center.east >= 0 && fit.center.east < 65536 && fit.center.north >= 0 && fit.center.north < 65536))
-    fit.refusal = FitRefusal::kShift;
+  find_worst(fit, points, center, center);
+  if (!(fit.worst_error > kReadingLimit)) return fit;  // within, or no point
+  // A turn with the center free, which is a turn and a shift, carries
+  // every point within a reading's error: the shift is what is wanted.
+  TurnFit free = and_center(points, runways, false);
+  bool carried = points.size() < 2 || free.refusal == FitRefusal::kNone ||
+                 free.refusal == FitRefusal::kShift || free.refusal == FitRefusal::kFarShift;
+  fit.refusal = carried ? FitRefusal::kFarShift : FitRefusal::kUnfit;
   return fit;
 }
 

@@ -4,6 +4,7 @@
 // arc tangent, so that every build finds the same bits.
 #pragma once
 
+#include <cstddef>
 #include <limits>
 #include <vector>
 
@@ -37,6 +38,15 @@ enum class FitRefusal {
   kTooFew,  // nothing to fit: no constraint, or with the center free fewer than two points
   kScale,   // the wanted positions lie nearer or farther apart than the stored ones
   kShift,   // the wanted positions need a shift that no turn about a center in range gives
+  // A shift far beyond any reading's error (a wrong center or origin): the
+  // wanted positions lie that far from the turn about the given center, and
+  // a turn with the center free carries them; or the center fitted lies
+  // beyond every point, the points' middle moved that far.
+  kFarShift,
+  // The readings contradict each other: one lies farther from the best turn
+  // than a reading is ever off, and no shift mends it (East and North
+  // swapped, a wrong digit); or they give no finite turn.
+  kUnfit,
 };
 
 // A figure that the constraints are too few to give.
@@ -56,6 +66,12 @@ struct TurnFit {
   double center_se = kUnknown;
   double scale = 1;
   double scale_se = kUnknown;
+  // The farthest a point lies from where the turn puts it (FS units), and
+  // which point; with the center fitted, how far the turn moves the points'
+  // middle (their weighted centroid).
+  double worst_error = kUnknown;
+  size_t worst_point = 0;
+  double move = kUnknown;
 };
 
 // The wanted positions need a change of scale when the similarity's scale
@@ -63,17 +79,32 @@ struct TurnFit {
 // own standard errors (by the share alone where the points give no error).
 inline constexpr double kScaleTolerance = 0.05;
 inline constexpr double kScaleSigmas = 3;
+// A scale beyond this factor either way is refused whatever its errors: no
+// map read at its own scale is off by half.
+inline constexpr double kScaleFar = 2;
+
+// The farthest a position read off a chart or a map is ever off, FS units
+// (10.24 km): a point farther than this from the best turn is no reading
+// error but a slip (East and North swapped, a wrong digit, a wrong origin or
+// center).
+inline constexpr double kReadingLimit = 40;
 
 // The angle of the turn about `center` that best carries the points and the
 // runways (least squares; each runway weighs as much as a point at the
 // points' root-mean-square distance from the center, or 1 FS unit with no
 // points). Runways alone that all ask for one turn get exactly that turn.
+// A point farther than kReadingLimit from the turn refuses it: kFarShift
+// where a turn with the center free would carry every point within that,
+// kUnfit otherwise.
 TurnFit fit_turn_about(FitPosition center, const std::vector<PointWanted>& points,
                        const std::vector<RunwayWanted>& runways);
 
 // The angle and the center together, from two points or more (the runways
 // weigh into the angle as above, the distances taken from the points'
-// centroid).
+// centroid). A point farther than kReadingLimit from the turn refuses it
+// (kUnfit); so does a move of the points' middle farther than that and
+// farther than twice the farthest point from it, which only a turn about a
+// center beyond every point makes (kFarShift).
 TurnFit fit_turn_and_center(const std::vector<PointWanted>& points, const std::vector<RunwayWanted>& runways);
 
 // A constraint left out: the fit without it (its best angle, refused or

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -142,6 +143,35 @@ TEST(TurnFit, NoisyReadingsAreFittedAndHonestlyErred) {
   }
 }
 
+// The fitted center's standard error is what its spread over many noisy
+// readings shows, for a large turn and a small one (where the center moves
+// far for a little noise).
+TEST(TurnFit, TheFittedCentersErrorIsItsSpread) {
+  std::mt19937_64 random(4242);
+  std::normal_distribution<double> noise(0, 0.05);
+  FitPosition center{21000, 15000};
+  std::vector<FitPosition> field = ten_point_field(center);
+  for (double degrees : {60.0, 8.0}) {
+    double square = 0, se = 0;
+    const int trials = 600;
+    for (int t = 0; t < trials; ++t) {
+      std::vector<PointWanted> points;
+      for (FitPosition at : field) {
+        FitPosition want = turned(at, center, degrees);
+        points.push_back({at, {want.east + noise(random), want.north + noise(random)}});
+      }
+      TurnFit fit = fit_turn_and_center(points, {});
+      ASSERT_EQ(fit.refusal, FitRefusal::kNone);
+      square +=
+          (std::pow(fit.center.east - center.east, 2) + std::pow(fit.center.north - center.north, 2)) / 2;
+      se += fit.center_se;
+    }
+    double spread = std::sqrt(square / trials), mean_se = se / trials;  // each along one axis
+    EXPECT_GT(mean_se, 0.8 * spread) << degrees << " degrees";
+    EXPECT_LT(mean_se, 1.25 * spread) << degrees << " degrees";
+  }
+}
+
 // One reading off by 50 FS units among ten read at sigma 0.1: left out in
 // turn, it and only it stands out, and the fit without it is the fit of
 // the others, about a given center and with the center fitted.
@@ -241,6 +271,149 @@ TEST(TurnFit, TheEdgesOfTheFitFallWhereTheyShould) {
   TurnFit on_center = fit_turn_about(c, {{c, c}}, {{0, 20, 3}});
   EXPECT_EQ(on_center.refusal, FitRefusal::kNone);
   EXPECT_NEAR(on_center.degrees, 20, 1e-12);
+  // Beyond a factor of 2 a scale is refused whatever its errors: two
+  // readings that disagree this much give a large one, and the fit stands
+  // at 2 and at 1/2 exactly.
+  const struct {
+    double want_east;  // of the point 10 FS units East of the center, the other wanted where it is
+    double scale;
+    FitRefusal refusal;
+  } far[] = {{c.east + 30, 2, FitRefusal::kNone},
+             {c.east + 30.2, 2.01, FitRefusal::kScale},
+             {c.east, 0.5, FitRefusal::kNone},
+             {c.east - 0.2, 0.49, FitRefusal::kScale}};
+  for (const auto& f : far) {
+    TurnFit fit = fit_turn_about(
+        c,
+        {{{c.east + 10, c.north}, {f.want_east, c.north}}, {{c.east, c.north + 10}, {c.east, c.north + 10}}},
+        {});
+    EXPECT_NEAR(fit.scale, f.scale, 1e-12);
+    EXPECT_LT(std::fabs(fit.scale - 1), kScaleSigmas * fit.scale_se) << "within its errors";
+    EXPECT_EQ(fit.refusal, f.refusal) << f.scale;
+  }
+  // The least turn that is still a turn about a fitted center: 0.00003
+  // degrees, exactly, about a center amid the points.
+  FitPosition amid{21000.5, 15000.25};
+  std::vector<PointWanted> slight = turned_points(amid, 0.00003);
+  for (PointWanted& p : slight) {
+    p.from = {p.from.east + 4616, p.from.north - 1384};  // the field moved beside `amid`
+    p.want = turned(p.from, amid, 0.00003);
+  }
+  TurnFit least = fit_turn_and_center(slight, {});
+  EXPECT_EQ(least.refusal, FitRefusal::kNone);
+  EXPECT_NEAR(least.degrees, 0.00003, 1e-9);
+  EXPECT_NEAR(least.center.east, amid.east, 0.01);
+  EXPECT_NEAR(least.center.north, amid.north, 0.01);
+}
+
+// A point farther from the best turn than any reading is off refuses the
+// fit: a shift where a turn with the center free carries the points (a
+// wrong origin, East and North swapped), a fit of no readings where none
+// does (a wrong digit).
+TEST(TurnFit, APointBeyondAnyReadingRefusesTheFit) {
+  FitPosition center{21000, 15000};
+  std::vector<PointWanted> points;
+  for (FitPosition at : ten_point_field(center)) points.push_back({at, turned(at, center, 30)});
+  std::vector<PointWanted> moved = points, typo = points;
+  for (PointWanted& p : moved) p.want = {p.want.east - 6000, p.want.north + 6000};
+  typo[3].want.east += 10000;
+  const struct {
+    const char* what;
+    std::vector<PointWanted> points;
+    FitRefusal about, free;
+  } cases[] = {
+      {"as wanted", points, FitRefusal::kNone, FitRefusal::kNone},
+      {"moved 8485 FS units", moved, FitRefusal::kFarShift, FitRefusal::kFarShift},
+      {"a wrong digit", typo, FitRefusal::kUnfit, FitRefusal::kUnfit},
+  };
+  for (const auto& c : cases) {
+    TurnFit about = fit_turn_about(center, c.points, {});
+    TurnFit free = fit_turn_and_center(c.points, {});
+    EXPECT_EQ(about.refusal, c.about) << c.what;
+    EXPECT_EQ(free.refusal, c.free) << c.what;
+    if (c.about == FitRefusal::kNone) EXPECT_LT(about.worst_error, 1e-9) << "exact readings lie on the turn";
+    EXPECT_NEAR(free.degrees, 30, c.free == FitRefusal::kUnfit ? 180 : 1e-9) << c.what;
+  }
+  TurnFit typo_fit = fit_turn_about(center, typo, {});
+  EXPECT_EQ(typo_fit.worst_point, 3u);
+  EXPECT_GT(typo_fit.worst_error, 5000);
+  EXPECT_GT(fit_turn_and_center(moved, {}).move, 8000);
+  // The limit itself: one point 40 FS units farther out than it lies,
+  // exactly, is within it; a hundredth more is not (and a shift carries a
+  // lone point anywhere).
+  for (double beyond : {40.0, 40.01}) {
+    TurnFit lone = fit_turn_about(center, {{{31000, 15000}, {31000 + beyond, 15000}}}, {});
+    EXPECT_NEAR(lone.worst_error, beyond, 1e-9);
+    EXPECT_EQ(lone.refusal, beyond > kReadingLimit ? FitRefusal::kFarShift : FitRefusal::kNone);
+  }
+  // Two points exactly as far off, 40 FS units and more with the center
+  // free: the first is named.
+  for (double beyond : {40.0, 40.5}) {
+    std::vector<PointWanted> stretched{{{20000, 15000}, {20000 - beyond, 15000}},
+                                       {{22000, 15000}, {22000 + beyond, 15000}}};
+    TurnFit fit = fit_turn_and_center(stretched, {});
+    EXPECT_EQ(fit.worst_error, beyond);
+    EXPECT_EQ(fit.worst_point, 0u);
+    EXPECT_EQ(fit.refusal, beyond > kReadingLimit ? FitRefusal::kUnfit : FitRefusal::kNone) << beyond;
+    TurnFit about = fit_turn_about({21000, 15000}, stretched, {});
+    EXPECT_EQ(about.worst_point, 0u);
+    EXPECT_EQ(about.center.east, 21000);
+  }
+  // Wanted all in one place, points tell no angle: too few where they lie
+  // near it, a fit of no readings (or a shift) where far.
+  EXPECT_EQ(
+      fit_turn_and_center({{{21000, 15000}, {21000, 15000}}, {{21001, 15000}, {21000, 15000}}}, {}).refusal,
+      FitRefusal::kTooFew);
+  EXPECT_EQ(
+      fit_turn_and_center({{{21000, 15000}, {21000, 15000}}, {{21100, 15000}, {21000, 15000}}}, {}).refusal,
+      FitRefusal::kUnfit);
+  EXPECT_EQ(fit_turn_about(center, {{{21000.5, 15000}, center}}, {}).refusal, FitRefusal::kTooFew);
+  EXPECT_EQ(fit_turn_about(center, {{{21100, 15000}, center}}, {}).refusal, FitRefusal::kFarShift);
+  // With the center free, the same move for every point: 40 FS units is a
+  // shift that no turn gives, beyond it one beyond any reading.
+  for (double shift : {40.0, 40.5}) {
+    std::vector<PointWanted> shifted{{{21001, 15000}, {21001 + shift, 15000}},
+                                     {{21000, 15003}, {21000 + shift, 15003}}};
+    TurnFit fit = fit_turn_and_center(shifted, {});
+    EXPECT_EQ(fit.move, shift);
+    EXPECT_EQ(fit.refusal, shift > kReadingLimit ? FitRefusal::kFarShift : FitRefusal::kShift);
+  }
+  // A large turn of points spread wider than it moves their middle, about
+  // a center among them: a turn, however far it moves them.
+  std::vector<PointWanted> wide;
+  for (FitPosition at : {FitPosition{21060, 15000}, {20940, 15010}, {21000, 15070}, {21010, 14930}})
+    wide.push_back({at, turned(at, {21040, 15020}, 145)});
+  TurnFit turn = fit_turn_and_center(wide, {});
+  EXPECT_GT(turn.move, kReadingLimit);
+  EXPECT_EQ(turn.refusal, FitRefusal::kNone);
+}
+
+// Weights the arithmetic cannot carry give no angle, and that is a refusal,
+// never an answer.
+TEST(TurnFit, NoFiniteAngleIsARefusal) {
+  const double huge = std::numeric_limits<double>::infinity();
+  FitPosition center{21000, 15000};
+  std::vector<PointWanted> points = turned_points(center, 30);
+  points[0].weight = huge;
+  EXPECT_EQ(fit_turn_about(center, points, {}).refusal, FitRefusal::kUnfit);
+  EXPECT_EQ(fit_turn_and_center(points, {}).refusal, FitRefusal::kUnfit);
+  EXPECT_EQ(fit_turn_about(center, {}, {{0, 20, 3, huge}, {0, 30, 3, huge}}).refusal, FitRefusal::kUnfit);
+}
+
+// A fit refused for its scale keeps its best angle's center, amid the
+// points, to show where each would land.
+TEST(TurnFit, AFitRefusedForItsScaleKeepsItsCenter) {
+  FitPosition center{21000, 15000};
+  std::vector<PointWanted> points;
+  for (FitPosition at : ten_point_field(center)) {
+    FitPosition want = turned(at, center, 30);
+    points.push_back(
+        {at, {center.east + 2 * (want.east - center.east), center.north + 2 * (want.north - center.north)}});
+  }
+  TurnFit fit = fit_turn_and_center(points, {});
+  ASSERT_EQ(fit.refusal, FitRefusal::kScale);
+  EXPECT_NEAR(fit.degrees, 30, 1e-9);
+  EXPECT_LT(std::hypot(fit.center.east - center.east, fit.center.north - center.north), 20);
 }
 
 }  // namespace

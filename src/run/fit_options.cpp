@@ -16,12 +16,14 @@ namespace scnturn {
 
 namespace {
 
-// A number's whole text, read as scnturn reads its numbers: nothing may follow it.
+// A number's whole text, read as scnturn reads its numbers: nothing may
+// follow it, and it is finite (1e400 reads as infinity, which no fit and no
+// JSON reader takes).
 bool read_number(const std::string& text, double& value) {
   if (text.empty()) return false;
   const char* end = nullptr;
   value = decimal_prefix(text.c_str(), &end);
-  return end != text.c_str() && *end == '\0';
+  return end != text.c_str() && *end == '\0' && std::isfinite(value);
 }
 
 // "A,B" into two numbers.
@@ -29,6 +31,18 @@ bool read_pair(const std::string& text, double& a, double& b) {
   size_t comma = text.find(',');
   return comma != std::string::npos && read_number(text.substr(0, comma), a) &&
          read_number(text.substr(comma + 1), b);
+}
+
+// The fit sums squared distances weighed 1/sigma^2 and squares those sums
+// again: positions within a million FS units of 0 (16 times the format's
+// range) and sigmas from 1e-12 to 1e12 keep every such figure far inside
+// what a double carries.
+constexpr double kFarthestPosition = 1e6, kLeastSigma = 1e-12, kMostSigma = 1e12;
+constexpr const char* kPositionRange = ": a position lies from -1000000 to 1000000 FS units";
+constexpr const char* kSigmaRange = "from 1e-12 to 1e12";
+
+bool is_position(FitPosition p) {
+  return std::fabs(p.east) <= kFarthestPosition && std::fabs(p.north) <= kFarthestPosition;
 }
 
 // The digits after the decimal point of a number's text.
@@ -47,10 +61,10 @@ bool value_of(const char* arg, const char* name, std::string& value) {
   return true;
 }
 
-// A sigma's text after the constraint's last ':', or none; false for one
-// that is no positive number.
+// A sigma's text after the constraint's last ':'; false for one that is no
+// number in the fit's range.
 bool read_sigma(const std::string& text, double& sigma) {
-  return read_number(text, sigma) && sigma > 0 && sigma < 1e150;
+  return read_number(text, sigma) && sigma >= kLeastSigma && sigma <= kMostSigma;
 }
 
 // A runway's number as the listing shows it, 0 to 36.
@@ -81,7 +95,7 @@ bool parse_runway_ends(const std::string& v, size_t colon, FitOptions::Runway& w
   w.by_ends = true;
   w.decimals = 6;
   if (second != std::string::npos && !read_sigma(v.substr(second + 1), w.sigma)) {
-    error = "--runway=" + v + ": the sigma after the ends is a number of degrees above 0";
+    error = "--runway=" + v + ": the sigma after the ends is a number of degrees " + kSigmaRange;
     return false;
   }
   return true;
@@ -117,7 +131,7 @@ bool parse_runway(const std::string& v, FitOptions::Runway& w, std::string& erro
   w.text = v;
   w.magnetic = magnetic;
   if (second != std::string::npos && !read_sigma(v.substr(second + 1), w.sigma)) {
-    error = "--runway=" + v + ": the sigma after the heading is a number of degrees above 0";
+    error = "--runway=" + v + ": the sigma after the heading is a number of degrees " + kSigmaRange;
     return false;
   }
   return true;
@@ -147,7 +161,11 @@ bool parse_point(const std::string& v, FitOptions::Point& p, std::string& error)
     return false;
   }
   if (second != std::string::npos && !read_sigma(v.substr(second + 1), p.sigma)) {
-    error = "--point=" + v + ": the sigma after the wanted position is a number of FS units above 0";
+    error = "--point=" + v + ": the sigma after the wanted position is a number of FS units " + kSigmaRange;
+    return false;
+  }
+  if (!is_position(p.from) || (!p.want_in_degrees && !is_position(p.want))) {
+    error = "--point=" + v + kPositionRange;
     return false;
   }
   return true;
@@ -161,6 +179,10 @@ bool parse_origin(const std::string& v, FitOptions::Geo& geo, std::string& error
     error =
         "--origin=" + v + ": " +
         (why.empty() ? "give LAT,LON:N,E, the place at LAT,LON lying at North N, East E in FS units" : why);
+    return false;
+  }
+  if (!is_position(geo.origin.at)) {
+    error = "--origin=" + v + kPositionRange;
     return false;
   }
   geo.origin_given = true;
@@ -355,7 +377,8 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
       if (!parse_limit(a, v, o.limits, error)) return false;
     } else if (value_of(a, "--radius", v)) {
       double radius = 0;
-      if (!read_number(v, radius) || radius < 0) {
+      // scnturn's /R is read in internal units, where it must stay finite.
+      if (!read_number(v, radius) || radius < 0 || !std::isfinite(radius * kInternalPerFs)) {
         error = "--radius=" + v + ": give the radius in FS units, as in --radius=2.5";
         return false;
       }

@@ -243,9 +243,13 @@ int gather_constraints(RunContext& ctx, FitState& s) {
   return kContinue;
 }
 
-// A fit refused for its scale still has its best angle (and center), at
-// which the report shows where each constraint would land.
+// A fit refused for its scale or its readings still has its best angle
+// (and center, where one in the format's range), at which the report shows
+// where each constraint would land.
 void keep_best_angle(FitState& s, const TurnFit& fit, bool free_center) {
+  if (free_center &&
+      !(fit.center.east >= 0 && fit.center.east < 65536 && fit.center.north >= 0 && fit.center.north < 65536))
+    return;
   s.degrees = fit.degrees;
   s.have_best_angle = true;
   if (free_center) {
@@ -253,6 +257,71 @@ void keep_best_angle(FitState& s, const TurnFit& fit, bool free_center) {
     s.turn.east = nearest_whole(fit.center.east * kInternalPerFs);
     s.center = FitReport::Center::kFit;
   }
+}
+
+// Why the fit is refused, said; its exit code. `points` are the constraints
+// fitted as points, in the fit's order.
+int explain_refusal(RunContext& ctx, FitState& s, const TurnFit& fit, bool free_center,
+                    const std::vector<const Constraint*>& points) {
+  const std::string limit = shortest_text(kReadingLimit);
+  switch (fit.refusal) {
+    case FitRefusal::kNone:
+      break;
+    case FitRefusal::kTooFew:
+      explain(ctx, free_center ? "--center=fit needs two points or more, apart from each other"
+                               : "nothing to fit: give --runway or --point (or --angle)");
+      return kExitTooFew;
+    case FitRefusal::kScale:
+      if (points.size() == 1 && !free_center) {
+        FitPosition c = center_fs(s.turn);
+        const Constraint& lone = *points[0];
+        explain(ctx,
+                "--point=%s: it lies %.5f FS units from the center and is wanted %.5f away, and no turn "
+                "about the "
+                "center changes that (--center=fit finds the center too, from two points or more)",
+                lone.text.c_str(), std::hypot(lone.from.east - c.east, lone.from.north - c.north),
+                std::hypot(lone.want.east - c.east, lone.want.north - c.north));
+      } else {
+        explain(ctx,
+                "the wanted positions lie %.1f%% %s apart than the stored ones: no turn changes distances",
+                (fit.scale > 1 ? fit.scale - 1 : 1 - fit.scale) * 100, fit.scale > 1 ? "farther" : "nearer");
+      }
+      keep_best_angle(s, fit, free_center);
+      return kExitScale;
+    case FitRefusal::kUnfit:
+      if (std::isnan(fit.worst_error)) {
+        explain(ctx, "the readings give no finite angle: they cannot be fitted");
+        return kExitScale;
+      }
+      explain(ctx,
+              "--%s=%s lies %.5f FS units from where the best turn puts it, farther than any reading is off "
+              "(%s FS units): the readings cannot be fitted (East and North swapped, or a wrong digit?)",
+              points[fit.worst_point]->of_runway ? "runway" : "point", points[fit.worst_point]->text.c_str(),
+              fit.worst_error, limit.c_str());
+      keep_best_angle(s, fit, free_center);
+      return kExitScale;
+    case FitRefusal::kFarShift:
+      if (free_center)
+        explain(ctx,
+                "the wanted positions lie %.5f FS units from the stored ones at their middle, farther than "
+                "any reading is off (%s FS units) and than the points lie apart: a shift, not a turn (a "
+                "wrong --origin?)",
+                fit.move, limit.c_str());
+      else
+        explain(ctx,
+                "the wanted positions lie up to %.5f FS units from where a turn about the center puts them, "
+                "farther than any reading is off (%s FS units), and a shift would carry them: no turn about "
+                "the center gives one (a wrong --center or --origin?)",
+                fit.worst_error, limit.c_str());
+      keep_best_angle(s, fit, free_center);
+      return kExitShift;
+    case FitRefusal::kShift:
+      explain(
+          ctx,
+          "the wanted positions need a shift, which no turn about a center inside the format's range gives");
+      return kExitShift;
+  }
+  return kContinue;
 }
 
 // The angle: given, or fitted (with the center, where asked).
@@ -264,7 +333,7 @@ int fit_angle(RunContext& ctx, FitState& s) {
   bool free_center = s.o.center.kind == FitOptions::CenterKind::kFit;
   std::vector<PointWanted> points;
   std::vector<RunwayWanted> runways;
-  const Constraint* lone_point = nullptr;
+  std::vector<const Constraint*> point_of;
   for (const Constraint& c : s.constraints) {
     if (!c.used) continue;  // reported, not fitted
     if (c.runway) {
@@ -274,7 +343,7 @@ int fit_angle(RunContext& ctx, FitState& s) {
       continue;
     }
     points.push_back({c.from, c.want, c.sigma > 0 ? 1 / (c.sigma * c.sigma) : 1});
-    lone_point = points.size() == 1 ? &c : nullptr;
+    point_of.push_back(&c);
     FitPosition center = center_fs(s.turn);
     if (!free_center && c.from.east == center.east && c.from.north == center.north)
       explain(
@@ -292,36 +361,7 @@ int fit_angle(RunContext& ctx, FitState& s) {
     for (Constraint& c : s.constraints)
       if (c.used) c.without = left[c.runway ? next_runway++ : next_point++];
   }
-  switch (fit.refusal) {
-    case FitRefusal::kNone:
-      break;
-    case FitRefusal::kTooFew:
-      explain(ctx, free_center ? "--center=fit needs two points or more, apart from each other"
-                               : "nothing to fit: give --runway or --point (or --angle)");
-      return kExitTooFew;
-    case FitRefusal::kScale:
-      if (lone_point != nullptr && !free_center) {
-        FitPosition c = center_fs(s.turn);
-        explain(ctx,
-                "--point=%s: it lies %.5f FS units from the center and is wanted %.5f away, and no turn "
-                "about the "
-                "center changes that (--center=fit finds the center too, from two points or more)",
-                lone_point->text.c_str(),
-                std::hypot(lone_point->from.east - c.east, lone_point->from.north - c.north),
-                std::hypot(lone_point->want.east - c.east, lone_point->want.north - c.north));
-        keep_best_angle(s, fit, free_center);
-        return kExitScale;
-      }
-      explain(ctx, "the wanted positions lie %.1f%% %s apart than the stored ones: no turn changes distances",
-              (fit.scale > 1 ? fit.scale - 1 : 1 - fit.scale) * 100, fit.scale > 1 ? "farther" : "nearer");
-      keep_best_angle(s, fit, free_center);
-      return kExitScale;
-    case FitRefusal::kShift:
-      explain(
-          ctx,
-          "the wanted positions need a shift, which no turn about a center inside the format's range gives");
-      return kExitShift;
-  }
+  if (int code = explain_refusal(ctx, s, fit, free_center, point_of); code != kContinue) return code;
   s.degrees = fit.degrees;
   if (free_center) {
     s.turn.north = nearest_whole(fit.center.north * kInternalPerFs);

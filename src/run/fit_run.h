@@ -18,7 +18,7 @@ struct RunContext;
 enum FitExitCode : int {
   kExitNoSuchRunway = 8,  // no runway has the number asked for
   kExitTooFew = 9,        // too few points (or nothing at all) to fit
-  kExitScale = 10,        // the wanted positions need a change of scale
+  kExitScale = 10,        // the readings cannot be fitted: a change of scale, or a point beyond any reading
   kExitShift = 11,        // they need a shift no turn gives
   kExitTooFar = 12,       // a constraint is off by more than --max-error or --max-heading-error
 };
@@ -40,7 +40,7 @@ inline constexpr ExitMeaning kFitExitMeanings[] = {
     {7, "standard output failed"},
     {kExitNoSuchRunway, "no runway has the number"},
     {kExitTooFew, "too few points"},
-    {kExitScale, "the wanted positions need a change of scale"},
+    {kExitScale, "the readings cannot be fitted"},
     {kExitShift, "they need a shift"},
     {kExitTooFar, "a constraint off by more than --max-error or --max-heading-error"},
 };
