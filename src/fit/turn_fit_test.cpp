@@ -331,7 +331,9 @@ TEST(TurnFit, APointBeyondAnyReadingRefusesTheFit) {
     TurnFit free = fit_turn_and_center(c.points, {});
     EXPECT_EQ(about.refusal, c.about) << c.what;
     EXPECT_EQ(free.refusal, c.free) << c.what;
-    if (c.about == FitRefusal::kNone) EXPECT_LT(about.worst_error, 1e-9) << "exact readings lie on the turn";
+    if (c.about == FitRefusal::kNone) {
+      EXPECT_LT(about.worst_error, 1e-9) << "exact readings lie on the turn";
+    }
     EXPECT_NEAR(free.degrees, 30, c.free == FitRefusal::kUnfit ? 180 : 1e-9) << c.what;
   }
   TurnFit typo_fit = fit_turn_about(center, typo, {});
