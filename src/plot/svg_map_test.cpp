@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "numeric/trig.h"
@@ -113,9 +114,19 @@ TEST(SvgMap, ASmallSceneIsDrawnAsASixteenthOfAnFsUnit) {
   EXPECT_NE(svg.find(">0.01 FS units</text>"), std::string::npos) << svg.substr(0, 2000);
 }
 
-// The panel lists twelve runways and says how many more there are.
+// The number after `attribute="` at its last place in `text` from `from`.
+double last_number(const std::string& text, const std::string& attribute, size_t from = 0) {
+  size_t at = text.rfind(attribute + "=\"");
+  if (at == std::string::npos || at < from) return NAN;
+  return std::stod(text.substr(at + attribute.size() + 2));
+}
+
+// The panel lists twelve runways and says how many more there are, and the
+// picture ends as far below its last row whatever the runways: no empty row
+// is kept for a line the panel does not write.
 TEST(SvgMap, ThePanelListsTwelveRunwaysAndCountsTheRest) {
-  for (int runways : {12, 13, 20}) {
+  double foot = NAN;
+  for (int runways : {0, 1, 11, 12, 13, 20}) {
     MapData map = turned_map(30);
     map.events.push_back(turned_point(map, PointKind::kReference, 655360, 131072));
     for (int i = 0; i < runways; ++i) {
@@ -126,9 +137,70 @@ TEST(SvgMap, ThePanelListsTwelveRunwaysAndCountsTheRest) {
       map.events.push_back(e);
     }
     std::string svg = render(map);
-    EXPECT_EQ(count(svg, "class=\"runway-row\""), std::min(runways, 12) + (runways > 12 ? 1 : 0)) << runways;
+    EXPECT_EQ(count(svg, "class=\"runway-row\""), std::max(1, std::min(runways, 12) + (runways > 12 ? 1 : 0)))
+        << runways;
     if (runways > 12) {
       EXPECT_NE(svg.find("... and " + std::to_string(runways - 12) + " more runways"), std::string::npos);
+    }
+    double height = std::stod(svg.substr(svg.find(" height=\"") + 9));
+    double below = height - last_number(svg, "y", svg.find("<g class=\"panel\">"));
+    if (std::isnan(foot)) foot = below;
+    EXPECT_EQ(below, foot) << runways << " runways";
+  }
+}
+
+// The scale bar is the longest of 1, 2 or 5 times a power of ten that is at
+// most a fifth of the map's width, that length included.
+TEST(SvgMap, TheScaleBarIsARoundLengthUpToAFifthOfTheWidth) {
+  const struct {
+    double width_fs;
+    const char* text;
+  } cases[] = {{10, ">2 FS units</text>"}, {25, ">5 FS units</text>"}, {5, ">1 FS unit</text>"},
+               {9.9, ">1 FS unit</text>"}, {24, ">2 FS units</text>"}, {50, ">10 FS units</text>"}};
+  for (const auto& c : cases) {
+    MapData map = turned_map(30);
+    map.frame = {Frame::Kind::kGiven, 0, 0, c.width_fs, c.width_fs};
+    map.events.push_back(turned_point(map, PointKind::kReference, 0, 0));
+    std::string svg = render(map);
+    size_t scale = svg.find("<g class=\"scale\">");
+    ASSERT_NE(scale, std::string::npos);
+    std::string bar = svg.substr(scale, svg.find("</g>", scale) - scale);
+    EXPECT_NE(bar.find(c.text), std::string::npos) << c.width_fs << ": " << bar;
+    // The bar is as long on the map as the length it names.
+    double length = std::stod(c.text + 1);
+    EXPECT_NEAR(last_number(bar, "x2") - last_number(bar, "x1"), length * 900 / c.width_fs, 0.01) << bar;
+  }
+}
+
+// A moving object's headings fill rows of up to 124 characters: a row of
+// exactly that length stays whole, one character more goes on to the next.
+TEST(SvgMap, MovingHeadingsWrapPastTheRowsWidthOnly) {
+  for (const char* name : {"FUEL TRUCK 7", "FUEL TRUCK 17"}) {
+    MapData map = turned_map(30);
+    map.events.push_back(turned_point(map, PointKind::kReference, 655360, 131072));
+    PointEvent start{PointKind::kObjectStart};
+    start.object_type = 0;
+    start.object_start = 9;
+    std::snprintf(start.text, sizeof start.text, "%s", name);
+    map.events.push_back(start);
+    for (int i = 0; i < 7; ++i) {  // "0.000 -> 0.500" and so on, 14 characters each
+      PointEvent h = turned_point(map, PointKind::kHeading, 0, 65536.0 * i);
+      h.object_type = 0;
+      h.object_start = 9;
+      h.heading_before = i;
+      h.heading_after = i + 0.5;
+      map.events.push_back(h);
+    }
+    std::string svg = render(map);
+    std::string first = std::string(name) + ": 0.000 -&gt; 0.500, 1.000 -&gt; 1.500, 2.000 -&gt; 2.500, " +
+                        "3.000 -&gt; 3.500, 4.000 -&gt; 4.500, 5.000 -&gt; 5.500";
+    if (std::strlen(name) == 12) {  // 12 + 2 + 7 * 14 + 6 * 2 = 124
+      EXPECT_NE(svg.find(">" + first + ", 6.000 -&gt; 6.500</text>"), std::string::npos) << svg;
+      EXPECT_EQ(count(svg, "class=\"heading-row\""), 2u);
+    } else {
+      EXPECT_NE(svg.find(">" + first + ",</text>"), std::string::npos) << svg;
+      EXPECT_NE(svg.find(">6.000 -&gt; 6.500</text>"), std::string::npos) << svg;
+      EXPECT_EQ(count(svg, "class=\"heading-row\""), 3u);
     }
   }
 }
@@ -159,10 +231,14 @@ TEST(SvgMap, TheCollectorStopsAtItsLimitExactly) {
 // make the file no XML (markup, control characters, a byte of no letter) does not.
 TEST(SvgMap, TheTitleKeepsUtf8LettersAndEscapesTheRest) {
   MapData map;
-  map.title = "\xc3\x89glise <&> \"a\" \x1b[31m \xc2\x9b \xe9 \xe2\x82\xac.SC1";
+  // Letters of two, three and four bytes; a lone byte; a letter cut short at the end.
+  map.title =
+      "\xc3\x89glise <&> \"a\" \x1b[31m \xc2\x9b \xe9 \xe2\x82\xac A\xf0\x9f\x9b\xa9.SC1 \xf0\x9f\x9b";
   std::string svg = render(map);
-  EXPECT_NE(svg.find(">\xc3\x89glise &lt;&amp;&gt; &quot;a&quot; ?[31m ? ? \xe2\x82\xac.SC1</text>"),
-            std::string::npos)
+  EXPECT_NE(
+      svg.find(">\xc3\x89glise &lt;&amp;&gt; &quot;a&quot; ?[31m ? ? \xe2\x82\xac A\xf0\x9f\x9b\xa9.SC1 ??"
+               "?</text>"),
+      std::string::npos)
       << svg.substr(0, 600);
 }
 
