@@ -205,6 +205,23 @@ TEST(SvgMap, MovingHeadingsWrapPastTheRowsWidthOnly) {
   }
 }
 
+// Past 4,000 headings the map draws 1 in as many as keeps it at 4,000 or
+// fewer, and no fewer than that.
+TEST(SvgMap, HeadingsAreThinnedToTheirLimitAndNoFurther) {
+  const struct { int headings, drawn; } cases[] = {{4000, 4000}, {4001, 2001}, {8000, 4000}, {8001, 2667}};
+  for (const auto& c : cases) {
+    MapData map = turned_map(30);
+    map.events.push_back(turned_point(map, PointKind::kReference, 655360, 131072));
+    for (int i = 0; i < c.headings; ++i) {
+      PointEvent h = turned_point(map, PointKind::kHeading, 0, 0);
+      h.object_type = 0;
+      h.object_start = 9;
+      map.events.push_back(h);
+    }
+    EXPECT_EQ(count(render(map), "<line class=\"heading\""), static_cast<size_t>(c.drawn)) << c.headings;
+  }
+}
+
 // The map keeps kMapEventLimit events and not one more; an object met at the
 // limit ends the collection as a point would.
 TEST(SvgMap, TheCollectorStopsAtItsLimitExactly) {
