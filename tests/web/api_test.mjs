@@ -194,6 +194,9 @@ test("the interface rejects, before anything runs, what is no argument list or n
     await assert.rejects(api.runScnturn(args, files), TypeError, `rejects ${JSON.stringify(args)}`);
     await assert.rejects(api.runScnplot(args, files), TypeError, `rejects ${JSON.stringify(args)} (scnplot)`);
   }
+  // The reason names what a name may hold.
+  await assert.rejects(api.runScnturn(["A.SC1", "30"], { "a\u0000.SC1": sample["AIRPORT.SC1"] }),
+                       /has a character beyond the codes 1 to 255 that a byte of a name holds$/);
 });
 
 test("runs share nothing: the same call twice, a file of one run in the next, runs at once", async () => {
@@ -231,6 +234,7 @@ test("thousands of runs started at once all finish, as one at a time would, in f
   assert.ok(maps.every((r) => r.status === 0 && r.stdout.length > 0), "200 maps at once");
   const held = api.memoriesHeld();
   assert.ok(held.most > 0 && held.most <= 4 && held.now <= held.most, `memories held: ${JSON.stringify(held)}`);
+  assert.ok(held.now > 0, `the memories of runs that ended are kept for later runs: ${JSON.stringify(held)}`);
 });
 
 test("scnfit agrees with the native program: known turns, the sample's runway, refusals, files written", async () => {
@@ -460,6 +464,12 @@ test("the page's reading of maps, its numbers and its shell words are the progra
   const fiveErrors = constraints.constraintErrors(fiveAnswer, fivePoints);
   assert.deepEqual([...fiveErrors.outliers], ["point 3"]);
   assert.match(fiveErrors.points[3], /looks wrong; without it: angle 30\.01286910766587 degrees, RMS 0\.00511 FS units$/);
+
+  // A file's part on the page: by its extension in any letter case, else by its kind word.
+  const staticBytes = sample["AIRPORT.SC1"], dynamicBytes = sample["AIRPORT.DY1"];
+  const parts = [["X.SC1", dynamicBytes, "static"], ["x.dy1", staticBytes, "dynamic"], ["X.BIN", staticBytes, "static"],
+                 ["X.BIN", dynamicBytes, "dynamic"], ["X", staticBytes, "static"], ["X.BIN", Uint8Array.of(1, 2, 3, 4), "unknown"]];
+  for (const [name, fileBytes, part] of parts) assert.equal(names.kindOf({ name, bytes: fileBytes }), part, name);
 
   // A name's word in the report's commands is the page's word for it.
   for (const name of ["AIRPORT.SC1", "Dallas Love.SC1", "it's.SC1", "a$(b).SC1", "x&y;z.SC1", "K@RL.SC1",
