@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "image/format.h"
 #include "numeric/trig.h"
 
 namespace scnturn {
@@ -219,6 +221,56 @@ TEST(SvgMap, HeadingsAreThinnedToTheirLimitAndNoFurther) {
       map.events.push_back(h);
     }
     EXPECT_EQ(count(render(map), "<line class=\"heading\""), static_cast<size_t>(c.drawn)) << c.headings;
+  }
+}
+
+struct Box {
+  double x0, y0, x1, y1;
+  bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+// The value of each attribute in `names`, the first of each after `at`.
+std::vector<double> numbers_after(const std::string& svg, size_t at,
+                                  std::initializer_list<const char*> names) {
+  std::vector<double> v;
+  for (const char* name : names)
+    v.push_back(std::stod(svg.substr(svg.find(std::string(name) + "=\"", at) + std::strlen(name) + 2)));
+  return v;
+}
+
+Box label_box(const std::string& svg) {
+  size_t at = svg.find("data-box=\"", svg.find("class=\"label designation\""));
+  double x0, y0, x1, y1;
+  EXPECT_EQ(std::sscanf(svg.c_str() + at, "data-box=\"%lf,%lf,%lf,%lf\"", &x0, &y0, &x1, &y1), 4);
+  return {x0, y0, x1, y1};
+}
+
+// A runway's number stands clear of a wanted ring wherever the ring lies
+// about it, as it does of the marks.
+TEST(SvgMap, ARunwaysNumberStandsClearOfAWantedRing) {
+  MapData plain = turned_map(30);
+  plain.events.push_back(turned_point(plain, PointKind::kReference, -65536.0 * 20, -65536.0 * 20));
+  PointEvent e = turned_point(plain, PointKind::kHeading, 65536.0 * 2, 0);
+  e.object_type = 18;
+  e.designation_before = 0x01;
+  e.designation = 0x04;
+  e.heading_before = 90;
+  e.heading_after = 120;
+  plain.events.push_back(e);
+  const double ppf = numbers_after(render(plain), 0, {"data-pixels-per-fs"})[0];
+  const PointEvent& landed = plain.events.back();
+  for (int dx = -48; dx <= 48; dx += 4) {
+    for (int dy = -48; dy <= 48; dy += 4) {
+      MapData map = plain;
+      map.wanted.push_back({landed.east_after, landed.north_after,
+                            landed.east_after + dx / ppf * kInternalPerFs,
+                            landed.north_after - dy / ppf * kInternalPerFs});
+      std::string svg = render(map);
+      std::vector<double> ring =
+          numbers_after(svg, svg.find("<circle", svg.find("<g class=\"wanted\">")), {"cx", "cy"});
+      EXPECT_FALSE(label_box(svg).overlaps({ring[0] - 6, ring[1] - 6, ring[0] + 6, ring[1] + 6}))
+          << dx << "," << dy;
+    }
   }
 }
 
