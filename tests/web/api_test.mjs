@@ -24,6 +24,7 @@ if (!casesDir) {
   process.exit(2);
 }
 const api = await import(pathToFileURL(path.resolve(webDir, "scnturn-api.mjs")).href);
+const heldAtLoad = api.memoriesHeld();
 const scenery = await import(pathToFileURL(path.resolve(webDir, "scenery.mjs")).href);
 const native = {
   scnturn: path.resolve(nativeDir, "scnturn"),
@@ -232,6 +233,7 @@ test("thousands of runs started at once all finish, as one at a time would, in f
   assert.deepEqual(many[30].files, (await api.runScnturn(["AIRPORT.SC1", "30", "/D"], sample)).files);
   const maps = await burst(200, api.runScnplot);
   assert.ok(maps.every((r) => r.status === 0 && r.stdout.length > 0), "200 maps at once");
+  assert.deepEqual(heldAtLoad, { now: 0, most: 0 }, "no memory held before the first run");
   const held = api.memoriesHeld();
   assert.ok(held.most > 0 && held.most <= 4 && held.now <= held.most, `memories held: ${JSON.stringify(held)}`);
   assert.ok(held.now > 0, `the memories of runs that ended are kept for later runs: ${JSON.stringify(held)}`);
