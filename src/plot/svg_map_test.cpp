@@ -274,6 +274,30 @@ TEST(SvgMap, ARunwaysNumberStandsClearOfAWantedRing) {
   }
 }
 
+// The objects the pass left outside the radius are surveyed whole, in
+// whatever order the walk met them.
+TEST(SvgMap, TheSurveyFindsEveryObjectOutsideTheRadiusInAnyOrder) {
+  MapData map;
+  for (uint16_t start : {900, 300, 600}) {
+    PointEvent area{PointKind::kArea};
+    area.skip = Skip::kRadius;
+    area.object_start = start;
+    map.events.push_back(area);
+  }
+  SurveyCollector survey;
+  survey.data = &map;
+  survey.outside = objects_outside_radius(map);
+  Observer watch = survey_observer(survey);
+  for (uint16_t start : {300, 600, 900, 1200}) {
+    PointEvent point{PointKind::kReference};
+    point.object_start = start;
+    watch.point(watch.user, point);
+  }
+  size_t kept = 0;
+  for (const PointEvent& e : map.events) kept += e.kind == PointKind::kReference && e.skip == Skip::kRadius;
+  EXPECT_EQ(kept, 3u);
+}
+
 // The map keeps kMapEventLimit events and not one more; an object met at the
 // limit ends the collection as a point would.
 TEST(SvgMap, TheCollectorStopsAtItsLimitExactly) {
