@@ -320,8 +320,8 @@ TEST(Scnplot, UsageHelpAndOptions) {
   EXPECT_EQ(unknown.err, "scnplot: unknown option: --frame=round (scnplot --help lists them)\n");
 }
 
-// The frame about the center is the same at every angle: maps of a series
-// lie over each other.
+// The frame about the center is the same at every angle, the center in its
+// middle: maps of a series lie over each other.
 TEST(Scnplot, TheTurnFrameIsTheSameAtEveryAngle) {
   ScratchDir dir;
   dir.write("AIRPORT.SC1", sample::airport_static());
@@ -330,6 +330,9 @@ TEST(Scnplot, TheTurnFrameIsTheSameAtEveryAngle) {
     auto r = dir.run_program(SCNPLOT_PATH, {"--frame=turn", "AIRPORT.SC1", angle});
     ASSERT_EQ(r.exit_code, 0);
     frames.insert(all(r.out, "(data-x0=\"[^>]*)>")[0]);
+    auto cross = pair_of(all(r.out, "<g class=\"center\" data-at=\"([^\"]*)\"")[0]);
+    EXPECT_NEAR(cross.first, 60 + 450, 0.01) << angle;
+    EXPECT_NEAR(cross.second, 60 + 450, 0.01) << angle;
   }
   EXPECT_EQ(frames.size(), 1u);
   auto given = dir.run_program(SCNPLOT_PATH, {"AIRPORT.SC1", "30", "--frame=16370,16370,16400,16400"});
@@ -372,27 +375,49 @@ TEST(Scnplot, TheLegendListsExactlyWhatIsDrawn) {
 }
 
 // Each thing falls on the pixel of the point it stands for: a center with
-// North and East apart, a runway at 30 degrees, a road, the /R circle.
+// North and East apart, a runway at 30 degrees, a road, a beacon, the /R
+// circle, which the map holds whole.
 TEST(Scnplot, EachThingIsDrawnOnThePixelOfItsPoint) {
   const double north = 16390, east = 16380;
   Bytes road =
       object({area(16392, 16382), center_point(east + 2, north + 1), delta(1, 0), delta(1, 1), delta(0, 2)});
   Bytes strip = object({area(16389, 16379), runway(east - 1, north - 1, 0x03, 0x1555)});
+  Bytes beacon = object({area(16388, 16383), ndb(east + 3, north - 2)});
   ScratchDir dir;
-  dir.write("SCENE.SC1",
-            static_file(center(east, north), {section(kRoad, {road}), section(kRunway, {strip})}));
+  dir.write("SCENE.SC1", static_file(center(east, north), {section(kNavaid, {beacon}), section(kRoad, {road}),
+                                                           section(kRunway, {strip})}));
   auto r = dir.run_program(SCNPLOT_PATH, {"SCENE.SC1", "30", "/R20"});
   ASSERT_EQ(r.exit_code, 0);
   Pixels p(r.out);
   auto near = [](double a, double b) { return std::fabs(a - b) < 0.02; };
-  // The center cross and the circle about it.
+  // The center cross, its two strokes about it, and the circle about it.
   auto cross = pair_of(all(r.out, "<g class=\"center\" data-at=\"([^\"]*)\"")[0]);
   EXPECT_TRUE(near(cross.first, p.x(east)) && near(cross.second, p.y(north)));
+  std::string strokes = all(r.out, "<g class=\"center\"[^>]*>(.*?)</g>")[0];
+  std::vector<std::string> ends = all(strokes, "[xy][12]=\"([-0-9.]+)\"");
+  ASSERT_EQ(ends.size(), 8u);
+  for (size_t line = 0; line < 2; ++line) {
+    double x1 = std::stod(ends[4 * line]), y1 = std::stod(ends[4 * line + 1]);
+    double x2 = std::stod(ends[4 * line + 2]), y2 = std::stod(ends[4 * line + 3]);
+    EXPECT_TRUE(near((x1 + x2) / 2, cross.first) && near((y1 + y2) / 2, cross.second)) << strokes;
+    EXPECT_TRUE(near(std::hypot(x2 - x1, y2 - y1), 16)) << strokes;
+  }
   std::smatch m;
   ASSERT_TRUE(std::regex_search(
       r.out, m, std::regex("<circle class=\"radius\" cx=\"([-0-9.]+)\" cy=\"([-0-9.]+)\" r=\"([-0-9.]+)\"")));
-  EXPECT_TRUE(near(std::stod(m[1]), p.x(east)) && near(std::stod(m[2]), p.y(north)));
-  EXPECT_TRUE(near(std::stod(m[3]), 20 * p.ppf));
+  const double cx = std::stod(m[1]), cy = std::stod(m[2]), radius = std::stod(m[3]);
+  EXPECT_TRUE(near(cx, p.x(east)) && near(cy, p.y(north)));
+  EXPECT_TRUE(near(radius, 20 * p.ppf));
+  for (double edge : {cx - radius, cy - radius}) EXPECT_GE(edge, 60 - 0.01);
+  for (double edge : {cx + radius, cy + radius}) EXPECT_LE(edge, 960 + 0.01);
+  // The beacon's diamond after the turn about its point, its square before.
+  std::string navaid = all(r.out, "(<g class=\"point reference\" data-code=\"05\".*?</g>)")[0];
+  auto beacon_after = pair_of(all(navaid, "data-after=\"([^\"]*)\"")[0]);
+  auto diamond =
+      pair_of(all(navaid, "<path class=\"after\" d=\"M([-0-9.]+,[-0-9.]+) l4,4 l-4,4 l-4,-4 z\"")[0]);
+  EXPECT_TRUE(near(diamond.first, p.x(beacon_after.first)) &&
+              near(diamond.second + 4, p.y(beacon_after.second)))
+      << navaid;
   // The runway: each bar through its point, along its heading (North up).
   std::vector<std::string> points =
       all(r.out, "<g class=\"point reference\" data-code=\"50\" (data-before=\"[^>]*)>");

@@ -24,6 +24,7 @@ if (!casesDir) {
   process.exit(2);
 }
 const api = await import(pathToFileURL(path.resolve(webDir, "scnturn-api.mjs")).href);
+const heldAtLoad = api.memoriesHeld();
 const scenery = await import(pathToFileURL(path.resolve(webDir, "scenery.mjs")).href);
 const native = {
   scnturn: path.resolve(nativeDir, "scnturn"),
@@ -177,6 +178,8 @@ test("the interface rejects, before anything runs, what is no argument list or n
     [["AIRPORT.SC1", "30"], { "/AIRPORT.SC1": sample["AIRPORT.SC1"] }],
     [["AIRPORT.SC1", "30"], { "../AIRPORT.SC1": sample["AIRPORT.SC1"] }],
     [["AIRPORT.SC1", "30"], { "a//AIRPORT.SC1": sample["AIRPORT.SC1"] }],
+    [["AIRPORT.SC1", "30"], { "./AIRPORT.SC1": sample["AIRPORT.SC1"] }],
+    [["AIRPORT.SC1", "30"], { "a/./AIRPORT.SC1": sample["AIRPORT.SC1"] }],
     [["AIRPORT.SC1", "30"], { "caf\u0119.SC1": sample["AIRPORT.SC1"] }],
     [["AIRPORT.SC1", "30"], { "a\u0000.SC1": sample["AIRPORT.SC1"] }],
     [["AIRPORT.SC1", "30"], { "a": sample["AIRPORT.SC1"], "a/AIRPORT.SC1": sample["AIRPORT.SC1"] }],
@@ -192,6 +195,9 @@ test("the interface rejects, before anything runs, what is no argument list or n
     await assert.rejects(api.runScnturn(args, files), TypeError, `rejects ${JSON.stringify(args)}`);
     await assert.rejects(api.runScnplot(args, files), TypeError, `rejects ${JSON.stringify(args)} (scnplot)`);
   }
+  // The reason names what a name may hold.
+  await assert.rejects(api.runScnturn(["A.SC1", "30"], { "a\u0000.SC1": sample["AIRPORT.SC1"] }),
+                       /has a character beyond the codes 1 to 255 that a byte of a name holds$/);
 });
 
 test("runs share nothing: the same call twice, a file of one run in the next, runs at once", async () => {
@@ -227,8 +233,10 @@ test("thousands of runs started at once all finish, as one at a time would, in f
   assert.deepEqual(many[30].files, (await api.runScnturn(["AIRPORT.SC1", "30", "/D"], sample)).files);
   const maps = await burst(200, api.runScnplot);
   assert.ok(maps.every((r) => r.status === 0 && r.stdout.length > 0), "200 maps at once");
+  assert.deepEqual(heldAtLoad, { now: 0, most: 0 }, "no memory held before the first run");
   const held = api.memoriesHeld();
   assert.ok(held.most > 0 && held.most <= 4 && held.now <= held.most, `memories held: ${JSON.stringify(held)}`);
+  assert.ok(held.now > 0, `the memories of runs that ended are kept for later runs: ${JSON.stringify(held)}`);
 });
 
 test("scnfit agrees with the native program: known turns, the sample's runway, refusals, files written", async () => {
@@ -287,6 +295,31 @@ test("scnfit writes only where its files come back, and no argument is cut at a 
   // After "--" an argument is a path to read, whatever it says.
   const read = await api.runScnfit(["--angle=30", "--", "--out=/x"], sample);
   assert.equal(read.status, 1);
+  // The deepest and the longest place allowed are written and come back; one
+  // folder or one character more is refused.
+  const deepest = Array.from({ length: 17 }, (_, i) => `d${i}`).join("/");  // 16 folders above the last
+  const longest = `${"l".repeat(120)}/${"m".repeat(120)}/${"n".repeat(13)}`;
+  assert.equal(longest.length, 255);
+  for (const place of [deepest, longest]) {
+    const far = await api.runScnfit(["--angle=30", "--apply", `--out=${place}`, "AIRPORT.SC1"], sample);
+    assert.equal(far.status, 0, far.stderr);
+    assert.deepEqual(Object.keys(far.files), [`${place}/AIRPORT@.SC1`]);
+  }
+  for (const place of [`--out=${deepest}/d17`, `--out=${longest}n`, `--svg=${longest}.svg`]) {
+    await assert.rejects(api.runScnfit(["--angle=30", "--apply", place, "AIRPORT.SC1"], sample), TypeError, place);
+  }
+});
+
+test("a run's progress is told at each MiB of standard output, and only then", async () => {
+  spawnSync(path.resolve(nativeDir, "make_bench_files"), [work]);
+  const full = { "FULL.SC1": new Uint8Array(fs.readFileSync(path.join(work, "FULL.SC1"))) };
+  const told = [];
+  const map = await api.runScnplot(["FULL.SC1", "30", "/N1073741824", "/E1073741824"], full,
+                                   { progress: (bytes) => told.push(bytes) });
+  assert.equal(map.status, 0, map.stderr);
+  assert.ok(map.stdout.length > 2 << 20, `a map of ${map.stdout.length} bytes`);
+  const mib = Array.from({ length: Math.floor(map.stdout.length / (1 << 20)) }, (_, i) => (i + 1) << 20);
+  assert.deepEqual(told, mib);
 });
 
 test("the page's names, kind words and header center are the program's", () => {
@@ -434,8 +467,15 @@ test("the page's reading of maps, its numbers and its shell words are the progra
   assert.deepEqual([...fiveErrors.outliers], ["point 3"]);
   assert.match(fiveErrors.points[3], /looks wrong; without it: angle 30\.01286910766587 degrees, RMS 0\.00511 FS units$/);
 
+  // A file's part on the page: by its extension in any letter case, else by its kind word.
+  const staticBytes = sample["AIRPORT.SC1"], dynamicBytes = sample["AIRPORT.DY1"];
+  const parts = [["X.SC1", dynamicBytes, "static"], ["x.dy1", staticBytes, "dynamic"], ["X.BIN", staticBytes, "static"],
+                 ["X.BIN", dynamicBytes, "dynamic"], ["X", staticBytes, "static"], ["X.BIN", Uint8Array.of(1, 2, 3, 4), "unknown"]];
+  for (const [name, fileBytes, part] of parts) assert.equal(names.kindOf({ name, bytes: fileBytes }), part, name);
+
   // A name's word in the report's commands is the page's word for it.
-  for (const name of ["AIRPORT.SC1", "Dallas Love.SC1", "it's.SC1", "a$(b).SC1", "x&y;z.SC1"]) {
+  for (const name of ["AIRPORT.SC1", "Dallas Love.SC1", "it's.SC1", "a$(b).SC1", "x&y;z.SC1", "K@RL.SC1",
+                      "a_b%c+d=e:f,g-h.SC1", "~k.SC1", "k*.SC1", "k[1].SC1", "k#.SC1", "k!.SC1"]) {
     const out = runNative("scnfit", ["--angle=30", name], { [name]: sample["AIRPORT.SC1"] }).stdout.toString("latin1");
     assert.ok(out.includes(`\nscnturn ${names.shellWord(name)} 30 `), `${name}: ${out}`);
   }
