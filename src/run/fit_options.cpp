@@ -234,6 +234,8 @@ bool parse_center(const std::string& v, FitOptions::Center& center, std::string&
   return true;
 }
 
+}  // namespace
+
 // "6.6", "6.6E" or "6.6W": East positive.
 bool parse_variation(const std::string& v, FitOptions::Geo& geo, std::string& error) {
   double variation = 0;
@@ -250,6 +252,8 @@ bool parse_variation(const std::string& v, FitOptions::Geo& geo, std::string& er
   geo.variation_text = v;
   return true;
 }
+
+namespace {
 
 // --max-error and --max-heading-error.
 bool parse_limit(const char* a, const std::string& v, FitOptions::Limits& limits, std::string& error) {

@@ -551,8 +551,7 @@ int run_fit(RunContext& ctx, const FitOptions& given) {
   }
   int worst = code == kContinue ? kExitDone : code;
   if (!o->wanted.save.empty())
-    worst = std::max(worst, save_constraints(ctx, o->wanted.save, s->constraints, s->have_residuals, s->files,
-                                             o->geo.origin_given ? o->geo.origin_text : ""));
+    worst = std::max(worst, save_constraints(ctx, *o, s->constraints, s->have_residuals, s->files));
   if (code != kContinue && !s->warnings.empty()) s->refusal = s->warnings.back();
   for (const InputFile& f : s->files) worst = std::max(worst, f.status);
   if (code == kContinue) worst = std::max(worst, write_map(ctx, *s));

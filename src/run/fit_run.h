@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fit/constraints_file.h"
 #include "fit/geodesy.h"
 #include "fit/turn_fit.h"
 
@@ -78,6 +79,7 @@ struct FitOptions {
     std::string angle_text;
     std::vector<std::string> files;  // --constraints: more, read after those of the options
     std::string save;                // --save-constraints: every constraint with its result
+    std::vector<ConstraintsFile> read;  // the files as read, whose comments and columns are saved
   } wanted;
   // Positions and headings as charts give them.
   struct Geo {
@@ -135,6 +137,9 @@ bool resolve_geo(FitOptions& options, std::string& error);
 
 // --origin's value "LAT,LON:N,E" (also a constraints file's "# origin=" line).
 bool parse_origin(const std::string& value, FitOptions::Geo& geo, std::string& error);
+
+// --variation's value "6.6", "6.6E" or "6.6W" (also a constraints file's "# variation=" line).
+bool parse_variation(const std::string& value, FitOptions::Geo& geo, std::string& error);
 
 // Reads the options and the paths; false, with `error` saying why, for an
 // option that is not one or a value that does not read.
