@@ -12,7 +12,8 @@ namespace {
 constexpr const char* kColumns[] = {"kind",   "number",       "from_e", "from_n", "want_e",
                                     "want_n", "want_heading", "sigma",  "use"};
 constexpr const char* kResults[] = {"got_e", "got_n", "got_heading", "error", "outlier"};
-constexpr const char* kDegrees[] = {"want_lat", "want_lon", "want_lat1", "want_lon1", "want_lat2", "want_lon2"};
+constexpr const char* kDegrees[] = {"want_lat",  "want_lon",  "want_lat1",
+                                    "want_lon1", "want_lat2", "want_lon2"};
 
 std::string lower(std::string text) {
   for (char& c : text)
@@ -31,12 +32,13 @@ bool is_known(const std::string& name) {
 // The row's own cell of a column scnfit reads (by its lower-case name).
 template <typename Row>
 auto field_of(Row& row, const std::string& name) -> decltype(&row.number) {
-  decltype(&row.number) fields[] = {&row.number,    &row.from_e,       &row.from_n,   &row.want_e,
-                                    &row.want_n,    &row.want_heading, &row.sigma,    &row.want_lat,
-                                    &row.want_lon,  &row.want_lat1,    &row.want_lon1, &row.want_lat2,
+  decltype(&row.number) fields[] = {&row.number,   &row.from_e,       &row.from_n,    &row.want_e,
+                                    &row.want_n,   &row.want_heading, &row.sigma,     &row.want_lat,
+                                    &row.want_lon, &row.want_lat1,    &row.want_lon1, &row.want_lat2,
                                     &row.want_lon2};
-  const char* names[] = {"number", "from_e",   "from_n",   "want_e",    "want_n",    "want_heading", "sigma",
-                         "want_lat", "want_lon", "want_lat1", "want_lon1", "want_lat2", "want_lon2"};
+  const char* names[] = {"number",       "from_e",    "from_n",   "want_e",   "want_n",
+                         "want_heading", "sigma",     "want_lat", "want_lon", "want_lat1",
+                         "want_lon1",    "want_lat2", "want_lon2"};
   for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
     if (name == names[i]) return fields[i];
   return nullptr;
@@ -67,7 +69,8 @@ struct Records {
   // The length of the line end at `i`, 0 where none is.
   size_t line_end(size_t i) const {
     if (i >= text.size()) return 0;
-    if (lf_ends) return text[i] == '\n' ? 1 : text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 0;
+    if (lf_ends)
+      return text[i] == '\n' ? 1 : text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 0;
     return text[i] == '\r' ? 1 : 0;
   }
   bool next(Record& r, std::string& error);
@@ -128,7 +131,8 @@ bool Records::next(Record& r, std::string& error) {
     } else {
       // A quote inside an unquoted cell (47°27'17.78"N) is a character of it.
       while (at < text.size() && text[at] != ',' && line_end(at) == 0) cell.text += text[at++];
-      while (!cell.text.empty() && (cell.text.back() == ' ' || cell.text.back() == '\t')) cell.text.pop_back();
+      while (!cell.text.empty() && (cell.text.back() == ' ' || cell.text.back() == '\t'))
+        cell.text.pop_back();
     }
     r.cells.push_back(cell);
     if (at < text.size() && text[at] == ',') {
@@ -229,7 +233,8 @@ bool comment_value(const std::string& raw, const char* key, std::string& value) 
 }  // namespace
 
 bool read_constraints_file(const std::string& text, ConstraintsFile& file, std::string& error) {
-  const std::string body = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;  // a byte-order mark
+  const std::string body =
+      text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;  // a byte-order mark
   Records records{body};
   std::vector<std::string> pending;  // comments not yet placed
   bool header = false;
@@ -237,7 +242,8 @@ bool read_constraints_file(const std::string& text, ConstraintsFile& file, std::
     Record r;
     if (!records.next(r, error)) return false;
     if (r.comment) {
-      if (!comment_value(r.raw, "# origin=", file.origin) && !comment_value(r.raw, "# variation=", file.variation))
+      if (!comment_value(r.raw, "# origin=", file.origin) &&
+          !comment_value(r.raw, "# variation=", file.variation))
         pending.push_back(r.raw);
       continue;
     }
@@ -314,8 +320,8 @@ namespace {
 // A cell as CSV writes it: quoted where it holds what would end or change it.
 std::string csv_cell(const std::string& text, bool first) {
   bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
-               (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' ||
-                                  text.back() == '\t')) ||
+               (!text.empty() &&
+                (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t')) ||
                (first && text.compare(0, 1, "#") == 0);
   if (!quote) return text;
   std::string quoted = "\"";
@@ -364,7 +370,8 @@ std::string constraints_csv(const std::vector<ConstraintRow>& rows, const std::v
   if (!layout.variation.empty()) csv += "# variation=" + layout.variation + "\n";
   for (const std::string& line : layout.leading) csv += line + "\n";
   for (size_t i = 0; i < columns.size(); ++i)
-    csv.append(i > 0 ? "," : "").append(csv_cell(is_known(lower(columns[i])) ? lower(columns[i]) : columns[i], i == 0));
+    csv.append(i > 0 ? "," : "")
+        .append(csv_cell(is_known(lower(columns[i])) ? lower(columns[i]) : columns[i], i == 0));
   csv += "\n";
   for (size_t i = 0; i < rows.size(); ++i) {
     const ConstraintRow& r = rows[i];

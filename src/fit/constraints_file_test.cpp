@@ -51,12 +51,17 @@ TEST(ConstraintsFile, RowsAreReadAsTyped) {
   }
   // A file without a use column fits every row; a quote inside an unquoted
   // cell is a character of it, as spreadsheets write seconds.
-  ConstraintsFile plain = read_ok("kind,from_e,from_n,want_lat,want_lon\npoint,1,2,47\xC2\xB0" "27'17.78\"N,122W\n");
+  ConstraintsFile plain = read_ok(
+      "kind,from_e,from_n,want_lat,want_lon\npoint,1,2,47\xC2\xB0"
+      "27'17.78\"N,122W\n");
   ASSERT_EQ(plain.rows.size(), 1u);
   EXPECT_TRUE(plain.rows[0].use);
-  EXPECT_EQ(plain.rows[0].want_lat, "47\xC2\xB0" "27'17.78\"N");
+  EXPECT_EQ(plain.rows[0].want_lat,
+            "47\xC2\xB0"
+            "27'17.78\"N");
   // A quoted note may hold a line break; the lines after it count on.
-  ConstraintsFile note = read_ok("kind,note,number,want_heading\nrunway,\"two\r\nlines\",13,150\nrunway,,9,90\n");
+  ConstraintsFile note =
+      read_ok("kind,note,number,want_heading\nrunway,\"two\r\nlines\",13,150\nrunway,,9,90\n");
   ASSERT_EQ(note.rows.size(), 2u);
   EXPECT_EQ(note.rows[0].extra[0].second, "two\r\nlines");
   EXPECT_EQ(note.rows[1].line, 4);
@@ -72,12 +77,15 @@ TEST(ConstraintsFile, WhatIsNoSuchFileIsRefusedWithItsLine) {
       {"kind,use\npoint,2\n", "line 2: use is 1 or 0, not \"2\""},
       {"kind\n# a comment\nbeacon\n", "line 3: kind is point or runway, not \"beacon\""},
       {"kind,use,number,Use\n", "line 1: the column \"Use\" is named twice"},
-      {"kind,number,want_heading\nrunway,13,156.562,,5\n", "line 2: 5 cells, more than the header's 3 columns"},
+      {"kind,number,want_heading\nrunway,13,156.562,,5\n",
+       "line 2: 5 cells, more than the header's 3 columns"},
       {"kind,number,Want_Heading\nrunway,13,156.562:0.5\n",
        "line 2, column Want_Heading: a ':' in \"156.562:0.5\", which no number or position holds"},
       {"kind,from_e,from_n\npoint,\"20996,75\",15000\n", "line 2, column from_e: a ',' in \"20996,75\""},
       {"kind,number,want_heading\nrunway,13,@1\n", "line 2, column want_heading: a '@' in \"@1\""},
-      {std::string("kind,from_e,from_n\npoint,209\0""96,15000\n", 29),
+      {std::string("kind,from_e,from_n\npoint,209\0"
+                   "96,15000\n",
+                   29),
        "line 2, column from_e: a control character (0x00) in the cell"},
       {"kind,from_e,from_n\r\npoint,20996\r5,15000\r\n", "line 2, column from_e: a control character (0x0D)"},
       {"kind,note\r\npoint,bare\rCR\r\n", "line 2, column note: a control character (0x0D)"},
@@ -141,16 +149,17 @@ TEST(ConstraintsFile, ASavedFileKeepsTheCommentsAndColumnsItWasRead) {
   ASSERT_EQ(file.rows.size(), 3u) << "a line that begins with # is a comment, a quoted # a cell";
   EXPECT_EQ(file.rows[2].extra[0].second, "line\rbreak");
   std::string csv = constraints_csv(file.rows, {{true, 0, 0, 156.6, 0.04, false}, {}, {}}, file);
-  EXPECT_EQ(csv,
-            "# surveyed 2024\n"
-            "Note,kind,number,want_heading,error,from_e,from_n,want_e,want_n,sigma,use,got_e,got_n,got_heading,"
-            "outlier\n"
-            "\"by the tower, north\",runway,13,156.562,0.040000,,,,,,1,,,156.600000,0\n"
-            "\n"
-            "#3,point,,,,20996.75,15000.5,20997.44,15002.06\n"
-            "\"#4\",point,,,,20996.75,15000.5,20997.44,15002.06,,1,,,,\n"
-            "\"line\rbreak\",point,,,,1,2,3,4,,1,,,,\n"
-            "# end\n");
+  EXPECT_EQ(
+      csv,
+      "# surveyed 2024\n"
+      "Note,kind,number,want_heading,error,from_e,from_n,want_e,want_n,sigma,use,got_e,got_n,got_heading,"
+      "outlier\n"
+      "\"by the tower, north\",runway,13,156.562,0.040000,,,,,,1,,,156.600000,0\n"
+      "\n"
+      "#3,point,,,,20996.75,15000.5,20997.44,15002.06\n"
+      "\"#4\",point,,,,20996.75,15000.5,20997.44,15002.06,,1,,,,\n"
+      "\"line\rbreak\",point,,,,1,2,3,4,,1,,,,\n"
+      "# end\n");
   ConstraintsFile again = read_ok(csv);
   ASSERT_EQ(again.rows.size(), 3u);
   EXPECT_EQ(again.rows[1].extra[0].second, "#4");

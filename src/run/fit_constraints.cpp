@@ -22,8 +22,8 @@ constexpr int kFirstFileRow = 1 << 20;
 // The file's origin and variation, where the command line gives none. Two
 // files that say two places (or two variations) leave the run no way to
 // place the second's positions: refused, naming both.
-bool take_file_geo(RunContext& ctx, FitOptions::Geo& geo, const FitOptions::Geo& given, const std::string& path,
-                   const ConstraintsFile& file, std::string (&from)[2]) {
+bool take_file_geo(RunContext& ctx, FitOptions::Geo& geo, const FitOptions::Geo& given,
+                   const std::string& path, const ConstraintsFile& file, std::string (&from)[2]) {
   const std::string texts[2] = {file.origin, file.variation};
   for (int k = 0; k < 2; ++k) {
     if (texts[k].empty() || (k == 0 ? given.origin_given : given.variation_given)) continue;
@@ -33,14 +33,15 @@ bool take_file_geo(RunContext& ctx, FitOptions::Geo& geo, const FitOptions::Geo&
       explain(ctx, "--constraints=%s: %s", path.c_str(), error.c_str());
       return false;
     }
-    bool same = k == 0 ? read.origin.geo.lat == geo.origin.geo.lat && read.origin.geo.lon == geo.origin.geo.lon &&
-                             read.origin.at.north == geo.origin.at.north && read.origin.at.east == geo.origin.at.east
-                       : read.variation == geo.variation;
+    bool same =
+        k == 0 ? read.origin.geo.lat == geo.origin.geo.lat && read.origin.geo.lon == geo.origin.geo.lon &&
+                     read.origin.at.north == geo.origin.at.north && read.origin.at.east == geo.origin.at.east
+               : read.variation == geo.variation;
     if (!from[k].empty() && !same) {
       const char* what = k == 0 ? "origin" : "variation";
       explain(ctx, "--constraints=%s says # %s=%s and --constraints=%s says # %s=%s: give --%s=... to choose",
-              from[k].c_str(), what, (k == 0 ? geo.origin_text : geo.variation_text).c_str(), path.c_str(), what,
-              texts[k].c_str(), what);
+              from[k].c_str(), what, (k == 0 ? geo.origin_text : geo.variation_text).c_str(), path.c_str(),
+              what, texts[k].c_str(), what);
       return false;
     }
     if (from[k].empty()) {
@@ -74,8 +75,8 @@ int add_constraint_files(RunContext& ctx, FitOptions& o) {
     }
     ConstraintsFile file;
     std::string error;
-    if (!read_constraints_file(std::string(bytes.begin(), bytes.begin() + static_cast<long>(read.length)), file,
-                               error)) {
+    if (!read_constraints_file(std::string(bytes.begin(), bytes.begin() + static_cast<long>(read.length)),
+                               file, error)) {
       explain(ctx, "--constraints=%s: %s", path.c_str(), error.c_str());
       return kExitRefused;
     }
@@ -134,10 +135,11 @@ std::vector<ConstraintRow> rows_in_place(const std::vector<ConstraintsFile>& rea
 
 }  // namespace
 
-int save_constraints(RunContext& ctx, const FitOptions& o, const std::vector<Constraint>& constraints, bool known,
-                     const std::vector<InputFile>& files) {
+int save_constraints(RunContext& ctx, const FitOptions& o, const std::vector<Constraint>& constraints,
+                     bool known, const std::vector<InputFile>& files) {
   const std::string& path = o.wanted.save;
-  if (int code = refuse_output_path(ctx, files, path, "save-constraints", "the constraints file")) return code;
+  if (int code = refuse_output_path(ctx, files, path, "save-constraints", "the constraints file"))
+    return code;
   std::vector<Constraint> given = constraints;
   std::stable_sort(given.begin(), given.end(),
                    [](const Constraint& a, const Constraint& b) { return a.order < b.order; });

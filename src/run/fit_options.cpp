@@ -457,7 +457,7 @@ void print_fit_help(RunContext& ctx) {
        "  --no-clobber             keep an output that exists, and say so\n"
        "  --backup                 rename an output that exists to NAME~ first\n"
        "  --json                   the report as one JSON object\n"
-       "  --max-error=FS           end with 12, nothing written, if a point is off by more\n"
+       "  --max-error=FS           end with 12, no scenery or map written, if a point is off by more\n"
        "  --max-heading-error=DEG  the same for a runway's heading\n"
        "  --svg=FILE               the map of the first file, with what was wanted drawn on it\n"
        "                           (--svg=- on standard output, the report then on standard error)\n"

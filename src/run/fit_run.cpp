@@ -408,17 +408,23 @@ void read_back(FitState& s) {
 }
 
 // With --max-error and --max-heading-error: a constraint off by more ends
-// the run before anything is written.
+// the run before a scenery file or the map is written. The saved
+// constraints are written still: they are the author's own, with the
+// residuals that show which one to mend.
 int check_limits(RunContext& ctx, const FitState& s) {
   const FitOptions::Limits& l = s.o.limits;
+  const std::string saved =
+      s.o.wanted.save.empty()
+          ? ""
+          : ", only the constraints with their residuals (--save-constraints=" + s.o.wanted.save + ")";
   int code = kContinue;
   for (const Constraint& c : s.constraints) {
     double limit = c.runway ? l.max_heading_error : l.max_error;
     if (limit < 0 || std::fabs(c.error) <= limit) continue;
-    explain(ctx, "--%s=%s is off by %.5f %s, more than --%s=%s: nothing written",
+    explain(ctx, "--%s=%s is off by %.5f %s, more than --%s=%s: no scenery file or map written%s",
             c.runway ? "runway" : "point", c.text.c_str(), std::fabs(c.error),
             c.runway ? "degrees" : "FS units", c.runway ? "max-heading-error" : "max-error",
-            (c.runway ? l.max_heading_error_text : l.max_error_text).c_str());
+            (c.runway ? l.max_heading_error_text : l.max_error_text).c_str(), saved.c_str());
     code = kExitTooFar;
   }
   return code;

@@ -77,8 +77,8 @@ struct FitOptions {
     std::vector<Point> points;
     bool angle_given = false;  // --angle: no fit
     std::string angle_text;
-    std::vector<std::string> files;  // --constraints: more, read after those of the options
-    std::string save;                // --save-constraints: every constraint with its result
+    std::vector<std::string> files;     // --constraints: more, read after those of the options
+    std::string save;                   // --save-constraints: every constraint with its result
     std::vector<ConstraintsFile> read;  // the files as read, whose comments and columns are saved
   } wanted;
   // Positions and headings as charts give them.
@@ -108,7 +108,7 @@ struct FitOptions {
     std::string out_dir, svg;  // empty when not given
   } output;
   // For scripts: a constraint off by more ends the run with kExitTooFar,
-  // nothing written; negative where not given.
+  // no scenery file or map written; negative where not given.
   struct Limits {
     double max_error = -1;          // FS units
     double max_heading_error = -1;  // degrees
