@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -187,6 +188,74 @@ TEST(TurnFit, AWrongReadingIsNamedAndOnlyIt) {
   double loose = 1 / std::pow(20 * 3.141592653589793 / 180, 2);
   EXPECT_FALSE(leave_each_out(&center, points, {{0, 25, 3, loose}})[10].outlier);
   for (size_t i = 0; i < 10; ++i) EXPECT_FALSE(left[i].outlier) << i;
+}
+
+// Past kRefitEach constraints each is left out from the whole fit's sums,
+// in linear time: the same fits of the others, to the last digits of
+// rounding, as refitting each, about a given center and a fitted one, with
+// sigmas and runways weighed both ways; and the same constraints stand out.
+TEST(TurnFit, ManyConstraintsAreLeftOutAsRefittingEachWould) {
+  std::mt19937_64 random(5);
+  std::normal_distribution<double> noise(0, 0.05);
+  std::uniform_real_distribution<double> spread(-300, 300);
+  const FitPosition center{21000, 15000};
+  std::vector<PointWanted> points;
+  for (size_t i = 0; i < kRefitEach; ++i) {
+    FitPosition at{center.east + 40 + spread(random), center.north - 25 + spread(random)};
+    FitPosition want = turned(at, center, 12.5);
+    points.push_back({at, {want.east + noise(random), want.north + noise(random)}, i % 3 == 0 ? 4.0 : 1.0});
+  }
+  points[17].want.north += 30;  // misread
+  std::vector<RunwayWanted> runways{{100, 112.5, 3}, {40, 52.51, 3, 3000}, {200, 230, 3}, {10, 22.5, 3}};
+  auto rms_of = [](const std::vector<PointWanted>& others, FitPosition at, double degrees) {
+    double square = 0, s = std::sin(degrees * std::numbers::pi / 180),
+           c = std::cos(degrees * std::numbers::pi / 180);
+    for (const PointWanted& p : others) {
+      double e = p.from.east - at.east, n = p.from.north - at.north;
+      square += std::pow(at.east + e * c + n * s - p.want.east, 2) +
+                std::pow(at.north - e * s + n * c - p.want.north, 2);
+    }
+    return others.empty() ? kUnknown : std::sqrt(square / static_cast<double>(others.size()));
+  };
+  for (bool fitted : {false, true}) {
+    std::vector<LeftOut> left = leave_each_out(fitted ? nullptr : &center, points, runways);
+    ASSERT_EQ(left.size(), points.size() + runways.size());
+    for (size_t i = 0; i < left.size(); ++i) {
+      std::vector<PointWanted> others = points;
+      std::vector<RunwayWanted> other_runways = runways;
+      if (i < points.size()) {
+        others.erase(others.begin() + static_cast<long>(i));
+      } else {
+        other_runways.erase(other_runways.begin() + static_cast<long>(i - points.size()));
+      }
+      TurnFit fit =
+          fitted ? fit_turn_and_center(others, other_runways) : fit_turn_about(center, others, other_runways);
+      FitPosition at = fitted ? fit.center : center;
+      ASSERT_TRUE(left[i].known) << i;
+      EXPECT_NEAR(left[i].degrees, fit.degrees, 1e-10) << i << (fitted ? " fitted" : " given");
+      EXPECT_NEAR(left[i].rms, rms_of(others, at, fit.degrees), 1e-9) << i;
+      double error = i < points.size()
+                         ? std::hypot(turned(points[i].from, at, fit.degrees).east - points[i].want.east,
+                                      turned(points[i].from, at, fit.degrees).north - points[i].want.north)
+                         : half_turn_range(runway_turn(runways[i - points.size()]) - fit.degrees);
+      EXPECT_NEAR(left[i].error, error, 1e-8) << i;
+      EXPECT_EQ(left[i].outlier, i == 17 || i == points.size() + 2) << i << (fitted ? " fitted" : " given");
+    }
+  }
+  // Runways alone, all but one asking one turn: without that one, exactly
+  // that turn; with the center fitted, two points are too few to leave one out.
+  std::vector<RunwayWanted> alike(kRefitEach, {100, 112.5, 3});
+  alike.push_back({0, 40, 3});
+  std::vector<LeftOut> left = leave_each_out(&center, {}, alike);
+  EXPECT_EQ(left.back().degrees, 12.5);
+  EXPECT_NEAR(left.back().error, 27.5, 1e-12);
+  EXPECT_TRUE(left.back().outlier);
+  EXPECT_TRUE(std::isnan(left.back().rms));
+  EXPECT_FALSE(left.front().outlier);
+  std::vector<LeftOut> two = leave_each_out(nullptr, {points[0], points[1]}, alike);
+  EXPECT_FALSE(two[0].known);
+  EXPECT_FALSE(two[1].known);
+  EXPECT_TRUE(two[2].known);
 }
 
 // A constraint weighs 1/sigma^2 where its sigma is given: a careful
