@@ -196,7 +196,8 @@ bool read_row(const Record& r, ConstraintsFile& file, ConstraintRow& row, std::s
     const std::string& name = file.columns[i];
     const std::string key = lower(name);
     if (std::string why = refusal_of(r.cells[i], key); !why.empty()) {
-      error = at + ", column " + name + ": " + why;
+      error = at;
+      error.append(", column ").append(name).append(": ").append(why);
       return false;
     }
     if (std::string* field = field_of(row, key)) {

@@ -15,7 +15,7 @@ ConstraintsFile read_ok(const std::string& text) {
   return file;
 }
 
-std::string with_line_ends(std::string text, const std::string& end) {
+std::string with_line_ends(const std::string& text, const std::string& end) {
   std::string out;
   for (char c : text) out += c == '\n' ? end : std::string(1, c);
   return out;
