@@ -51,6 +51,14 @@ const files = {
   "text after a closing quote": "kind,number,want_heading\nrunway,13,\"156\".562\n",
   "more cells than columns": "kind,number,want_heading\nrunway,13,156.562,,5\n",
   "no kind": "number,want_heading\n13,156.562\n",
+  "blanks around cells and quotes, empty cells past the header":
+    "kind,note,number,want_heading\n  \"runway\" , \"the \"\"long\"\" one\",13,156.562,,\n",
+  "a quoted note over two lines, a row refused after it":
+    "kind,note,number,want_heading\nrunway,\"two\nlines\",13,156.562\nrunway,,13,156:5\n",
+  "a quoted note over two CR LF lines, a row refused after it":
+    "kind,note,number,want_heading\r\nrunway,\"two\r\nlines\",13,156.562\r\nrunway,,13,156:5\r\n",
+  "a line break in a quoted number": "kind,number,want_heading\nrunway,13,\"156.\n562\"\n",
+  "a NUL in a quoted note": "kind,note,number,want_heading\nrunway,\"a\u0000b\",13,156.562\n",
 };
 
 test("the page reads each file as scnfit does", () => {
