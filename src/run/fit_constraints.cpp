@@ -158,7 +158,6 @@ int save_constraints(RunContext& ctx, const FitOptions& o, const std::vector<Con
     } else {
       rows.push_back(row_of_option(c.runway, c.text));
     }
-    rows.back().use = c.used;
     results.push_back({known, c.got.east, c.got.north, c.got_heading, c.error, c.without.outlier});
   }
   std::string csv = constraints_csv(rows, results, layout);
