@@ -187,11 +187,34 @@ int write_copies(const char* count_text, const char* source, const std::string& 
   return 0;
 }
 
+// A constraints file of the most scnfit reads (4 MiB) for the sample
+// airport: runway 13's heading read again and again, or the navaid at E
+// 20996.75, N 15000.5 wanted where a turn of about 30 degrees takes it,
+// each reading a little off.
+int write_constraints(const std::string& kind, const std::string& path) {
+  const size_t room = size_t{1} << 22;
+  std::string csv = kind == "runways" ? "kind,number,want_heading\n" : "kind,from_e,from_n,want_e,want_n\n";
+  for (unsigned i = 0;; ++i) {
+    char row[96];
+    double off = static_cast<double>(i * 7919 % 2001) / 100000 - 0.01;  // -0.01 to 0.01
+    if (kind == "runways") {
+      std::snprintf(row, sizeof row, "runway,13,%.3f\n", 156.562 + off);
+    } else {
+      std::snprintf(row, sizeof row, "point,20996.75,15000.5,%.5f,%.5f\n", 20997.44 + off, 15002.06 - off);
+    }
+    if (csv.size() + std::string(row).size() > room) break;
+    csv += row;
+  }
+  return build::write_file(path, Bytes(csv.begin(), csv.end())) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // make_bench_files --copies N SOURCE FOLDER (FOLDER must exist)
   if (argc == 5 && std::string(argv[1]) == "--copies") return write_copies(argv[2], argv[3], argv[4]);
+  // make_bench_files --constraints runways|points FILE
+  if (argc == 4 && std::string(argv[1]) == "--constraints") return write_constraints(argv[2], argv[3]);
   std::string dir = argc > 1 ? argv[1] : ".";
   std::string csv = "file,bytes,records\n";
   const struct {

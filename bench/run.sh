@@ -6,8 +6,8 @@
 # file whose table entries share one path, the build with the software
 # extended type against the native one, scnfit with ten wanted positions
 # against one scnturn run, the WebAssembly build in Node against
-# the native one, and the time to read one switch argument of 131,070
-# characters.
+# the native one, the time to read one switch argument of 131,070
+# characters, and scnfit on a constraints file of 4 MiB.
 # Prints a table and writes build/bench/results-<time>.csv.
 #
 #   bench/run.sh [runs]     wall times: batches of `runs` runs (default 20), 9 of each
@@ -206,6 +206,24 @@ for _ in 1 2 3 4 5; do
 done | median >small.txt
 row "scnfit peak KB, 20000 files" AIRPORT.SC1 "$(cat small.txt)" 65536 "<= 64 MB"
 rm -rf small small_out
+
+# A constraints file of the most scnfit reads (4 MiB), of runway rows or of
+# point rows, on the sample airport: read, fitted and each row left out in
+# time linear in the rows.
+cp ../../examples/AIRPORT.SC1 .
+for kind in runways points; do
+  ../release/make_bench_files --constraints "$kind" "$kind.csv"
+  for _ in 1 2 3 4 5; do
+    start=$(date +%s%N)
+    ../release/scnfit --constraints="$kind.csv" AIRPORT.SC1 >/dev/null 2>&1
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000))
+  done | median >constraints.txt
+  ms=$(awk '{ printf "%.0f", $1 / 1000 }' constraints.txt)
+  printf '%-28s %-10s %12s %12s %7s   (target %s)\n' "4 MiB constraints file, ms" "$kind" "$ms" - - "< 2000"
+  echo "4 MiB constraints file ms,$kind,$ms,,,< 2000" >>"$csv"
+done
+rm -f runways.csv points.csv
 
 # The software extended type, which every platform without the x87 format
 # runs, against the native one.

@@ -255,10 +255,10 @@ TEST(Scnfit, WhatNoTurnCanGiveIsRefusedWithItsOwnExitCode) {
       {{"--angle=30", "--dynamic", "A.SC1"},
        0,
        "A.SC1: --dynamic found no A.DY1 beside it (in any letter case)"},
-      // For scripts: a constraint off by more than allowed ends the run, nothing written.
+      // For scripts: a constraint off by more than allowed ends the run, no scenery file written.
       {{"--runway=13:156.562", "--max-heading-error=0.0001", "--apply", "AIRPORT.SC1"},
        12,
-       "degrees, more than --max-heading-error=0.0001: nothing written"},
+       "degrees, more than --max-heading-error=0.0001: no scenery file or map written\n"},
       {{"--runway=13:156.562", "--max-heading-error=0.01", "AIRPORT.SC1"}, 0, ""},
       {{"--point=20996.75,15000.5:20997.44,15002.06", "--point=21001,15001.25:21001.49,15000.58",
         "--max-error=0.002", "AIRPORT.SC1"},

@@ -164,8 +164,8 @@ TEST(Geo, TheConstraintsFileKeepsDegreesAndTheOrigin) {
   std::string csv(saved.begin(), saved.end());
   EXPECT_EQ(csv.rfind("# origin=47.4502,-122.3088:15000,21000\n", 0), 0u) << csv;
   EXPECT_NE(csv.find(",want_lat,want_lon,want_lat1,"), std::string::npos) << csv;
-  auto again =
-      dir.run_program(SCNFIT_PATH, {"--json", "--variation=0", "--constraints=saved.csv", "AIRPORT.SC1"});
+  EXPECT_NE(csv.find("\n# variation=0\n"), std::string::npos) << "beside the origin: " << csv;
+  auto again = dir.run_program(SCNFIT_PATH, {"--json", "--constraints=saved.csv", "AIRPORT.SC1"});
   ASSERT_EQ(again.exit_code, 0) << again.err;
   EXPECT_EQ(field(again.out, "angle"), field(first.out, "angle"));
 }

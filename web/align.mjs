@@ -27,6 +27,7 @@ const state = {
   wantedHeadings: {}, // number -> text typed
   runwayUse: {},      // number -> false where left out of the fit
   origin: "",         // a constraints file's origin ("LAT,LON:N,E"), for its positions in degrees
+  variation: "",      // and its magnetic variation ("6.5E"), for its magnetic headings
   points: [],         // [{ from: [E, N], label, want: [E, N] | null, use, sigma }]
   picking: null,      // "from" | "want" | "picture-scene"
   cursor: null,       // the keyboard's place on the map: { point, at: map pixels }
@@ -315,7 +316,7 @@ function fitArgs() {
 }
 function fitFiles(files) {
   const csv = new TextEncoder().encode(constraintsCsv(state.points, state.wantedHeadings, state.runwayUse,
-                                                      state.origin));
+                                                      state.origin, state.variation));
   return { ...files, [kConstraintsFile]: csv };
 }
 
@@ -405,6 +406,7 @@ async function openConstraints(file) {
   state.wantedHeadings = read.wantedHeadings;
   state.runwayUse = read.runwayUse;
   state.origin = read.origin;  // where the file gives positions in degrees
+  state.variation = read.variation;  // and magnetic headings
   say(`${file.name}: ${read.points.length} points and ${Object.keys(read.wantedHeadings).length} runways.`);
   showRunways();
   showConstraints();
@@ -609,6 +611,7 @@ export function wireAlign(given) {
       state.wantedHeadings = {};
       state.runwayUse = {};
       state.origin = "";
+      state.variation = "";
       state.result = null;
       $("fit-result").textContent = "";
       showConstraints();

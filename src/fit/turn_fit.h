@@ -122,7 +122,12 @@ inline constexpr double kOutlierRatio = 3, kOutlierDistance = 0.05, kOutlierDegr
 
 // Each point, then each runway, left out in turn, from the fit's arithmetic
 // on the positions alone; about `center`, or with the center fitted too
-// where it is null. Points are judged among three or more.
+// where it is null. Points are judged among three or more. Up to
+// kRefitEach constraints each fit without one is the fit of the others to
+// the last bit; beyond, where refitting each would take time growing with
+// the square of their number, it is found from the sums of those before
+// and after it (to the last digits of rounding), in linear time.
+inline constexpr size_t kRefitEach = 1000;
 std::vector<LeftOut> leave_each_out(const FitPosition* center, const std::vector<PointWanted>& points,
                                     const std::vector<RunwayWanted>& runways);
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -217,6 +219,116 @@ TEST(TurnFit, AWrongReadingIsNamedAndOnlyIt) {
   double loose = 1 / std::pow(20 * 3.141592653589793 / 180, 2);
   EXPECT_FALSE(leave_each_out(&center, points, {{0, 25, 3, loose}})[10].outlier);
   for (size_t i = 0; i < 10; ++i) EXPECT_FALSE(left[i].outlier) << i;
+}
+
+// Each constraint left out as refitting the others gives it, to the last
+// digits of rounding; which stand out.
+std::vector<size_t> expect_as_refits(const FitPosition* center, const std::vector<PointWanted>& points,
+                                     const std::vector<RunwayWanted>& runways) {
+  std::vector<size_t> outliers;
+  auto rms_of = [](const std::vector<PointWanted>& others, FitPosition at, double degrees) {
+    double square = 0, s = std::sin(degrees * std::numbers::pi / 180),
+           c = std::cos(degrees * std::numbers::pi / 180);
+    for (const PointWanted& p : others) {
+      double e = p.from.east - at.east, n = p.from.north - at.north;
+      square += std::pow(at.east + e * c + n * s - p.want.east, 2) +
+                std::pow(at.north - e * s + n * c - p.want.north, 2);
+    }
+    return others.empty() ? kUnknown : std::sqrt(square / static_cast<double>(others.size()));
+  };
+  auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); };
+  std::vector<LeftOut> left = leave_each_out(center, points, runways);
+  EXPECT_EQ(left.size(), points.size() + runways.size());
+  if (left.size() != points.size() + runways.size()) return outliers;
+  for (size_t i = 0; i < left.size(); ++i) {
+    std::vector<PointWanted> others = points;
+    std::vector<RunwayWanted> other_runways = runways;
+    if (i < points.size()) {
+      others.erase(others.begin() + static_cast<long>(i));
+    } else {
+      other_runways.erase(other_runways.begin() + static_cast<long>(i - points.size()));
+    }
+    TurnFit fit = center == nullptr ? fit_turn_and_center(others, other_runways)
+                                    : fit_turn_about(*center, others, other_runways);
+    FitPosition at = center == nullptr ? fit.center : *center;
+    // Points are judged among three or more.
+    bool judged = i < points.size() ? points.size() >= 3 : !points.empty() || runways.size() > 1;
+    EXPECT_EQ(left[i].known, fit.refusal != FitRefusal::kTooFew && judged) << i;
+    if (!left[i].known) continue;
+    EXPECT_PRED2(near, left[i].degrees, fit.degrees) << i;
+    double rms = rms_of(i < points.size() ? others : points, at, fit.degrees);
+    EXPECT_TRUE(std::isnan(rms) ? std::isnan(left[i].rms) : near(left[i].rms, rms))
+        << i << " " << left[i].rms << " " << rms;
+    double error = i < points.size()
+                       ? std::hypot(turned(points[i].from, at, fit.degrees).east - points[i].want.east,
+                                    turned(points[i].from, at, fit.degrees).north - points[i].want.north)
+                       : half_turn_range(runway_turn(runways[i - points.size()]) - fit.degrees);
+    EXPECT_NEAR(left[i].error, error, 1e-8) << i;
+    double sigma = i < points.size() || runways[i - points.size()].weight <= 0
+                       ? 0
+                       : 180 / std::numbers::pi / std::sqrt(runways[i - points.size()].weight);
+    EXPECT_EQ(left[i].outlier, i < points.size() ? error > kOutlierRatio * rms && error > kOutlierDistance
+                                                 : std::fabs(error) > kOutlierDegrees + sigma)
+        << i;
+    if (left[i].outlier) outliers.push_back(i);
+  }
+  return outliers;
+}
+
+// Past kRefitEach constraints each is left out from the whole fit's sums,
+// in linear time: the same fits of the others, to the last digits of
+// rounding, as refitting each, about a given center and a fitted one, with
+// sigmas and runways weighed both ways; and the same constraints stand out.
+TEST(TurnFit, ManyConstraintsAreLeftOutAsRefittingEachWould) {
+  std::mt19937_64 random(5);
+  std::normal_distribution<double> noise(0, 0.05);
+  std::uniform_real_distribution<double> spread(-300, 300);
+  const FitPosition center{21000, 15000};
+  std::vector<PointWanted> points, scaled;
+  for (size_t i = 0; i < kRefitEach; ++i) {
+    FitPosition at{center.east + 40 + spread(random), center.north - 25 + spread(random)};
+    FitPosition want = turned(at, center, 12.5);
+    points.push_back({at, {want.east + noise(random), want.north + noise(random)}, i % 3 == 0 ? 4.0 : 1.0});
+    // Read at a scale just past what is refused, and no other error.
+    scaled.push_back({at,
+                      {center.east + (want.east - center.east) * 1.0500001,
+                       center.north + (want.north - center.north) * 1.0500001}});
+  }
+  points[17].want.north += 30;  // misread
+  std::vector<RunwayWanted> runways{{100, 112.5, 3}, {40, 52.51, 3, 3000}, {200, 230, 3}, {10, 22.5, 3}};
+  const std::vector<size_t> wrong{17, points.size() + 2};
+  EXPECT_EQ(expect_as_refits(&center, points, runways), wrong);
+  EXPECT_EQ(expect_as_refits(nullptr, points, runways), wrong);
+  EXPECT_EQ(expect_as_refits(nullptr, scaled, {{0, 1, 3}}), std::vector<size_t>{scaled.size()});
+  // Four points read at a scale of 1.06 and no other error, among runways
+  // asking their turn: refused for its scale without any one of them.
+  std::vector<PointWanted> four(scaled.begin(), scaled.begin() + 4);
+  for (PointWanted& p : four)
+    p.want = {center.east + (p.want.east - center.east) / 1.0500001 * 1.06,
+              center.north + (p.want.north - center.north) / 1.0500001 * 1.06};
+  expect_as_refits(nullptr, four, std::vector<RunwayWanted>(kRefitEach, {100, 112.5, 3}));
+  // One point among many runways, each asking a turn of its own: the
+  // runways weigh by that point's distance.
+  std::vector<RunwayWanted> each;
+  for (size_t i = 0; i <= kRefitEach; ++i) each.push_back({0, 12.5 + static_cast<double>(i % 7) * 0.001, 3});
+  expect_as_refits(&center, {points[0]}, each);
+  // Runways that weigh nothing leave nothing to fit.
+  for (RunwayWanted& r : each) r.weight = 0;
+  expect_as_refits(&center, {}, each);
+  // Runways alone, all but one asking one turn: without that one, exactly
+  // that turn; with the center fitted, two points are too few to leave one out.
+  std::vector<RunwayWanted> alike(kRefitEach, {100, 112.5, 3});
+  alike.push_back({0, 40, 3});
+  std::vector<LeftOut> left = leave_each_out(&center, {}, alike);
+  EXPECT_EQ(left.back().degrees, 12.5);
+  EXPECT_NEAR(left.back().error, 27.5, 1e-12);
+  EXPECT_TRUE(left.back().outlier);
+  EXPECT_TRUE(std::isnan(left.back().rms));
+  EXPECT_FALSE(left.front().outlier);
+  std::vector<LeftOut> two = leave_each_out(nullptr, {points[0], points[1]}, alike);
+  EXPECT_FALSE(two[0].known);
+  EXPECT_FALSE(two[1].known);
+  EXPECT_TRUE(two[2].known);
 }
 
 // A constraint weighs 1/sigma^2 where its sigma is given: a careful

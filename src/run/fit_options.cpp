@@ -256,6 +256,8 @@ bool parse_center(const std::string& v, FitOptions::Center& center, std::string&
   return true;
 }
 
+}  // namespace
+
 // "6.6", "6.6E" or "6.6W": East positive.
 bool parse_variation(const std::string& v, FitOptions::Geo& geo, std::string& error) {
   double variation = 0;
@@ -277,6 +279,8 @@ bool parse_variation(const std::string& v, FitOptions::Geo& geo, std::string& er
   geo.variation_text = v;
   return true;
 }
+
+namespace {
 
 // --max-error and --max-heading-error.
 bool parse_limit(const char* a, const std::string& v, FitOptions::Limits& limits, std::string& error) {
@@ -481,7 +485,7 @@ void print_fit_help(RunContext& ctx) {
        "  --no-clobber             keep an output that exists, and say so\n"
        "  --backup                 rename an output that exists to NAME~ first\n"
        "  --json                   the report as one JSON object\n"
-       "  --max-error=FS           end with 12, nothing written, if a point is off by more\n"
+       "  --max-error=FS           end with 12, no scenery or map written, if a point is off by more\n"
        "  --max-heading-error=DEG  the same for a runway's heading\n"
        "  --svg=FILE               the map of the first file, with what was wanted drawn on it\n"
        "                           (--svg=- on standard output, the report then on standard error)\n"

@@ -455,17 +455,23 @@ void read_back(FitState& s) {
 }
 
 // With --max-error and --max-heading-error: a constraint off by more ends
-// the run before anything is written.
+// the run before a scenery file or the map is written. The saved
+// constraints are written still: they are the author's own, with the
+// residuals that show which one to mend.
 int check_limits(RunContext& ctx, const FitState& s) {
   const FitOptions::Limits& l = s.o.limits;
+  const std::string saved =
+      s.o.wanted.save.empty()
+          ? ""
+          : ", only the constraints with their residuals (--save-constraints=" + s.o.wanted.save + ")";
   int code = kContinue;
   for (const Constraint& c : s.constraints) {
     double limit = c.runway ? l.max_heading_error : l.max_error;
     if (limit < 0 || std::fabs(c.error) <= limit) continue;
-    explain(ctx, "--%s=%s is off by %.5f %s, more than --%s=%s: nothing written",
+    explain(ctx, "--%s=%s is off by %.5f %s, more than --%s=%s: no scenery file or map written%s",
             c.runway ? "runway" : "point", c.text.c_str(), std::fabs(c.error),
             c.runway ? "degrees" : "FS units", c.runway ? "max-heading-error" : "max-error",
-            (c.runway ? l.max_heading_error_text : l.max_error_text).c_str());
+            (c.runway ? l.max_heading_error_text : l.max_error_text).c_str(), saved.c_str());
     code = kExitTooFar;
   }
   return code;
@@ -599,8 +605,7 @@ int run_fit(RunContext& ctx, const FitOptions& given) {
   }
   int worst = code == kContinue ? kExitDone : code;
   if (!o->wanted.save.empty())
-    worst = std::max(worst, save_constraints(ctx, o->wanted.save, s->constraints, s->have_residuals, s->files,
-                                             o->geo.origin_given ? o->geo.origin_text : ""));
+    worst = std::max(worst, save_constraints(ctx, *o, s->constraints, s->have_residuals, s->files));
   if (code != kContinue && !s->warnings.empty()) s->refusal = s->warnings.back();
   for (const InputFile& f : s->files) worst = std::max(worst, f.status);
   if (code == kContinue) worst = std::max(worst, write_map(ctx, *s));

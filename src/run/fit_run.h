@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fit/constraints_file.h"
 #include "fit/geodesy.h"
 #include "fit/turn_fit.h"
 
@@ -76,8 +77,9 @@ struct FitOptions {
     std::vector<Point> points;
     bool angle_given = false;  // --angle: no fit
     std::string angle_text;
-    std::vector<std::string> files;  // --constraints: more, read after those of the options
-    std::string save;                // --save-constraints: every constraint with its result
+    std::vector<std::string> files;     // --constraints: more, read after those of the options
+    std::string save;                   // --save-constraints: every constraint with its result
+    std::vector<ConstraintsFile> read;  // the files as read, whose comments and columns are saved
   } wanted;
   // Positions and headings as charts give them.
   struct Geo {
@@ -106,7 +108,7 @@ struct FitOptions {
     std::string out_dir, svg;  // empty when not given
   } output;
   // For scripts: a constraint off by more ends the run with kExitTooFar,
-  // nothing written; negative where not given.
+  // no scenery file or map written; negative where not given.
   struct Limits {
     double max_error = -1;          // FS units
     double max_heading_error = -1;  // degrees
@@ -135,6 +137,9 @@ bool resolve_geo(FitOptions& options, std::string& error);
 
 // --origin's value "LAT,LON:N,E" (also a constraints file's "# origin=" line).
 bool parse_origin(const std::string& value, FitOptions::Geo& geo, std::string& error);
+
+// --variation's value "6.6", "6.6E" or "6.6W" (also a constraints file's "# variation=" line).
+bool parse_variation(const std::string& value, FitOptions::Geo& geo, std::string& error);
 
 // Reads the options and the paths; false, with `error` saying why, for an
 // option that is not one or a value that does not read.
