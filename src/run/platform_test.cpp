@@ -221,5 +221,90 @@ TEST(TemporaryOutput, CommittedInPlaceOfTheOutputOrDiscarded) {
   rmdir(folder.c_str());
 }
 
+// The folder's names, hidden ones too, in byte order, each with its bytes.
+std::string contents(const std::string& folder) {
+  std::string all;
+  std::string command =
+      "cd '" + folder + "' && for f in $(ls -A); do printf '%s=%s;' \"$f\" \"$(cat \"$f\")\"; done";
+  FILE* p = popen(command.c_str(), "r");
+  char line[256];
+  while (p != nullptr && std::fgets(line, sizeof line, p) != nullptr) all += line;
+  if (p != nullptr) pclose(p);
+  return all;
+}
+
+void put(const std::string& path, const char* text) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(text, f);
+  std::fclose(f);
+}
+
+// Each way of putting the whole file in place, where no file has the
+// output's name, where one had it from the start and where one took it
+// while the file was written, from a file with a name and from one without:
+// what the name and NAME~ hold after, and no temporary name left.
+TEST(TemporaryOutput, EachPlacingLeavesTheNameAndItsBackupAsItSays) {
+  enum When { kNever, kBefore, kMeanwhile };
+  const struct {
+    Placing placing;
+    When old;
+    int error;
+    const char* left;
+  } cases[] = {
+      {Placing::kReplace, kNever, 0, "A@.SC1=new;A@.SC1~=older;"},
+      {Placing::kReplace, kBefore, 0, "A@.SC1=new;A@.SC1~=older;"},
+      {Placing::kReplace, kMeanwhile, 0, "A@.SC1=new;A@.SC1~=older;"},
+      {Placing::kKeep, kNever, 0, "A@.SC1=new;A@.SC1~=older;"},
+      {Placing::kKeep, kBefore, EEXIST, "A@.SC1=old;A@.SC1~=older;"},
+      {Placing::kKeep, kMeanwhile, EEXIST, "A@.SC1=old;A@.SC1~=older;"},
+      {Placing::kBackUp, kNever, 0, "A@.SC1=new;A@.SC1~=older;"},
+      {Placing::kBackUp, kBefore, 0, "A@.SC1=new;A@.SC1~=old;"},
+      {Placing::kBackUp, kMeanwhile, 0, "A@.SC1=new;A@.SC1~=old;"},
+  };
+  for (bool named : {false, true}) {
+    use_named_temporary_files(named);
+    for (const auto& c : cases) {
+      std::string folder = scratch_folder();
+      ASSERT_FALSE(folder.empty());
+      std::string output = folder + "/A@.SC1";
+      put(output + "~", "older");
+      if (c.old == kBefore) put(output, "old");
+      TemporaryFile file;
+      ASSERT_EQ(create_temporary(output.c_str(), file), 0);
+      ASSERT_EQ(write_temporary(file, reinterpret_cast<const uint8_t*>("new"), 3), 0);
+      if (c.old == kMeanwhile) put(output, "old");
+      const int at = static_cast<int>(&c - cases);
+      EXPECT_EQ(commit_temporary(file, output.c_str(), c.placing), c.error) << at << " named " << named;
+      EXPECT_FALSE(file.backup_failed) << at;
+      EXPECT_EQ(contents(folder), c.left) << at << " named " << named;
+      EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+    }
+  }
+  use_named_temporary_files(false);
+}
+
+// A backup that cannot be made (a folder took the output's name) leaves the
+// name, the earlier backup and the new file's absence as they were.
+TEST(TemporaryOutput, ABackupThatFailsWritesNothing) {
+  for (bool named : {false, true}) {
+    use_named_temporary_files(named);
+    std::string folder = scratch_folder();
+    ASSERT_FALSE(folder.empty());
+    std::string output = folder + "/A@.SC1";
+    put(output + "~", "older");
+    TemporaryFile file;
+    ASSERT_EQ(create_temporary(output.c_str(), file), 0);
+    ASSERT_EQ(write_temporary(file, reinterpret_cast<const uint8_t*>("new"), 3), 0);
+    ASSERT_EQ(mkdir(output.c_str(), 0755), 0);
+    EXPECT_EQ(commit_temporary(file, output.c_str(), Placing::kBackUp), EISDIR);
+    EXPECT_TRUE(file.backup_failed);
+    EXPECT_EQ(rmdir(output.c_str()), 0);
+    EXPECT_EQ(contents(folder), "A@.SC1~=older;") << named;
+    EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+  }
+  use_named_temporary_files(false);
+}
+
 }  // namespace
 }  // namespace scnturn::platform
