@@ -49,6 +49,7 @@ pid_t start_scnfit(const std::string& folder, const std::vector<std::string>& ar
   words.emplace_back(SCNFIT_PATH);
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   execvp(argv[0], argv.data());
@@ -89,6 +90,7 @@ std::vector<build::Bytes> turned(int count, const std::vector<std::string>& opti
   auto r = dir.run_program(SCNFIT_PATH, args);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::vector<build::Bytes> all;
+  all.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) all.push_back(dir.read(output_name(i)));
   return all;
 }
