@@ -27,12 +27,14 @@ using testing_support::ScratchDir;
 namespace fs = std::filesystem;
 
 // scnfit started in `folder` (under the emulator of a cross build), its
-// standard output into `out` there and its standard error into `out`.err.
-pid_t start_scnfit(const std::string& folder, const std::vector<std::string>& args, const std::string& out) {
+// standard output into `out` there (or into `out_fd`, where given) and its
+// standard error into `out`.err.
+pid_t start_scnfit(const std::string& folder, const std::vector<std::string>& args, const std::string& out,
+                   int out_fd = -1) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   if (chdir(folder.c_str()) != 0) _exit(127);
-  int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (out_fd < 0) out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   int err_fd = open((out + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   int in_fd = open("/dev/null", O_RDONLY);
   if (out_fd < 0 || err_fd < 0 || in_fd < 0) _exit(127);
@@ -181,6 +183,35 @@ TEST(LibrarySafety, TwoNoClobberRunsAtOnceWriteEachOutputOnce) {
   }
   EXPECT_EQ(wrong, std::vector<std::string>{});
   EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+}
+
+// Once the threads are started the signals reach the run again: one that
+// comes while the report waits for its reader, every file written, ends the
+// run as the signal does.
+TEST(LibrarySafety, ASignalOnceTheFilesAreWrittenEndsTheRun) {
+  constexpr int kFiles = 300;
+  ScratchDir dir;
+  write_inputs(dir, kFiles);
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+#ifdef F_SETPIPE_SZ
+  fcntl(report[1], F_SETPIPE_SZ, 4096);  // far less than the report
+#endif
+  pid_t pid = start_scnfit(dir.path(), {"--angle=30", "--apply", "--json", "--jobs=4", "--out=o", "lib"},
+                           "unused", report[1]);
+  close(report[1]);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!dir.exists(output_name(kFiles - 1)) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the run ended without its report read";
+  kill(pid, SIGTERM);
+  char drain[4096];
+  while (read(report[0], drain, sizeof drain) > 0) {
+  }
+  close(report[0]);
+  int status = wait_status(pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
 }
 
 // A storm of the signals that end a run, at random moments of a library run

@@ -29,6 +29,11 @@ void prepare_process();
 // unnamed files, so that the named form's removal on a signal is exercised.
 void use_named_temporary_files(bool named);
 
+// For tests: outputs are put in place as on a file system that makes no hard
+// links (FAT), so that the copy behind a backup and the rename that refuses
+// to replace are exercised.
+void use_no_links(bool none);
+
 // The first of arguments 1 to argc - 1 that the system changed on its way to
 // the program (on Windows, a character the code page lacks, turned into a
 // look-alike or a '?'), or 0 when every argument arrived as typed.

@@ -73,6 +73,8 @@ void fill_cleanup_sets() {
 // Whether the system makes files without a name (see create_temporary); a
 // test turns it off to reach the named form.
 bool unnamed_files_allowed = true;
+// Whether hard links are made (see use_no_links).
+bool links_allowed = true;
 
 // Sets the handler for one signal, unless the process was started with it
 // ignored (nohup): one call that swaps the action, and a second only to put
@@ -267,6 +269,8 @@ void hold_signals(bool hold) {
 
 void use_named_temporary_files(bool named) { unnamed_files_allowed = !named; }
 
+void use_no_links(bool none) { links_allowed = !none; }
+
 // Arguments are bytes, passed as they are.
 int changed_argument(int, const char* const*) { return 0; }
 
@@ -455,6 +459,12 @@ bool link_to_output(TemporaryFile& file, const char* output, Placing placing, in
   return true;
 }
 
+// A hard link, 0 or the error; EPERM, as FAT says it, where a test asks for none.
+int make_link(const char* from, const char* to) {
+  if (!links_allowed) return EPERM;
+  return link(from, to) == 0 ? 0 : errno;
+}
+
 // Whether a link failed because the file system makes none.
 bool no_links_here(int error) {
   return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
@@ -465,11 +475,11 @@ bool no_links_here(int error) {
 // system without links has a rename that refuses to replace, on Linux; where
 // neither is, the output is not written, rather than replacing a file.
 int place_new(const char* temporary, const char* output) {
-  if (link(temporary, output) == 0) {
+  int error = make_link(temporary, output);
+  if (error == 0) {
     unlink(temporary);
     return 0;
   }
-  int error = errno;
 #if defined(__linux__) && defined(RENAME_NOREPLACE) && !defined(__EMSCRIPTEN__)
   if (no_links_here(error))
     error = renameat2(AT_FDCWD, temporary, AT_FDCWD, output, RENAME_NOREPLACE) == 0 ? 0 : errno;
@@ -493,14 +503,12 @@ int keep_backup(const char* output, const TemporaryFile& beside) {
   TemporaryFile kept;
   kept.folder_length = beside.folder_length;
   std::memcpy(kept.path, beside.path, beside.folder_length);
-  int error = take_free_name(kept, [&](TemporaryFile& f) {
-    return link(name.c_str(), SystemName(f.path).c_str()) == 0 ? 0 : errno;
-  });
+  int error = take_free_name(
+      kept, [&](TemporaryFile& f) { return make_link(name.c_str(), SystemName(f.path).c_str()); });
   if (no_links_here(error)) {
     kept.fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
     error = kept.fd >= 0 ? copy_to_named(kept) : errno;
     if (kept.fd >= 0 && close(kept.fd) != 0 && error == 0) error = errno;
-    kept.fd = -1;
   }
   if (error == ENOENT) return 0;  // gone meanwhile: nothing to keep
   std::string backup = std::string(output) + "~";

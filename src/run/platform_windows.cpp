@@ -468,6 +468,7 @@ int check_replaceable(const char* path) {
 }
 
 void use_named_temporary_files(bool) {}  // every temporary file here has a name
+void use_no_links(bool) {}               // a volume without links is met by its own error
 
 int list_folder(const char* path, FolderEntries& entries) {
   entries = {};
