@@ -371,10 +371,15 @@ TEST(TemporaryOutput, ManyBackupsLeaveTheHandlersRoomForTheNextName) {
 
 // The handler of one signal holds off the others, faults too; threads
 // started while the signals are held keep those from outside blocked but
-// not the faults, and the thread that held them has them back.
+// not the faults, and the thread that held them has them back, as it had
+// them at the start.
 TEST(Signals, ThreadsStartedWhileHeldLeaveTheSignalsToTheirStarter) {
   pid_t pid = fork();
   if (pid == 0) {
+    sigset_t inherited;  // a signal blocked when the run starts stays blocked
+    sigemptyset(&inherited);
+    sigaddset(&inherited, SIGUSR2);
+    pthread_sigmask(SIG_BLOCK, &inherited, nullptr);
     prepare_process();
     struct sigaction action {};
     sigaction(SIGINT, nullptr, &action);
@@ -394,6 +399,7 @@ TEST(Signals, ThreadsStartedWhileHeldLeaveTheSignalsToTheirStarter) {
     sigset_t mask;
     pthread_sigmask(SIG_BLOCK, nullptr, &mask);
     if (sigismember(&mask, SIGINT) != 0) wrong |= 8;
+    if (sigismember(&mask, SIGUSR2) != 1) wrong |= 16;
     _exit(wrong);
   }
   int status = 0;
