@@ -497,9 +497,17 @@ int place_new(const char* temporary, const char* output) {
 // an earlier backup. 0 where nothing has the output's name.
 int keep_backup(const char* output, const TemporaryFile& beside) {
   SystemName name(output);
+  std::string backup = std::string(output) + "~";
+  SystemName backup_name(backup.c_str());
   struct stat st {};
+  struct stat kept_st {};
   if (lstat(name.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
   if (S_ISDIR(st.st_mode)) return EISDIR;
+  // A backup that is another name of the output already (a run cut between
+  // the link and the rename) holds it; a rename between two names of one
+  // file would do nothing and leave the link's name behind.
+  if (lstat(backup_name.c_str(), &kept_st) == 0 && kept_st.st_dev == st.st_dev && kept_st.st_ino == st.st_ino)
+    return 0;
   TemporaryFile kept;
   kept.folder_length = beside.folder_length;
   std::memcpy(kept.path, beside.path, beside.folder_length);
@@ -511,9 +519,7 @@ int keep_backup(const char* output, const TemporaryFile& beside) {
     if (kept.fd >= 0 && close(kept.fd) != 0 && error == 0) error = errno;
   }
   if (error == ENOENT) return 0;  // gone meanwhile: nothing to keep
-  std::string backup = std::string(output) + "~";
-  if (error == 0 && rename(SystemName(kept.path).c_str(), SystemName(backup.c_str()).c_str()) != 0)
-    error = errno;
+  if (error == 0 && rename(SystemName(kept.path).c_str(), backup_name.c_str()) != 0) error = errno;
   if (error != 0 && kept.slot >= 0) unlink(SystemName(kept.path).c_str());
   forget_temporary(kept);
   return error;
@@ -537,7 +543,6 @@ int place(TemporaryFile& file, const char* output, Placing placing) {
 
 int commit_temporary(TemporaryFile& file, const char* output, Placing placing) {
   int error = 0;
-  file.backup_failed = false;
   if (link_to_output(file, output, placing, error)) return error;
   if (file.unnamed && link_unnamed(file) != 0) {
     file.unnamed = false;

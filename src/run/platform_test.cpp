@@ -1,5 +1,6 @@
 #include "run/platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -243,12 +244,24 @@ void put(const std::string& path, const char* text) {
   std::fclose(f);
 }
 
+// How many descriptors the process has open (Linux), or -1.
+int open_descriptors() {
+  DIR* fds = opendir("/proc/self/fd");
+  if (fds == nullptr) return -1;
+  int n = 0;
+  while (readdir(fds) != nullptr) ++n;
+  closedir(fds);
+  return n;
+}
+
 // Each way of putting the whole file in place, where no file has the
 // output's name, where one had it from the start and where one took it
 // while the file was written, from a file with a name and from one without:
 // what the name and NAME~ hold after, and no temporary name left.
 TEST(TemporaryOutput, EachPlacingLeavesTheNameAndItsBackupAsItSays) {
-  enum When { kNever, kBefore, kMeanwhile };
+  // kLinked: NAME~ is another name of the old output already, as a run cut
+  // between the backup's link and the rename leaves it.
+  enum When { kNever, kBefore, kMeanwhile, kLinked };
   const struct {
     Placing placing;
     When old;
@@ -264,6 +277,7 @@ TEST(TemporaryOutput, EachPlacingLeavesTheNameAndItsBackupAsItSays) {
       {Placing::kBackUp, kNever, 0, "A@.SC1=new;A@.SC1~=older;"},
       {Placing::kBackUp, kBefore, 0, "A@.SC1=new;A@.SC1~=old;"},
       {Placing::kBackUp, kMeanwhile, 0, "A@.SC1=new;A@.SC1~=old;"},
+      {Placing::kBackUp, kLinked, 0, "A@.SC1=new;A@.SC1~=old;"},
   };
   // The file without a name, the one with a name, and that one where the file
   // system makes no links.
@@ -277,16 +291,32 @@ TEST(TemporaryOutput, EachPlacingLeavesTheNameAndItsBackupAsItSays) {
       std::string output = folder + "/A@.SC1";
       put(output + "~", "older");
       if (c.old == kBefore) put(output, "old");
+      if (c.old == kLinked) {
+        put(output, "old");
+        ASSERT_EQ(std::rename(output.c_str(), (output + "~").c_str()), 0);
+        ASSERT_EQ(link((output + "~").c_str(), output.c_str()), 0);
+      }
+      const int descriptors = open_descriptors();
       TemporaryFile file;
       ASSERT_EQ(create_temporary(output.c_str(), file), 0);
       ASSERT_EQ(write_temporary(file, reinterpret_cast<const uint8_t*>("new"), 3), 0);
       if (c.old == kMeanwhile) put(output, "old");
+      struct stat old {};
+      stat(output.c_str(), &old);
       const int at = static_cast<int>(&c - cases);
       const int fd = file.fd;
       EXPECT_EQ(commit_temporary(file, output.c_str(), c.placing), c.error) << at << " form " << form;
       EXPECT_FALSE(file.backup_failed) << at;
       EXPECT_EQ(fcntl(fd, F_GETFD), -1) << at << " form " << form << ": the file is closed";
+      EXPECT_EQ(open_descriptors(), descriptors) << at << " form " << form << ": and every other it opened";
       EXPECT_EQ(contents(folder), c.left) << at << " form " << form;
+      // Where links are made the backup is the old file itself, its times
+      // and permissions with it.
+      struct stat kept {};
+      if (c.placing == Placing::kBackUp && c.old != kNever && form < 2) {
+        EXPECT_EQ(stat((output + "~").c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_ino, old.st_ino) << at << " form " << form;
+      }
       EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
     }
   }

@@ -140,6 +140,26 @@ bool identity(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
   return GetFileInformationByHandle(h, &info) != 0;
 }
 
+// Whether the two names open one file, each opened with `flags`.
+bool one_file(const char* a, const char* b, DWORD flags) {
+  auto open_existing = [flags](const char* name) {
+    return CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, flags, nullptr);
+  };
+  HANDLE first = open_existing(a);
+  if (first == INVALID_HANDLE_VALUE) return false;
+  HANDLE second = open_existing(b);
+  bool same = false;
+  if (second != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    same = identity(first, x) && identity(second, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+    CloseHandle(second);
+  }
+  CloseHandle(first);
+  return same;
+}
+
 }  // namespace
 
 void prepare_process() {
@@ -360,6 +380,10 @@ int keep_backup(const char* output, const TemporaryFile& beside) {
   DWORD attributes = GetFileAttributesA(output);
   if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
+  std::string backup = std::string(output) + "~";
+  // A backup that is another name of the output already (a run cut between
+  // the link and the move) holds it.
+  if (one_file(output, backup.c_str(), FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT)) return 0;
   TemporaryFile kept;
   kept.folder_length = beside.folder_length;
   std::memcpy(kept.path, beside.path, beside.folder_length);
@@ -371,7 +395,6 @@ int keep_backup(const char* output, const TemporaryFile& beside) {
     return CopyFileA(output, path, TRUE) ? 0 : errno_of(GetLastError());
   });
   if (error == ENOENT) return 0;  // gone meanwhile: nothing to keep
-  std::string backup = std::string(output) + "~";
   if (error == 0 &&
       !MoveFileExA(kept.path, backup.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     error = errno_of(GetLastError());
@@ -440,23 +463,8 @@ int find_files(const std::string& pattern, std::vector<std::string>& names) {
 }  // namespace
 
 bool same_file(const char* a, const char* b) {
-  auto open_existing = [](const char* name) {
-    return CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  };
   if (is_device_name(a) || is_device_name(b)) return false;
-  HANDLE first = open_existing(a);
-  if (first == INVALID_HANDLE_VALUE) return false;
-  HANDLE second = open_existing(b);
-  bool same = false;
-  if (second != INVALID_HANDLE_VALUE) {
-    BY_HANDLE_FILE_INFORMATION x{}, y{};
-    same = identity(first, x) && identity(second, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
-           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
-    CloseHandle(second);
-  }
-  CloseHandle(first);
-  return same;
+  return one_file(a, b, FILE_FLAG_BACKUP_SEMANTICS);
 }
 
 int check_replaceable(const char* path) {
