@@ -137,17 +137,18 @@ int rotate_loaded_image(RunContext& ctx) {
 // Nothing reserves the file's blocks first: a rename over an old file then
 // makes the file system write the new data before the name, so a crash leaves
 // the old file or the new one, never one of the right length full of zeros.
-WholeWrite write_through_temporary(const char* name, const uint8_t* data, size_t length) {
+WholeWrite write_through_temporary(const char* name, const uint8_t* data, size_t length,
+                                   platform::Placing placing) {
   platform::TemporaryFile file;
   int error = platform::create_temporary(name, file);
-  if (error != 0) return {error, true};
+  if (error != 0) return {error, true, false};
   error = platform::write_temporary(file, data, length);
   if (error != 0) {
     platform::discard_temporary(file);
   } else {
-    error = platform::commit_temporary(file, name);
+    error = platform::commit_temporary(file, name, placing);
   }
-  return {error, false};
+  return {error, false, file.backup_failed};
 }
 
 int save_scenery_file(RunContext& ctx) {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "run/platform.h"
+
 namespace scnturn {
 
 struct RunContext;
@@ -22,13 +24,16 @@ int run_file_pass(RunContext& ctx, const PassSteps& steps);
 // step after the turn. Returns kExitDone or kExitUnwritable.
 int save_scenery_file(RunContext& ctx);
 
-// `length` bytes written to `name` through a new file beside it, renamed over
-// it once complete: 0 or the error, and whether it came from making that file.
+// `length` bytes written to `name` through a new file beside it, put in place
+// once complete as `placing` says: 0 or the error, and whether it came from
+// making that file or from backing up the old one.
 struct WholeWrite {
   int error = 0;
   bool at_open = false;
+  bool at_backup = false;
 };
-WholeWrite write_through_temporary(const char* name, const uint8_t* data, size_t length);
+WholeWrite write_through_temporary(const char* name, const uint8_t* data, size_t length,
+                                   platform::Placing placing = platform::Placing::kReplace);
 
 // Reads settings.input_name into the image, or prints why it cannot and
 // returns the exit code. Returns kContinue when loaded.

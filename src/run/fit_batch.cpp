@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -161,24 +162,34 @@ void keep_runway(void* user, const PointEvent& e) {
     static_cast<std::vector<PointEvent>*>(user)->push_back(e);
 }
 
-// The turned image written, an existing output kept or backed up first.
+// The turned image written, an existing output kept or backed up. Under
+// --no-clobber an output seen at the start is passed over unwritten, and one
+// that another run puts there meanwhile is kept all the same: the commit links
+// the new file to the name, which fails where a file has it.
 void write_turned(Worker& w, const InputFile& f, const LibraryWork& work, FileTurned& r) {
   RunContext& ctx = *w.ctx;
-  if (work.existing == FitOptions::Existing::kKeep && platform::is_existing_file(f.output.c_str())) {
+  const bool keep = work.existing == FitOptions::Existing::kKeep;
+  WholeWrite written{EEXIST, false, false};
+  if (!keep || !platform::is_existing_file(f.output.c_str())) {
+    platform::Placing placing = keep ? platform::Placing::kKeep
+                                : work.existing == FitOptions::Existing::kBackUp
+                                    ? platform::Placing::kBackUp
+                                    : platform::Placing::kReplace;
+    written = write_through_temporary(f.output.c_str(), ctx.image.buffer.data(), w.length, placing);
+  }
+  if (keep && written.error == EEXIST && !written.at_open) {
     explain(ctx, "%s: exists, kept (--no-clobber)", f.output.c_str());
     r.kept = true;
-    return;
+  } else if (written.at_backup) {
+    explain(ctx, "%s: not backed up to %s~: %s; not written", f.output.c_str(), f.output.c_str(),
+            platform::error_text(written.error));
+    r.status = kExitUnwritable;
+  } else if (written.error != 0) {
+    explain(ctx, "%s: %s", f.output.c_str(), platform::error_text(written.error));
+    r.status = kExitUnwritable;
+  } else {
+    r.written = true;
   }
-  if (work.existing == FitOptions::Existing::kBackUp) {
-    if (int error = platform::back_up(f.output.c_str())) {
-      explain(ctx, "%s: not backed up to %s~: %s; not written", f.output.c_str(), f.output.c_str(),
-              platform::error_text(error));
-      r.status = kExitUnwritable;
-      return;
-    }
-  }
-  r.status = write_whole(ctx, f.output, ctx.image.buffer.data(), w.length);
-  r.written = r.status == kExitDone;
 }
 
 // One file, start to end, in the worker.
@@ -241,6 +252,9 @@ void turn_library(const RunContext& ctx, const std::vector<InputFile>& files, co
   std::condition_variable ready;
   std::atomic<size_t> next{0};
   std::vector<std::thread> threads;
+  // The signals reach this thread alone, whose handler removes every
+  // thread's temporary file.
+  platform::hold_signals(true);
   for (size_t j = 0; j < std::min(static_cast<size_t>(jobs), n); ++j) {
     threads.emplace_back([&] {
       auto w = std::make_unique<Worker>(*ctx.writer);
@@ -254,6 +268,7 @@ void turn_library(const RunContext& ctx, const std::vector<InputFile>& files, co
       }
     });
   }
+  platform::hold_signals(false);
   for (size_t i = 0; i < n; ++i) {
     FileTurned r;
     {

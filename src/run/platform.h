@@ -29,6 +29,11 @@ void prepare_process();
 // unnamed files, so that the named form's removal on a signal is exercised.
 void use_named_temporary_files(bool named);
 
+// For tests: outputs are put in place as on a file system that makes no hard
+// links (FAT), so that the copy behind a backup and the rename that refuses
+// to replace are exercised.
+void use_no_links(bool none);
+
 // The first of arguments 1 to argc - 1 that the system changed on its way to
 // the program (on Windows, a character the code page lacks, turned into a
 // look-alike or a '?'), or 0 when every argument arrived as typed.
@@ -92,7 +97,7 @@ int check_replaceable(const char* path);
 // output stays as it was until the rename, which replaces it in one step.
 // Where no file had the output's name, an unnamed file is linked to it
 // straight (no rename). Threads may each write one at a time, up to
-// kTemporarySlots of them.
+// kTemporarySlots of them, each with its backup's link beside it.
 inline constexpr int kTemporarySlots = 64;
 struct TemporaryFile {
   int fd = -1;
@@ -100,14 +105,24 @@ struct TemporaryFile {
   size_t folder_length = 0;    // of the output's folder, which begins `path`
   bool unnamed = false;        // made without a name (Linux): a signal, even SIGKILL, leaves nothing
   bool output_absent = false;  // nothing had the output's name when the file was made
+  bool backup_failed = false;  // the commit's error came from keeping the old output as NAME~
   int slot = -1;               // where the signal handlers find its name, while it has one
 };
 // Fails with the output's own reason when the output could not be replaced:
 // a directory, or an existing file that may not be written.
 int create_temporary(const char* output, TemporaryFile& file);
 int write_temporary(TemporaryFile& file, const uint8_t* data, size_t length);
-// Closes the file and renames it over `output`; on failure it is removed.
-int commit_temporary(TemporaryFile& file, const char* output);
+// How the whole file takes the output's name at the commit.
+enum class Placing {
+  kReplace,  // over what has it, in one step
+  kKeep,     // only where nothing has it at that moment (a link, never a rename): else EEXIST
+  kBackUp,   // what has it linked to NAME~ first (an earlier backup replaced only then), then replaced
+};
+// Closes the file and puts it in place as `placing` says; on failure it is
+// removed, and the output's name holds what it held. The name holds the old
+// output or the new one at every moment: the backup is made only once the new
+// file is whole and closed.
+int commit_temporary(TemporaryFile& file, const char* output, Placing placing = Placing::kReplace);
 // Closes and removes the file (after a failed write).
 void discard_temporary(TemporaryFile& file);
 
@@ -155,9 +170,12 @@ struct FileIdentity {
 // False where `path` leads to nothing.
 bool file_identity(const char* path, FileIdentity& identity);
 
-// GNU's simple backup: an existing `path` renamed to `path~` (an earlier
-// backup replaced). 0 when nothing was there or it was renamed, else the error.
-int back_up(const char* path);
+// Around the start of the threads that write outputs: with `hold`, the
+// signals that end the run wait in the calling thread, and a thread started
+// meanwhile begins with them blocked and keeps them so. They reach the thread
+// that started it, whose handler removes every thread's temporary file; once
+// one has come, no thread makes another.
+void hold_signals(bool hold);
 
 // Makes the folder `path` and every missing folder above it; 0 or the error.
 int make_folders(const char* path);

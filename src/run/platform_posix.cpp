@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,13 +18,18 @@ namespace scnturn::platform {
 
 namespace {
 
-// The temporary outputs a signal must remove, one slot for each thread that
-// writes one. A handler can reach nothing but process-wide state: a slot's
-// name is written while its state says it is being taken, and the handler
-// removes only the names of slots in use.
+// The temporary names a signal must remove, two slots for each thread that
+// writes (its output's and its backup's link), the main thread's among them.
+// A handler can reach nothing but process-wide state. A slot is taken before
+// its name is made and stays "taking" until the name exists or failed to; a
+// handler that comes meanwhile first says the run is ending, so that no slot
+// is taken after, then waits for the slots being taken and removes the names
+// of those in use: no name is made that it does not see.
 enum SlotState : int { kFree, kTaking, kInUse };
-std::atomic<int> slot_states[kTemporarySlots];
-char temporary_paths[kTemporarySlots][kPathRoom];
+constexpr int kSlots = 2 * (kTemporarySlots + 1);
+std::atomic<int> slot_states[kSlots];
+char temporary_paths[kSlots][kPathRoom];
+std::atomic<bool> run_ending{false};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the slots");
 
 // Every signal that comes from outside and ends the process by default. Not
@@ -49,21 +55,26 @@ constexpr int kCleanupSignals[] = {
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
 struct sigaction fault_actions[sizeof kFaultSignals / sizeof kFaultSignals[0]];
 
-// The signals whose handlers remove the temporary output, once they are set.
-sigset_t cleanup_set;
+// The signals whose handlers remove the temporary output, once they are set;
+// the threads that write block those from outside alone, so that a fault of
+// their own still reaches its handler or a sanitizer's.
+sigset_t cleanup_set, outside_set;
 
-void fill_cleanup_set(sigset_t* set) {
-  sigemptyset(set);
-  for (int s : kCleanupSignals) sigaddset(set, s);
-  for (int s : kFaultSignals) sigaddset(set, s);
+void fill_cleanup_sets() {
+  sigemptyset(&outside_set);
+  for (int s : kCleanupSignals) sigaddset(&outside_set, s);
 #ifdef SIGRTMIN
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(set, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&outside_set, s);
 #endif
+  cleanup_set = outside_set;
+  for (int s : kFaultSignals) sigaddset(&cleanup_set, s);
 }
 
 // Whether the system makes files without a name (see create_temporary); a
 // test turns it off to reach the named form.
 bool unnamed_files_allowed = true;
+// Whether hard links are made (see use_no_links).
+bool links_allowed = true;
 
 // Sets the handler for one signal, unless the process was started with it
 // ignored (nohup): one call that swaps the action, and a second only to put
@@ -77,8 +88,15 @@ void handle_signal(int signal_number, const struct sigaction& action) {
 extern "C" void remove_temporary_and_end(int signal_number) {
   // unlink and raise are async-signal-safe; SA_RESETHAND has restored the
   // default action, which the raised signal takes once the handler returns.
-  for (int i = 0; i < kTemporarySlots; ++i)
-    if (slot_states[i].load() == kInUse) unlink(temporary_paths[i]);
+  // A slot being taken belongs to another thread, inside one call that makes
+  // a name: the wait is that call's.
+  run_ending.store(true);
+  for (int i = 0; i < kSlots; ++i) {
+    int state = kTaking;
+    while ((state = slot_states[i].load()) == kTaking) {
+    }
+    if (state == kInUse) unlink(temporary_paths[i]);
+  }
   raise(signal_number);
 }
 
@@ -98,9 +116,9 @@ extern "C" void remove_temporary_on_outside_fault(int signal_number, siginfo_t* 
   if (info == nullptr || info->si_code <= 0) raise(signal_number);
 }
 
-void block_cleanup_signals(bool block) {
-  sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &cleanup_set, nullptr);
-}
+// Blocks the cleanup signals in this thread; `before` gets the mask to put back.
+void block_cleanup_signals(sigset_t& before) { pthread_sigmask(SIG_BLOCK, &cleanup_set, &before); }
+void restore_signals(const sigset_t& before) { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
 
 // Freeing the slot is one atomic store: a handler that still saw it in use
 // removes a name that is gone or was never ours to keep.
@@ -109,18 +127,29 @@ void forget_temporary(TemporaryFile& file) {
   file.slot = -1;
 }
 
-// Names the file's path for the signal handlers, in a free slot, while the
-// signals are blocked; a thread beyond the slots' number leaves its name
-// unnamed to them (the run never starts so many).
-void remember_temporary(TemporaryFile& file) {
-  for (int i = 0; i < kTemporarySlots; ++i) {
+// Takes a free slot for the file's path, before the name is made, the signals
+// blocked: ECANCELED once a signal is ending the run. A thread beyond the
+// slots' number leaves its name unknown to them (the run never starts so many).
+int claim_slot(TemporaryFile& file) {
+  for (int i = 0; i < kSlots; ++i) {
     int expected = kFree;
     if (!slot_states[i].compare_exchange_strong(expected, kTaking)) continue;
+    if (run_ending.load()) {
+      slot_states[i].store(kFree);
+      return ECANCELED;
+    }
     std::memcpy(temporary_paths[i], file.path, std::strlen(file.path) + 1);
-    slot_states[i].store(kInUse);
     file.slot = i;
-    return;
+    return 0;
   }
+  return run_ending.load() ? ECANCELED : 0;
+}
+
+// The slot in use once its name was made, else free again.
+void settle_slot(TemporaryFile& file, bool made) {
+  if (file.slot < 0) return;
+  slot_states[file.slot].store(made ? kInUse : kFree);
+  if (!made) file.slot = -1;
 }
 
 // A closed standard stream is reopened on /dev/null with the other direction,
@@ -202,14 +231,15 @@ void prepare_process() {
   for (int fd = 0; fd <= 2; ++fd) hold_closed_stream(fd);
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  fill_cleanup_set(&cleanup_set);
+  fill_cleanup_sets();
   struct sigaction action {};
   action.sa_handler = remove_temporary_and_end;
   action.sa_flags = SA_RESETHAND;
   action.sa_mask = cleanup_set;
   // Blocked meanwhile: an ignored signal that comes while its handler is
   // briefly set waits, and is dropped once it is ignored again.
-  block_cleanup_signals(true);
+  sigset_t before;
+  block_cleanup_signals(before);
   for (int s : kCleanupSignals) handle_signal(s, action);
 #ifdef SIGRTMIN
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) handle_signal(s, action);
@@ -222,10 +252,24 @@ void prepare_process() {
     if (sigaction(kFaultSignals[i], &fault, &fault_actions[i]) == 0 && fault_actions[i].sa_handler == SIG_IGN)
       sigaction(kFaultSignals[i], &fault_actions[i], nullptr);
   }
-  block_cleanup_signals(false);
+  restore_signals(before);
+}
+
+namespace {
+sigset_t mask_before_hold;  // the starting thread's, put back after
+}  // namespace
+
+void hold_signals(bool hold) {
+  if (hold) {
+    pthread_sigmask(SIG_BLOCK, &outside_set, &mask_before_hold);
+  } else {
+    pthread_sigmask(SIG_SETMASK, &mask_before_hold, nullptr);
+  }
 }
 
 void use_named_temporary_files(bool named) { unnamed_files_allowed = !named; }
+
+void use_no_links(bool none) { links_allowed = !none; }
 
 // Arguments are bytes, passed as they are.
 int changed_argument(int, const char* const*) { return 0; }
@@ -304,16 +348,20 @@ void name_temporary(TemporaryFile& file, int attempt) {
 }
 
 // Gives the file the first free temporary name beside the output, as
-// `make_name(file)` makes a name (0 or an errno value), and names it for the
-// signal handlers, the signals blocked meanwhile.
+// `make_name(file)` makes a name (0 or an errno value), named for the signal
+// handlers before it is made, the signals blocked meanwhile.
 template <typename MakeName>
 int take_free_name(TemporaryFile& file, MakeName make_name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name_temporary(file, attempt);
-    block_cleanup_signals(true);
-    int error = make_name(file);
-    if (error == 0) remember_temporary(file);
-    block_cleanup_signals(false);
+    sigset_t before;
+    block_cleanup_signals(before);
+    int error = claim_slot(file);
+    if (error == 0) {
+      error = make_name(file);
+      settle_slot(file, error == 0);
+    }
+    restore_signals(before);
     if (error != EEXIST) return error;
   }
   return EEXIST;
@@ -401,25 +449,111 @@ namespace {
 
 // Where nothing had the output's name, the unnamed file takes it at once:
 // the link is made whole or not at all, as a rename is, and fails where a
-// file has taken the name meanwhile.
+// file has taken the name meanwhile. Under kKeep it is tried whatever was
+// there, and a name taken (EEXIST) ends the commit.
 // A close that fails (a file system that writes late) takes the name back.
-bool link_to_output(TemporaryFile& file, const char* output, int& error) {
-  if (!file.unnamed || !file.output_absent) return false;
+bool link_to_output(TemporaryFile& file, const char* output, Placing placing, int& error) {
+  if (!file.unnamed || (!file.output_absent && placing != Placing::kKeep)) return false;
   char proc_path[64];
   std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", file.fd);
   SystemName name(output);
-  if (linkat(AT_FDCWD, proc_path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
-  error = close(file.fd) == 0 ? 0 : errno;
+  if (linkat(AT_FDCWD, proc_path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (errno != EEXIST || placing != Placing::kKeep) return false;
+    error = EEXIST;
+    close(file.fd);
+  } else {
+    error = close(file.fd) == 0 ? 0 : errno;
+    if (error != 0) unlink(name.c_str());
+  }
   file.fd = -1;
-  if (error != 0) unlink(name.c_str());
   return true;
+}
+
+// A hard link, 0 or the error; EPERM, as FAT says it, where a test asks for none.
+int make_link(const char* from, const char* to) {
+  if (!links_allowed) return EPERM;
+  return link(from, to) == 0 ? 0 : errno;
+}
+
+// Whether a link failed because the file system makes none.
+bool no_links_here(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+// The whole file put at `output` only where nothing has that name: a link,
+// which fails where a file has it, then its temporary name dropped. A file
+// system without links has a rename that refuses to replace, on Linux; where
+// neither is, the output is not written, rather than replacing a file.
+int place_new(const char* temporary, const char* output) {
+  int error = make_link(temporary, output);
+  if (error == 0) {
+    unlink(temporary);
+    return 0;
+  }
+#if defined(__linux__) && defined(RENAME_NOREPLACE) && !defined(__EMSCRIPTEN__)
+  if (no_links_here(error))
+    error = renameat2(AT_FDCWD, temporary, AT_FDCWD, output, RENAME_NOREPLACE) == 0 ? 0 : errno;
+#elif defined(__EMSCRIPTEN__)
+  // The runtime's file system is the run's alone, and makes no links.
+  struct stat st {};
+  if (no_links_here(error))
+    error = lstat(output, &st) == 0 ? EEXIST : rename(temporary, output) == 0 ? 0 : errno;
+#endif
+  return error;
+}
+
+// The output as it is, kept as NAME~: linked to a temporary name beside it
+// (copied where the file system makes no links), which is then renamed over
+// an earlier backup. 0 where nothing has the output's name.
+int keep_backup(const char* output, const TemporaryFile& beside) {
+  SystemName name(output);
+  std::string backup = std::string(output) + "~";
+  SystemName backup_name(backup.c_str());
+  struct stat st {};
+  struct stat kept_st {};
+  if (lstat(name.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  // A backup that is another name of the output already (a run cut between
+  // the link and the rename) holds it; a rename between two names of one
+  // file would do nothing and leave the link's name behind.
+  if (lstat(backup_name.c_str(), &kept_st) == 0 && kept_st.st_dev == st.st_dev && kept_st.st_ino == st.st_ino)
+    return 0;
+  TemporaryFile kept;
+  kept.folder_length = beside.folder_length;
+  std::memcpy(kept.path, beside.path, beside.folder_length);
+  int error = take_free_name(
+      kept, [&](TemporaryFile& f) { return make_link(name.c_str(), SystemName(f.path).c_str()); });
+  if (no_links_here(error)) {
+    kept.fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    error = kept.fd >= 0 ? copy_to_named(kept) : errno;
+    if (kept.fd >= 0 && close(kept.fd) != 0 && error == 0) error = errno;
+  }
+  if (error == ENOENT) return 0;  // gone meanwhile: nothing to keep
+  if (error == 0 && rename(SystemName(kept.path).c_str(), backup_name.c_str()) != 0) error = errno;
+  if (error != 0 && kept.slot >= 0) unlink(SystemName(kept.path).c_str());
+  forget_temporary(kept);
+  return error;
+}
+
+// The closed, named file put in place as `placing` says.
+int place(TemporaryFile& file, const char* output, Placing placing) {
+  SystemName temporary(file.path);
+  SystemName name(output);
+  if (placing == Placing::kKeep) return place_new(temporary.c_str(), name.c_str());
+  if (placing == Placing::kBackUp) {
+    if (int error = keep_backup(output, file)) {
+      file.backup_failed = true;
+      return error;
+    }
+  }
+  return rename(temporary.c_str(), name.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
 
-int commit_temporary(TemporaryFile& file, const char* output) {
+int commit_temporary(TemporaryFile& file, const char* output, Placing placing) {
   int error = 0;
-  if (link_to_output(file, output, error)) return error;
+  if (link_to_output(file, output, placing, error)) return error;
   if (file.unnamed && link_unnamed(file) != 0) {
     file.unnamed = false;
     error = copy_to_named(file);
@@ -430,7 +564,7 @@ int commit_temporary(TemporaryFile& file, const char* output) {
   }
   if (file.fd >= 0 && close(file.fd) != 0 && error == 0) error = errno;
   file.fd = -1;
-  if (error == 0 && rename(SystemName(file.path).c_str(), SystemName(output).c_str()) != 0) error = errno;
+  if (error == 0) error = place(file, output, placing);
   if (error != 0) unlink(SystemName(file.path).c_str());
   forget_temporary(file);
   return error;
@@ -507,14 +641,6 @@ bool file_identity(const char* path, FileIdentity& identity) {
   if (stat(SystemName(path).c_str(), &st) != 0) return false;
   identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   return true;
-}
-
-int back_up(const char* path) {
-  SystemName name(path);
-  struct stat st {};
-  if (lstat(name.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
-  std::string backup = std::string(path) + "~";
-  return rename(name.c_str(), SystemName(backup.c_str()).c_str()) == 0 ? 0 : errno;
 }
 
 int make_folders(const char* path) {

@@ -28,21 +28,40 @@ namespace scnturn::platform {
 
 namespace {
 
-// The temporary outputs the console handler must remove, one slot for each
-// thread that writes one; the handler runs on a thread of its own, so a
-// slot's name is set before it is marked in use and cleared after.
+// The temporary names the console handler must remove, two slots for each
+// thread that writes (its output's and its backup's link). The handler runs
+// on a thread of its own while the others go on: a slot is taken before its
+// name is made and stays "taking" until the name exists or failed to, and the
+// handler first says the run is ending, so that no slot is taken after, then
+// waits for the slots being taken and removes the names of those in use.
 enum SlotState : LONG { kFree, kTaking, kInUse };
-volatile LONG slot_states[kTemporarySlots];
-char temporary_paths[kTemporarySlots][kPathRoom];
+constexpr int kSlots = 2 * (kTemporarySlots + 1);
+volatile LONG slot_states[kSlots];
+char temporary_paths[kSlots][kPathRoom];
+volatile LONG run_ending = 0;
 
-void remember_temporary(TemporaryFile& file) {
-  for (int i = 0; i < kTemporarySlots; ++i) {
+LONG state_of(int slot) { return InterlockedCompareExchange(&slot_states[slot], kFree, kFree); }
+
+// ECANCELED once the run is ending; a thread beyond the slots' number leaves
+// its name unknown to the handler (the run never starts so many).
+int claim_slot(TemporaryFile& file) {
+  for (int i = 0; i < kSlots; ++i) {
     if (InterlockedCompareExchange(&slot_states[i], kTaking, kFree) != kFree) continue;
+    if (InterlockedCompareExchange(&run_ending, 1, 1) != 0) {
+      InterlockedExchange(&slot_states[i], kFree);
+      return ECANCELED;
+    }
     std::memcpy(temporary_paths[i], file.path, std::strlen(file.path) + 1);
-    InterlockedExchange(&slot_states[i], kInUse);
     file.slot = i;
-    return;
+    return 0;
   }
+  return InterlockedCompareExchange(&run_ending, 1, 1) != 0 ? ECANCELED : 0;
+}
+
+void settle_slot(TemporaryFile& file, bool made) {
+  if (file.slot < 0) return;
+  InterlockedExchange(&slot_states[file.slot], made ? kInUse : kFree);
+  if (!made) file.slot = -1;
 }
 
 void forget_temporary(TemporaryFile& file) {
@@ -58,9 +77,12 @@ BOOL WINAPI remove_temporary_and_end(DWORD event) {
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       // The file is open with delete sharing, so it can go while it is written.
-      for (int i = 0; i < kTemporarySlots; ++i)
-        if (InterlockedCompareExchange(&slot_states[i], kInUse, kInUse) == kInUse)
-          DeleteFileA(temporary_paths[i]);
+      InterlockedExchange(&run_ending, 1);
+      for (int i = 0; i < kSlots; ++i) {
+        LONG state = kTaking;
+        while ((state = state_of(i)) == kTaking) Sleep(0);
+        if (state == kInUse) DeleteFileA(temporary_paths[i]);
+      }
       return FALSE;  // the next handler, the default one, ends the process
     default:
       return FALSE;
@@ -116,6 +138,26 @@ void restore_console_code_page() {
 // Which file a name leads to: its volume and its index there.
 bool identity(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
   return GetFileInformationByHandle(h, &info) != 0;
+}
+
+// Whether the two names open one file, each opened with `flags`.
+bool one_file(const char* a, const char* b, DWORD flags) {
+  auto open_existing = [flags](const char* name) {
+    return CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, flags, nullptr);
+  };
+  HANDLE first = open_existing(a);
+  if (first == INVALID_HANDLE_VALUE) return false;
+  HANDLE second = open_existing(b);
+  bool same = false;
+  if (second != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    same = identity(first, x) && identity(second, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+    CloseHandle(second);
+  }
+  CloseHandle(first);
+  return same;
 }
 
 }  // namespace
@@ -278,6 +320,29 @@ int check_output_name(const char* name) {
   return std::strchr(name + folder_length(name), ':') != nullptr ? kStreamName : 0;
 }
 
+namespace {
+
+// Gives the file the first free temporary name beside the output (its
+// folder already at the start of `path`), as `make_name(path)` makes a name
+// (0 or an errno value), named for the console handler before it is made.
+template <typename MakeName>
+int take_free_name(TemporaryFile& file, MakeName make_name) {
+  char* name = file.path + file.folder_length;
+  const size_t name_room = kPathRoom - file.folder_length;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::snprintf(name, name_room, ".scnturn-%ld-%d.tmp", static_cast<long>(_getpid()), attempt);
+    int error = claim_slot(file);
+    if (error == 0) {
+      error = make_name(file.path);
+      settle_slot(file, error == 0);
+    }
+    if (error != EEXIST) return error;
+  }
+  return EEXIST;
+}
+
+}  // namespace
+
 int create_temporary(const char* output, TemporaryFile& file) {
   if (int fault = name_fault(output)) return fault;
   if (int fault = check_output_name(output)) return fault;
@@ -291,29 +356,23 @@ int create_temporary(const char* output, TemporaryFile& file) {
   if (folder + 40 > kPathRoom) return ENAMETOOLONG;
   std::memcpy(file.path, output, folder);
   file.folder_length = folder;
-  char* name = file.path + folder;
-  const size_t name_room = kPathRoom - folder;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::snprintf(name, name_room, ".scnturn-%ld-%d.tmp", static_cast<long>(_getpid()), attempt);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  int error = take_free_name(file, [&](const char* path) {
     // Delete sharing lets the console handler remove the file while it is
     // open; it goes when the process ends.
-    HANDLE h = CreateFileA(file.path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-      int error = errno_of(GetLastError());
-      if (error != EEXIST) return error;
-      continue;
-    }
-    file.fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
-    if (file.fd < 0) {
-      CloseHandle(h);
-      DeleteFileA(file.path);
-      return EMFILE;
-    }
-    remember_temporary(file);
-    return 0;
+    h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h != INVALID_HANDLE_VALUE ? 0 : errno_of(GetLastError());
+  });
+  if (error != 0) return error;
+  file.fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+  if (file.fd < 0) {
+    CloseHandle(h);
+    DeleteFileA(file.path);
+    forget_temporary(file);
+    return EMFILE;
   }
-  return EEXIST;
+  return 0;
 }
 
 int write_temporary(TemporaryFile& file, const uint8_t* data, size_t length) {
@@ -328,12 +387,52 @@ int write_temporary(TemporaryFile& file, const uint8_t* data, size_t length) {
   return 0;
 }
 
-int commit_temporary(TemporaryFile& file, const char* output) {
+namespace {
+
+// The output as it is, kept as NAME~: a hard link to it under a temporary
+// name beside it (a copy where the volume makes no links, as FAT), renamed
+// over an earlier backup. 0 where nothing has the output's name.
+int keep_backup(const char* output, const TemporaryFile& beside) {
+  DWORD attributes = GetFileAttributesA(output);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
+  std::string backup = std::string(output) + "~";
+  // A backup that is another name of the output already (a run cut between
+  // the link and the move) holds it.
+  if (one_file(output, backup.c_str(), FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT)) return 0;
+  TemporaryFile kept;
+  kept.folder_length = beside.folder_length;
+  std::memcpy(kept.path, beside.path, beside.folder_length);
+  int error = take_free_name(kept, [&](const char* path) {
+    if (CreateHardLinkA(path, output, nullptr)) return 0;
+    DWORD why = GetLastError();
+    if (why != ERROR_INVALID_FUNCTION && why != ERROR_NOT_SUPPORTED && why != ERROR_TOO_MANY_LINKS)
+      return errno_of(why);
+    return CopyFileA(output, path, TRUE) ? 0 : errno_of(GetLastError());
+  });
+  if (error == ENOENT) return 0;  // gone meanwhile: nothing to keep
+  if (error == 0 &&
+      !MoveFileExA(kept.path, backup.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    error = errno_of(GetLastError());
+  if (error != 0 && kept.slot >= 0) DeleteFileA(kept.path);
+  forget_temporary(kept);
+  return error;
+}
+
+}  // namespace
+
+int commit_temporary(TemporaryFile& file, const char* output, Placing placing) {
+  file.backup_failed = false;
   int error = _close(file.fd) == 0 ? 0 : errno;
   file.fd = -1;
-  if (error == 0 && !MoveFileExA(file.path, output, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = errno_of(GetLastError());
+  if (error == 0 && placing == Placing::kBackUp) {
+    error = keep_backup(output, file);
+    file.backup_failed = error != 0;
   }
+  // Without MOVEFILE_REPLACE_EXISTING the move fails where a file has the
+  // name, in the one step that gives it.
+  DWORD how = MOVEFILE_WRITE_THROUGH | (placing == Placing::kKeep ? 0 : MOVEFILE_REPLACE_EXISTING);
+  if (error == 0 && !MoveFileExA(file.path, output, how)) error = errno_of(GetLastError());
   if (error != 0) DeleteFileA(file.path);
   forget_temporary(file);
   return error;
@@ -385,23 +484,8 @@ int find_files(const std::string& pattern, std::vector<std::string>& names) {
 }  // namespace
 
 bool same_file(const char* a, const char* b) {
-  auto open_existing = [](const char* name) {
-    return CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  };
   if (is_device_name(a) || is_device_name(b)) return false;
-  HANDLE first = open_existing(a);
-  if (first == INVALID_HANDLE_VALUE) return false;
-  HANDLE second = open_existing(b);
-  bool same = false;
-  if (second != INVALID_HANDLE_VALUE) {
-    BY_HANDLE_FILE_INFORMATION x{}, y{};
-    same = identity(first, x) && identity(second, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
-           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
-    CloseHandle(second);
-  }
-  CloseHandle(first);
-  return same;
+  return one_file(a, b, FILE_FLAG_BACKUP_SEMANTICS);
 }
 
 int check_replaceable(const char* path) {
@@ -413,6 +497,7 @@ int check_replaceable(const char* path) {
 }
 
 void use_named_temporary_files(bool) {}  // every temporary file here has a name
+void use_no_links(bool) {}               // a volume without links is met by its own error
 
 int list_folder(const char* path, FolderEntries& entries) {
   entries = {};
@@ -453,11 +538,8 @@ bool file_identity(const char* path, FileIdentity& identity) {
   return known;
 }
 
-int back_up(const char* path) {
-  if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 0;
-  std::string backup = std::string(path) + "~";
-  return MoveFileExA(path, backup.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : errno_of(GetLastError());
-}
+// The console handler runs on a thread of its own: nothing to block.
+void hold_signals(bool) {}
 
 int make_folders(const char* path) {
   std::string made;
