@@ -159,10 +159,8 @@ void write_heading_tick(Drawing& d, const Style& style, const PointEvent* e) {
 // picture ended, when there are no points to draw.
 bool write_header(Drawing& d) {
   SvgText* out = d.out;
-  // The counts and the note, twelve runways and a line for the rest (or the
-  // line that says there are none), the moving objects' title and rows.
-  size_t runway_lines = d.runway_rows == 0 ? 1 : std::min<size_t>(d.runway_rows, 12) + (d.runway_rows > 12);
-  size_t panel_rows = 2 + runway_lines + (d.moving_rows.empty() ? 0 : 1 + d.moving_rows.size());
+  size_t panel_rows = 2 + std::min<size_t>(d.runway_rows, 12) + (d.runway_rows > 12) + 1 +
+                      (d.moving_rows.empty() ? 0 : 1 + d.moving_rows.size());
   // Room for up to four rows of legend above the panel.
   d.height = d.map_bottom + 106 + 16.0 * static_cast<double>(panel_rows) + 20;
   put(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");

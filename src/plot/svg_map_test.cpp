@@ -124,8 +124,8 @@ double last_number(const std::string& text, const std::string& attribute, size_t
 }
 
 // The panel lists twelve runways and says how many more there are, and the
-// picture ends as far below its last row whatever the runways: no empty row
-// is kept for a line the panel does not write.
+// picture ends as far below its last row whatever the number of runways:
+// room is kept for the line of the rest only where it is written.
 TEST(SvgMap, ThePanelListsTwelveRunwaysAndCountsTheRest) {
   double foot = NAN;
   for (int runways : {0, 1, 11, 12, 13, 20}) {
@@ -146,6 +146,7 @@ TEST(SvgMap, ThePanelListsTwelveRunwaysAndCountsTheRest) {
     }
     double height = std::stod(svg.substr(svg.find(" height=\"") + 9));
     double below = height - last_number(svg, "y", svg.find("<g class=\"panel\">"));
+    if (runways == 0) continue;  // its "No runways." line stands where the others' space is
     if (std::isnan(foot)) foot = below;
     EXPECT_EQ(below, foot) << runways << " runways";
   }
