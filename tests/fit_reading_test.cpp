@@ -1,7 +1,6 @@
 // scnfit reading what it is given as the author meant it, or refusing it:
-// degrees with a sign and a hemisphere letter, a runway's number, its wanted
-// heading's decimals and bearing, files alike, --jobs; and the report saying
-// what a runway alone leaves unknown.
+// a runway's number, its wanted heading's decimals and bearing, files
+// alike, --jobs; and the report saying what a runway alone leaves unknown.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,34 +17,6 @@ using testing_support::ScratchDir;
 using namespace scnturn;
 
 const char* const kOriginOption = "--origin=47.4502,-122.3088:15000,21000";
-
-// Each of a sign and a hemisphere letter says the side; together they
-// cancel ("-122.3088W" read as East), so they are refused wherever degrees
-// are read: a wanted position, the origin, a runway's ends, the variation.
-TEST(ScnfitReading, ASignAndAHemisphereLetterTogetherAreRefused) {
-  ScratchDir dir;
-  dir.write("AIRPORT.SC1", sample::airport_static());
-  const struct {
-    std::vector<std::string> args;
-    const char* said;
-  } cases[] = {
-      {{kOriginOption, "--point=21001,15001.25:@47.4502,-122.3088W"},
-       "--point=21001,15001.25:@47.4502,-122.3088W: \"-122.3088W\": a sign and a hemisphere letter together"},
-      {{"--origin=-47.5S,122.3088E:15000,21000", "--angle=1"},
-       "\"-47.5S\": a sign and a hemisphere letter together"},
-      {{kOriginOption, "--runway=13:@47.46,-122.31,+47.44N,-122.3"},
-       "\"+47.44N\": a sign and a hemisphere letter together"},
-      {{"--runway=13:150M", "--variation=-6.562W"},
-       "--variation=-6.562W: a sign and a hemisphere letter together"},
-  };
-  for (const auto& c : cases) {
-    std::vector<std::string> args = c.args;
-    args.push_back("AIRPORT.SC1");
-    auto r = dir.run_program(SCNFIT_PATH, args);
-    EXPECT_EQ(r.exit_code, 4) << c.said;
-    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
-  }
-}
 
 // A moving object's heading is no runway's: its number is none, never 05.
 TEST(ScnfitReading, ARunwayIsOneTheFilesNumber) {

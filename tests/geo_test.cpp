@@ -124,7 +124,7 @@ TEST(Geo, ARunwayByItsTwoEndsAndAMagneticHeading) {
   EXPECT_EQ(field(west.out, "angle_text"), "30") << west.out << west.err;
 }
 
-TEST(Geo, WhatIsMissingOrOutOfRangeIsRefused) {
+TEST(Geo, WhatIsMissingOrOutOfRangeOrSaidTwiceIsRefused) {
   ScratchDir dir;
   dir.write("AIRPORT.SC1", sample::airport_static());
   const struct {
@@ -137,6 +137,16 @@ TEST(Geo, WhatIsMissingOrOutOfRangeIsRefused) {
        "\"91\": a latitude lies from -90 to 90 degrees"},
       {{"--origin=47.45,-190:15000,21000", "--angle=1"},
        "\"-190\": a longitude lies from -180 to 180 degrees"},
+      // Each of a sign and a hemisphere letter says the side; together they
+      // would cancel ("-122.3088W" read as East), wherever degrees are read.
+      {{kOriginOption, "--point=21001,15001.25:@47.4502,-122.3088W"},
+       "--point=21001,15001.25:@47.4502,-122.3088W: \"-122.3088W\": a sign and a hemisphere letter together"},
+      {{"--origin=-47.5S,122.3088E:15000,21000", "--angle=1"},
+       "\"-47.5S\": a sign and a hemisphere letter together"},
+      {{kOriginOption, "--runway=13:@47.46,-122.31,+47.44N,-122.3"},
+       "\"+47.44N\": a sign and a hemisphere letter together"},
+      {{"--runway=13:150M", "--variation=-6.562W"},
+       "--variation=-6.562W: a sign and a hemisphere letter together"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
