@@ -175,9 +175,13 @@ TEST(Geo, TheConstraintsFileKeepsDegreesAndTheOrigin) {
   EXPECT_EQ(csv.rfind("# origin=47.4502,-122.3088:15000,21000\n", 0), 0u) << csv;
   EXPECT_NE(csv.find(",want_lat,want_lon,want_lat1,"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\n# variation=0\n"), std::string::npos) << "beside the origin: " << csv;
-  auto again = dir.run_program(SCNFIT_PATH, {"--json", "--constraints=saved.csv", "AIRPORT.SC1"});
+  auto again = dir.run_program(
+      SCNFIT_PATH, {"--json", "--constraints=saved.csv", "--save-constraints=again.csv", "AIRPORT.SC1"});
   ASSERT_EQ(again.exit_code, 0) << again.err;
   EXPECT_EQ(field(again.out, "angle"), field(first.out, "angle"));
+  // Saved again, the file is the same: its origin and variation lines are
+  // read as such, not kept as comments besides.
+  EXPECT_EQ(dir.read("again.csv"), saved);
 }
 
 }  // namespace
