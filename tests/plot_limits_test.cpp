@@ -20,7 +20,6 @@ namespace {
 using namespace build;
 using testing_support::all;
 using testing_support::count;
-using testing_support::ProgramResult;
 using testing_support::ScratchDir;
 using testing_support::xml_error;
 
