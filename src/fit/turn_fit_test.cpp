@@ -325,6 +325,14 @@ TEST(TurnFit, ManyConstraintsAreLeftOutAsRefittingEachWould) {
   EXPECT_TRUE(left.back().outlier);
   EXPECT_TRUE(std::isnan(left.back().rms));
   EXPECT_FALSE(left.front().outlier);
+  // The odd one first: the runways after it alone give that turn.
+  std::rotate(alike.rbegin(), alike.rbegin() + 1, alike.rend());
+  left = leave_each_out(&center, {}, alike);
+  EXPECT_TRUE(left.front().known);
+  EXPECT_EQ(left.front().degrees, 12.5);
+  // Three points among many runways: each point is judged.
+  expect_as_refits(&center, {points[0], points[1], points[2]},
+                   std::vector<RunwayWanted>(kRefitEach, {100, 112.5, 3}));
   std::vector<LeftOut> two = leave_each_out(nullptr, {points[0], points[1]}, alike);
   EXPECT_FALSE(two[0].known);
   EXPECT_FALSE(two[1].known);
