@@ -102,6 +102,17 @@ TEST(ConstraintsFile, ASavedFileKeepsWhatTheAuthorWrote) {
   }
   EXPECT_NE(saved.find("\n,point,,,21001,15001.25,21001.49,15000.58,,1,"), std::string::npos)
       << "the option's row before the file's: " << saved;
+  // A second file's comments are saved too, each before the row it stood before.
+  dir.write("b.csv",
+            bytes("# b's head\nkind,number,want_heading\n# before b's row\nrunway,3,72.188\n# b's tail\n"));
+  auto two = dir.run_program(
+      SCNFIT_PATH, {"--constraints=s.csv", "--constraints=b.csv", "--save-constraints=t.csv", "AIRPORT.SC1"});
+  ASSERT_EQ(two.exit_code, 0) << two.err;
+  const std::string both = text_of(dir.read("t.csv"));
+  size_t head = both.find("\n# b's head\n# before b's row\n,runway,3,72.188,");
+  EXPECT_NE(head, std::string::npos) << both;
+  EXPECT_LT(both.find("\n# end\n"), head) << both;
+  EXPECT_NE(both.find("\n# b's tail"), std::string::npos) << both;
   auto again = dir.run_program(SCNFIT_PATH, {"--json", "--constraints=s.csv", "AIRPORT.SC1"});
   ASSERT_EQ(again.exit_code, 0) << again.err;
   EXPECT_EQ(again.out.substr(again.out.find("\"angle\"")), first.out.substr(first.out.find("\"angle\"")));
@@ -126,6 +137,13 @@ TEST(ConstraintsFile, OriginsAndVariationsOfTheFiles) {
   EXPECT_EQ(dir.run_program(SCNFIT_PATH, {"--constraints=a.csv", "--constraints=same.csv", "AIRPORT.SC1"})
                 .exit_code,
             0);
+  // An origin the file cannot give is refused as --origin's would be.
+  dir.write("bad.csv", bytes("# origin=47.4502,-122.3088:15000\n" + rows));
+  auto bad = dir.run_program(SCNFIT_PATH, {"--constraints=bad.csv", "AIRPORT.SC1"});
+  EXPECT_EQ(bad.exit_code, 4);
+  EXPECT_NE(bad.err.find("--constraints=bad.csv: --origin=47.4502,-122.3088:15000: give LAT,LON:N,E"),
+            std::string::npos)
+      << bad.err;
   auto chosen = dir.run_program(SCNFIT_PATH, {"--origin=47.46,-122.3088:15000,21000", "--constraints=a.csv",
                                               "--constraints=b.csv", "AIRPORT.SC1"});
   EXPECT_EQ(chosen.exit_code, 0) << chosen.err;

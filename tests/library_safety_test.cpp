@@ -132,6 +132,18 @@ TEST(LibrarySafety, ABackupIsMadeOnlyOnceTheNewOutputIsWhole) {
     EXPECT_EQ(dir.read("fz/F01@.SC1~"), build::raw({'o', 'l', 'd', 'e', 'r'})) << folder;
     EXPECT_EQ(temporaries(dir), std::vector<std::string>{}) << folder;
   }
+  // A backup name that is a folder: the old output stays at its name.
+  ScratchDir dir;
+  fs::create_directories(dir.path() + "/fz/F01@.SC1~");
+  dir.write("F01.SC1", sample::airport_static());
+  dir.write("fz/F01@.SC1", build::raw({'o', 'l', 'd'}));
+  auto r = dir.run_program(SCNFIT_PATH, {"--angle=1", "--apply", "--out=fz", "--backup", "F01.SC1"});
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_NE(r.err.find("fz/F01@.SC1: not backed up to fz/F01@.SC1~: Is a directory; not written"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(dir.read("fz/F01@.SC1"), build::raw({'o', 'l', 'd'}));
+  EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
 }
 
 // The inputs each of the run's JSON reports written, and those it reports kept.
