@@ -63,13 +63,27 @@ TEST(ScnfitRunwayEnds, ARunwayIsNamedByEitherEndAndAHeadingThatTurnsTheSceneOver
     std::string err;   // all of standard error
   } cases[] = {
       {{"--runway=13:136.562"}, 0, 10, "Runway 13: heading 126.562, wanted 136.562, now ", ""},
-      {{"--runway=31:316.562"}, 0, 10, "Runway 13 (named 31, its other end): heading 126.562, wanted 136.562", ""},
+      {{"--runway=31:316.562"},
+       0,
+       10,
+       "Runway 13 (named 31, its other end): heading 126.562, wanted 136.562",
+       ""},
       {{"--runway=36:11.406"}, 0, 10, "Runway 00 (named 36): heading 1.406, wanted 11.406, now ", ""},
-      {{"--runway=18:191.406"}, 0, 10, "Runway 00 (named 18, its other end): heading 1.406, wanted 11.406", ""},
+      {{"--runway=18:191.406"},
+       0,
+       10,
+       "Runway 00 (named 18, its other end): heading 1.406, wanted 11.406",
+       ""},
       {{"--runway=0:11.406"}, 0, 10, "Runway 00: heading 1.406, wanted 11.406, now ", ""},
-      {{"--runway=22:10"}, 8, NAN, "No turn: --runway=22:10: no runway of the files is numbered 22 (exit 8)",
+      {{"--runway=22:10"},
+       8,
+       NAN,
+       "No turn: --runway=22:10: no runway of the files is numbered 22 (exit 8)",
        "scnfit: --runway=22:10: no runway of the files is numbered 22\n"},
-      {{"--runway=04:10"}, 8, NAN, "No turn: --runway=04:10: no runway of the files is numbered 04 (exit 8)",
+      {{"--runway=04:10"},
+       8,
+       NAN,
+       "No turn: --runway=04:10: no runway of the files is numbered 04 (exit 8)",
        "scnfit: --runway=04:10: no runway of the files is numbered 04\n"},
       // The other end's heading, or the other end's number: warned, and the fit goes on.
       {{"--runway=13:306.562"},
@@ -83,18 +97,24 @@ TEST(ScnfitRunwayEnds, ARunwayIsNamedByEitherEndAndAHeadingThatTurnsTheSceneOver
        "Runway 13 (named 31, its other end): heading 126.562, wanted 316.562",
        "scnfit: --runway=31:136.562 turns the scene by -170 degrees: did you mean 316.562, or runway 13?\n"},
       // A given angle turns the scene, not the runway: only its residual.
-      {{"--angle=10", "--runway=13:306.562"}, 0, 10, "Runway 13: heading 126.562, wanted 306.562, now 136.560", ""},
+      {{"--angle=10", "--runway=13:306.562"},
+       0,
+       10,
+       "Runway 13: heading 126.562, wanted 306.562, now 136.560",
+       ""},
       // Two runways 10 degrees apart agree on their middle; 180 apart on nothing.
       {{"--runway=13:136.562", "--runway=00:21.406"}, 0, 15, "Runway 00: heading 1.406, wanted 21.406", ""},
       {{"--runway=13:136.562", "--runway=00:191.406"},
        10,
        90,
-       "\nNo turn: --runway=00:191.406 asks for a turn of -170 degrees and --runway=13:136.562 for 10: no turn "
+       "\nNo turn: --runway=00:191.406 asks for a turn of -170 degrees and --runway=13:136.562 for 10: no "
+       "turn "
        "agrees with both",
-       no_turn +
-           "scnfit: --runway=00:191.406 asks for a turn of -170 degrees and --runway=13:136.562 for 10: no turn "
-           "agrees with both, the best leaving the first 100.000 degrees off, more than 5 sigmas (0.5 degrees, "
-           "assumed) and more than 10 degrees\n"},
+       no_turn + "scnfit: --runway=00:191.406 asks for a turn of -170 degrees and --runway=13:136.562 for "
+                 "10: no turn "
+                 "agrees with both, the best leaving the first 100.000 degrees off, more than 5 sigmas (0.5 "
+                 "degrees, "
+                 "assumed) and more than 10 degrees\n"},
       // Among points: a runway 3 degrees off stays in the fit; one turned
       // over, or 20 degrees off points that weigh more, refuses it.
       {{p13, p00, "--runway=13:139.562"}, 0, 11, "Runway 13: heading 126.562, wanted 139.562", ""},
@@ -102,14 +122,16 @@ TEST(ScnfitRunwayEnds, ARunwayIsNamedByEitherEndAndAHeadingThatTurnsTheSceneOver
        10,
        NAN,
        "\nBest angle: ",
-       "scnfit: --runway=13:156.562:2 asks for a turn of 30 degrees, which the other readings do not: the best "
+       "scnfit: --runway=13:156.562:2 asks for a turn of 30 degrees, which the other readings do not: the "
+       "best "
        "turn leaves it 20.000 degrees off, more than 5 sigmas (2 degrees) and more than 10 degrees\n"},
       {{p13, p00, "--runway=13:306.562"},
        10,
        NAN,
        "\nNo turn: --runway=13:306.562 asks for a turn of 180 degrees, which the other readings do not",
        "scnfit: --runway=13:306.562 turns the scene by 180 degrees: did you mean 126.562, or runway 31?\n"
-       "scnfit: --runway=13:306.562 asks for a turn of 180 degrees, which the other readings do not: the best "
+       "scnfit: --runway=13:306.562 asks for a turn of 180 degrees, which the other readings do not: the "
+       "best "
        "turn leaves it 160.294 degrees off, more than 5 sigmas (0.5 degrees, assumed) and more than 10 "
        "degrees\n"},
   };
@@ -132,11 +154,13 @@ TEST(ScnfitRunwayEnds, AConstraintsFilesRunwayIsNamedByEitherEnd) {
   dir.write("STRIP.SC1", two_runways());
   const std::string rows = "kind,number,want_heading,use\nrunway,31,316.562,1\nrunway,00,191.406,0\n";
   dir.write("rows.csv", Bytes(rows.begin(), rows.end()));
-  auto r = dir.run_program(SCNFIT_PATH, {"--constraints=rows.csv", "--save-constraints=saved.csv", "STRIP.SC1"});
+  auto r =
+      dir.run_program(SCNFIT_PATH, {"--constraints=rows.csv", "--save-constraints=saved.csv", "STRIP.SC1"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_NEAR(angle_of(r.out), 10, 0.002) << r.out;
-  EXPECT_NE(r.out.find("Runway 13 (named 31, its other end): heading 126.562, wanted 136.562"), std::string::npos)
+  EXPECT_NE(r.out.find("Runway 13 (named 31, its other end): heading 126.562, wanted 136.562"),
+            std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("Runway 00: heading 1.406, wanted 191.406, now 11.40"), std::string::npos) << r.out;
   // Saved as given: read again, the same fit.
@@ -161,14 +185,15 @@ TEST(ScnfitRunwayEnds, ARunwayByItsEndsIsNamedByTheThresholdGivenFirst) {
   std::snprintf(origin, sizeof origin, "--origin=47.4502,-122.3088:%.6f,%.6f", wanted.north, wanted.east);
   scnturn::GeoPosition threshold31 = scnturn::geodesic_direct(middle, 136.562, 450).at;
   scnturn::GeoPosition threshold13 = scnturn::geodesic_direct(middle, 316.562, 450).at;
-  std::snprintf(ends, sizeof ends, "%.10f,%.10f,%.10f,%.10f", threshold31.lat, threshold31.lon, threshold13.lat,
-                threshold13.lon);
+  std::snprintf(ends, sizeof ends, "%.10f,%.10f,%.10f,%.10f", threshold31.lat, threshold31.lon,
+                threshold13.lat, threshold13.lon);
   const std::string as31 = std::string("--runway=31:@") + ends, as13 = std::string("--runway=13:@") + ends;
   auto r = dir.run_program(SCNFIT_PATH, {origin, as31, "STRIP.SC1"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_NEAR(angle_of(r.out), 10, 0.002) << r.out;
-  EXPECT_NE(r.out.find("Runway 13 (named 31, its other end): heading 126.562, wanted 136.56"), std::string::npos)
+  EXPECT_NE(r.out.find("Runway 13 (named 31, its other end): heading 126.562, wanted 136.56"),
+            std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("(runway 13's position, the middle of its ends,"), std::string::npos) << r.out;
 
@@ -181,7 +206,8 @@ TEST(ScnfitRunwayEnds, ARunwayByItsEndsIsNamedByTheThresholdGivenFirst) {
             "scnfit: " + as13 + " turns the scene by -170 degrees: did you mean --runway=13:@" + swapped +
                 " (its ends swapped), or runway 31?\n")
       << over.err;
-  EXPECT_NE(over.err.find(" asks for a turn of -170 degrees, which the other readings do not"), std::string::npos)
+  EXPECT_NE(over.err.find(" asks for a turn of -170 degrees, which the other readings do not"),
+            std::string::npos)
       << over.err;
 }
 

@@ -100,8 +100,8 @@ std::string named_as(const Constraint& c) {
 std::string constraint_text(const FitReport& r, const Constraint& c, const Names& names) {
   if (c.runway) {
     std::string head = std::string("Runway ") + (c.number < 10 ? "0" : "") + std::to_string(c.number) +
-                       named_as(c) + ": heading " + number(c.from_heading, Quantity::kHeading, kText) + ", wanted " +
-                       number(c.want_heading, Quantity::kHeading, kText);
+                       named_as(c) + ": heading " + number(c.from_heading, Quantity::kHeading, kText) +
+                       ", wanted " + number(c.want_heading, Quantity::kHeading, kText);
     if (!r.have_residuals) return head + ": no turn to give it\n";
     return head + ", now " + number(c.got_heading, Quantity::kHeading, kText) + ": off by " +
            number(c.error, Quantity::kHeading, kText) + " degrees" +

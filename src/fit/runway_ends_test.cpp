@@ -12,10 +12,10 @@ TEST(RunwayEnds, ANumberNamesARunwayByEitherEnd36And00Alike) {
     int given, stored;
     RunwayEnd end;
   } cases[] = {
-      {13, 13, RunwayEnd::kOwn},    {31, 13, RunwayEnd::kOther},   {13, 31, RunwayEnd::kOther},
-      {36, 0, RunwayEnd::kOwn},     {0, 36, RunwayEnd::kOwn},      {36, 36, RunwayEnd::kOwn},
-      {18, 0, RunwayEnd::kOther},   {18, 36, RunwayEnd::kOther},   {36, 18, RunwayEnd::kOther},
-      {0, 18, RunwayEnd::kOther},   {4, 22, RunwayEnd::kOther},    {22, 13, RunwayEnd::kNeither},
+      {13, 13, RunwayEnd::kOwn},     {31, 13, RunwayEnd::kOther},   {13, 31, RunwayEnd::kOther},
+      {36, 0, RunwayEnd::kOwn},      {0, 36, RunwayEnd::kOwn},      {36, 36, RunwayEnd::kOwn},
+      {18, 0, RunwayEnd::kOther},    {18, 36, RunwayEnd::kOther},   {36, 18, RunwayEnd::kOther},
+      {0, 18, RunwayEnd::kOther},    {4, 22, RunwayEnd::kOther},    {22, 13, RunwayEnd::kNeither},
       {14, 31, RunwayEnd::kNeither}, {27, 99, RunwayEnd::kNeither}, {0, 72, RunwayEnd::kNeither},
   };
   for (const auto& c : cases)

@@ -26,6 +26,14 @@ std::string two_digits(int number) {
   return text;
 }
 
+// The digits after a number's point: the mend has as many as the heading typed.
+int decimals_of(const std::string& number) {
+  size_t point = number.find('.');
+  if (point == std::string::npos) return 0;
+  size_t end = number.find_first_not_of("0123456789", point + 1);
+  return static_cast<int>((end == std::string::npos ? number.size() : end) - point - 1);
+}
+
 // "13:@A,B,C,D[:SIGMA]" with its two ends the other way round.
 std::string ends_swapped(const std::string& text) {
   size_t at = text.find(":@"), sigma = text.find(':', at + 2);
@@ -39,7 +47,8 @@ std::string ends_swapped(const std::string& text) {
 
 std::string turned_over_hint(const FitOptions::Runway& runway) {
   const std::string other = " or runway " + two_digits(other_end_number(runway.number)) + "?";
-  if (runway.by_ends) return "did you mean --runway=" + ends_swapped(runway.text) + " (its ends swapped)," + other;
+  if (runway.by_ends)
+    return "did you mean --runway=" + ends_swapped(runway.text) + " (its ends swapped)," + other;
   size_t colon = runway.text.find(':'), sigma = runway.text.find(':', colon + 1);
   std::string heading = runway.text.substr(colon + 1, sigma == std::string::npos ? sigma : sigma - colon - 1);
   std::string magnetic;
@@ -47,23 +56,18 @@ std::string turned_over_hint(const FitOptions::Runway& runway) {
     magnetic = heading.substr(heading.size() - 1);
     heading.pop_back();
   }
-  size_t point = heading.find('.');
-  int decimals = 0;
-  for (size_t i = point + 1; point != std::string::npos && i < heading.size() && heading[i] >= '0' &&
-                             heading[i] <= '9';
-       ++i)
-    ++decimals;
   double opposite = std::fmod(decimal_value(heading.c_str()) - 180, 360.0);
   if (opposite < 0) opposite += 360;
-  return "did you mean " + fixed(opposite, decimals) + magnetic + "," + other;
+  return "did you mean " + fixed(opposite, decimals_of(heading)) + magnetic + "," + other;
 }
 
-void warn_turned_over(RunContext& ctx, const FitOptions::Runway& runway, const std::vector<Constraint>& found) {
+void warn_turned_over(RunContext& ctx, const FitOptions::Runway& runway,
+                      const std::vector<Constraint>& found) {
   for (const Constraint& c : found) {
     double turn = asked_turn(c);
     if (!(std::fabs(turn) > kTurnedOver)) continue;
-    explain(ctx, "--runway=%s turns the scene by %s degrees: %s", runway.text.c_str(), shortest_text(turn).c_str(),
-            turned_over_hint(runway).c_str());
+    explain(ctx, "--runway=%s turns the scene by %s degrees: %s", runway.text.c_str(),
+            shortest_text(turn).c_str(), turned_over_hint(runway).c_str());
     return;
   }
 }
@@ -82,10 +86,11 @@ bool refuse_disagreeing_runways(RunContext& ctx, const std::vector<Constraint>& 
             d.worst->text.c_str(), shortest_text(d.turn).c_str(), d.other->text.c_str(),
             shortest_text(d.other_turn).c_str(), off.c_str(), limits.c_str());
   } else {
-    explain(ctx,
-            "--runway=%s asks for a turn of %s degrees, which the other readings do not: the best turn leaves "
-            "it %s degrees off, %s",
-            d.worst->text.c_str(), shortest_text(d.turn).c_str(), off.c_str(), limits.c_str());
+    explain(
+        ctx,
+        "--runway=%s asks for a turn of %s degrees, which the other readings do not: the best turn leaves "
+        "it %s degrees off, %s",
+        d.worst->text.c_str(), shortest_text(d.turn).c_str(), off.c_str(), limits.c_str());
   }
   return true;
 }

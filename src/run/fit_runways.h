@@ -15,7 +15,8 @@ struct RunContext;
 // A used runway whose turn asked lies beyond a quarter turn is the other
 // end's heading, or the other end's number: said once for the option, with
 // both mends, and the fit goes on.
-void warn_turned_over(RunContext& ctx, const FitOptions::Runway& runway, const std::vector<Constraint>& found);
+void warn_turned_over(RunContext& ctx, const FitOptions::Runway& runway,
+                      const std::vector<Constraint>& found);
 
 // The mends offered for `runway`: "did you mean 126.562, or runway 31?"
 // (the typed heading less 180, magnetic where it was), or for a runway by
