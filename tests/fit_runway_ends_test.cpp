@@ -123,16 +123,23 @@ TEST(ScnfitRunwayEnds, ARunwayIsNamedByEitherEndAndAHeadingThatTurnsTheSceneOver
        NAN,
        "\nBest angle: ",
        "scnfit: --runway=13:156.562:2 asks for a turn of 30 degrees, which the other readings do not: the "
-       "best "
-       "turn leaves it 20.000 degrees off, more than 5 sigmas (2 degrees) and more than 10 degrees\n"},
+       "best turn leaves it 20.000 degrees off, more than 5 sigmas (2 degrees) and more than 10 degrees\n"},
       {{p13, p00, "--runway=13:306.562"},
        10,
        NAN,
        "\nNo turn: --runway=13:306.562 asks for a turn of 180 degrees, which the other readings do not",
        "scnfit: --runway=13:306.562 turns the scene by 180 degrees: did you mean 126.562, or runway 31?\n"
        "scnfit: --runway=13:306.562 asks for a turn of 180 degrees, which the other readings do not: the "
-       "best "
-       "turn leaves it 160.294 degrees off, more than 5 sigmas (0.5 degrees, assumed) and more than 10 "
+       "best turn leaves it 160.294 degrees off, more than 5 sigmas (0.5 degrees, assumed) and more than 10 "
+       "degrees\n"},
+      // The same with the center fitted: refused, the best center reported.
+      {{"--center=fit", p13, p00, "--runway=13:306.562"},
+       10,
+       NAN,
+       "(/N1073741824 /E1073741824), fitted\n",
+       "scnfit: --runway=13:306.562 turns the scene by 180 degrees: did you mean 126.562, or runway 31?\n"
+       "scnfit: --runway=13:306.562 asks for a turn of 180 degrees, which the other readings do not: the "
+       "best turn leaves it 160.294 degrees off, more than 5 sigmas (0.5 degrees, assumed) and more than 10 "
        "degrees\n"},
   };
   for (const auto& c : cases) {

@@ -363,11 +363,8 @@ int fit_angle(RunContext& ctx, FitState& s) {
     for (Constraint& c : s.constraints)
       if (c.used) c.without = left[c.runway ? next_runway++ : next_point++];
   }
-  // Runways whose turns cancel leave no angle, and those far off the best
-  // one no angle that is the scene's.
-  const bool cancelled = fit.refusal == FitRefusal::kTooFew && !free_center && !runways.empty();
-  if ((fit.refusal == FitRefusal::kNone || cancelled) &&
-      refuse_disagreeing_runways(ctx, s.constraints, cancelled ? 0 : fit.degrees)) {
+  // Runways far off the best angle leave no angle that is the scene's.
+  if (fit.refusal == FitRefusal::kNone && refuse_disagreeing_runways(ctx, s.constraints, fit.degrees)) {
     keep_best_angle(s, fit, free_center);
     return kExitScale;
   }
