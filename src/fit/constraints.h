@@ -75,9 +75,10 @@ Constraint point_constraint(const std::string& text, FitPosition from, FitPositi
                             const std::vector<Survey>& surveys, const StoredIndex& index);
 
 // One constraint for each stored runway that `number` names by either end
-// (runway_end_named), none when no runway has it. The stored heading is taken as the listing prints it, to
-// three decimals (the heading the author read there), and the turn it asks
-// for to three decimals or as many as the wanted heading was given with.
+// (runway_end_named), none when no runway has it. The stored heading is
+// taken as the listing prints it, to three decimals (the heading the author
+// read there), and the turn it asks for to three decimals or as many as the
+// wanted heading was given with.
 std::vector<Constraint> runway_constraints(const std::string& text, int number, double want_heading,
                                            int want_decimals, const std::vector<Survey>& surveys);
 
