@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "fit/runway_ends.h"
 #include "image/format.h"
 
 namespace scnturn {
@@ -178,17 +179,23 @@ std::vector<Constraint> runway_constraints(const std::string& text, int number, 
   for (size_t f = 0; f < surveys.size(); ++f) {
     for (size_t i = 0; i < surveys[f].size(); ++i) {
       const PointEvent& e = surveys[f][i];
-      if (e.kind != PointKind::kHeading || e.designation_before < 0 ||
-          bcd_number(e.designation_before) != number)
-        continue;
+      if (e.kind != PointKind::kHeading || e.designation_before < 0) continue;
+      const RunwayEnd end = runway_end_named(number, bcd_number(e.designation_before));
+      if (end == RunwayEnd::kNeither) continue;
       Constraint c;
       c.runway = true;
       c.text = text;
-      c.number = number;
+      c.number = bcd_number(e.designation_before);
+      c.number_given = number;
+      c.other_end = end == RunwayEnd::kOther;
       char listed[40];
       std::snprintf(listed, sizeof listed, "%.3f", e.heading_before);
       c.from_heading = std::strtod(listed, nullptr);
       c.want_heading = want_heading;
+      if (c.other_end) {  // in [0, 360), as a chart gives it
+        c.want_heading = std::fmod(want_heading - 180, 360.0);
+        if (c.want_heading < 0) c.want_heading += 360;
+      }
       c.decimals = std::max(3, want_decimals);
       c.at = {f, i};
       found.push_back(c);

@@ -35,7 +35,11 @@ struct Constraint {
   Where at;                // of the stored position or runway
   std::string snapped_to;  // "navaid 2, record 0x05 of the object at 0x0022 of ", the file's path after it
   // A runway: its number and its heading stored, wanted and turned; degrees.
+  // Named by its other end (31 for a stored 13), the heading wanted of that
+  // end is the runway's wanted heading less 180.
   int number = 0;
+  int number_given = -1;  // as the author gave it (31, or 36 for a stored 00); -1: as stored
+  bool other_end = false;
   double from_heading = 0, want_heading = 0, got_heading = 0;
   int decimals = 3;        // of the turn it asks for
   double error = 0;        // FS units, or degrees
@@ -70,10 +74,11 @@ StoredIndex index_stored(const std::vector<Survey>& surveys);
 Constraint point_constraint(const std::string& text, FitPosition from, FitPosition want,
                             const std::vector<Survey>& surveys, const StoredIndex& index);
 
-// One constraint for each stored runway numbered `number`, none when no
-// runway has it. The stored heading is taken as the listing prints it, to
-// three decimals (the heading the author read there), and the turn it asks
-// for to three decimals or as many as the wanted heading was given with.
+// One constraint for each stored runway that `number` names by either end
+// (runway_end_named), none when no runway has it. The stored heading is
+// taken as the listing prints it, to three decimals (the heading the author
+// read there), and the turn it asks for to three decimals or as many as the
+// wanted heading was given with.
 std::vector<Constraint> runway_constraints(const std::string& text, int number, double want_heading,
                                            int want_decimals, const std::vector<Survey>& surveys);
 

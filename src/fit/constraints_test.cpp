@@ -107,8 +107,9 @@ TEST(Constraints, TheGridSnapsAsAScanOfEveryPositionDoes) {
   }
 }
 
-// Every stored runway of the number is one constraint, its heading as the
-// listing prints it and its turn to three decimals or more.
+// Every stored runway the number names, by either end, is one constraint,
+// its heading as the listing prints it and its turn to three decimals or
+// more.
 TEST(Constraints, ARunwayIsEveryStoredRunwayOfItsNumber) {
   auto runway = [](int designation, double heading) {
     PointEvent e = at(PointKind::kHeading, 0, 0, 0x30, 0x50, kRunway);
@@ -118,11 +119,19 @@ TEST(Constraints, ARunwayIsEveryStoredRunwayOfItsNumber) {
   };
   std::vector<Survey> surveys{{runway(0x13, 126.5624), runway(0x31, 306.5624)}, {runway(0x13, 126.5626)}};
   std::vector<Constraint> found = runway_constraints("13:156.5", 13, 156.5, 1, surveys);
-  ASSERT_EQ(found.size(), 2u);
+  ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].from_heading, 126.562);
-  EXPECT_EQ(found[1].from_heading, 126.563);
-  EXPECT_EQ(found[1].at.file, 1u);
+  EXPECT_EQ(found[2].from_heading, 126.563);
+  EXPECT_EQ(found[2].at.file, 1u);
   EXPECT_EQ(found[0].decimals, 3);
+  // The stored 31 by its other end: its own end wanted the other way.
+  EXPECT_EQ(found[1].number, 31);
+  EXPECT_EQ(found[1].number_given, 13);
+  EXPECT_TRUE(found[1].other_end);
+  EXPECT_FALSE(found[0].other_end);
+  EXPECT_EQ(found[1].from_heading, 306.562);
+  EXPECT_DOUBLE_EQ(found[1].want_heading, 336.5);
+  EXPECT_DOUBLE_EQ(runway_constraints("31:-90", 31, -90, 0, surveys)[0].want_heading, 90);
   EXPECT_EQ(runway_constraints("13:1.12345", 13, 1.12345, 5, surveys)[0].decimals, 5);
   EXPECT_TRUE(runway_constraints("22:1", 22, 1, 0, surveys).empty());
   // A moving object's heading holds no number (-1), which is not 05.

@@ -88,11 +88,20 @@ std::string center_text(const FitReport& r, const Names& names) {
          whole(r.north) + " /E" + whole(r.east) + "), " + said + "\n";
 }
 
+// A runway named by another number than the one stored: by its other end,
+// or as 36 where it is stored as 00 (or the other way round).
+std::string named_as(const Constraint& c) {
+  if (c.number_given < 0 || c.number_given == c.number) return "";
+  char text[40];
+  std::snprintf(text, sizeof text, " (named %02d%s)", c.number_given, c.other_end ? ", its other end" : "");
+  return text;
+}
+
 std::string constraint_text(const FitReport& r, const Constraint& c, const Names& names) {
   if (c.runway) {
     std::string head = std::string("Runway ") + (c.number < 10 ? "0" : "") + std::to_string(c.number) +
-                       ": heading " + number(c.from_heading, Quantity::kHeading, kText) + ", wanted " +
-                       number(c.want_heading, Quantity::kHeading, kText);
+                       named_as(c) + ": heading " + number(c.from_heading, Quantity::kHeading, kText) +
+                       ", wanted " + number(c.want_heading, Quantity::kHeading, kText);
     if (!r.have_residuals) return head + ": no turn to give it\n";
     return head + ", now " + number(c.got_heading, Quantity::kHeading, kText) + ": off by " +
            number(c.error, Quantity::kHeading, kText) + " degrees" +

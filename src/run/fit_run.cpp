@@ -26,6 +26,7 @@
 #include "run/fit_batch.h"
 #include "run/fit_constraints.h"
 #include "run/fit_files.h"
+#include "run/fit_runways.h"
 #include "run/fit_state.h"
 #include "run/platform.h"
 #include "run/plot_run.h"
@@ -205,7 +206,7 @@ void add_runway_middles(FitState& s, const FitOptions::Runway& w, const std::vec
     c.at = r.at;
     char said[120];
     std::snprintf(said, sizeof said,
-                  "runway %02d's position, the middle of its ends, record 0x%02X at 0x%04X of ", w.number,
+                  "runway %02d's position, the middle of its ends, record 0x%02X at 0x%04X of ", r.number,
                   unsigned{e.code}, unsigned{e.object_start});
     c.snapped_to = said;
     c.order = w.order;
@@ -237,6 +238,7 @@ int gather_constraints(RunContext& ctx, FitState& s) {
       c.sigma = w.sigma;
       c.used = w.use;
     }
+    if (w.use && !s.o.wanted.angle_given) warn_turned_over(ctx, w, found);
     s.constraints.insert(s.constraints.end(), found.begin(), found.end());
     if (w.has_middle) add_runway_middles(s, w, found);
   }
@@ -360,6 +362,11 @@ int fit_angle(RunContext& ctx, FitState& s) {
     size_t next_point = 0, next_runway = points.size();
     for (Constraint& c : s.constraints)
       if (c.used) c.without = left[c.runway ? next_runway++ : next_point++];
+  }
+  // Runways far off the best angle leave no angle that is the scene's.
+  if (fit.refusal == FitRefusal::kNone && refuse_disagreeing_runways(ctx, s.constraints, fit.degrees)) {
+    keep_best_angle(s, fit, free_center);
+    return kExitScale;
   }
   if (int code = explain_refusal(ctx, s, fit, free_center, point_of); code != kContinue) return code;
   s.degrees = fit.degrees;
