@@ -223,9 +223,10 @@ export function readConstraintsCsv(text) {
 export const constraintCount = (points, wantedHeadings) =>
   points.filter((p) => p.want || p.wantGeo).length + Object.keys(wantedHeadings).length;
 
-// What a constraint that stands out says: it looks wrong, and the fit without it.
+// What a constraint scnfit names says: it looks wrong, and the fit without it.
 function without(c) {
-  if (!c.outlier || !c.without) return "";
+  if (!c.outlier) return "";
+  if (!c.without) return " \u2014 looks wrong";
   const rms = c.without.rms === null ? "" : `, RMS ${distanceText(c.without.rms)} FS units`;
   return ` \u2014 looks wrong; without it: angle ${c.without.angle} degrees${rms}`;
 }

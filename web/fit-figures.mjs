@@ -56,7 +56,10 @@ export function fitFigures(report) {
         `${report.angle_text || report.angle}${plusMinus(report.angle_se, headingText)} degrees${unknownSe}`);
   }
   const kind = kCenterKinds[report.center];
-  add("Center", centerText(report) + (kind ? ` (${kind})` : ""));
+  const se = report.center_se;
+  const unknownSe = report.center === "fit" && centerText(report) !== "no center" &&
+                    (se === null || (Array.isArray(se) && !se.every(known)));
+  add("Center", centerText(report) + (kind ? ` (${kind}${unknownSe ? "; its standard errors unknown" : ""})` : ""));
   if (report.center === "fit" && report.center_ellipse !== undefined) {
     const e = report.center_ellipse;
     add("The center's error ellipse", e && known(e.major) && known(e.minor) && known(e.bearing)

@@ -963,6 +963,23 @@ async def check_align_figures(s):
     outliers = await tools.evaluate("[...document.querySelectorAll('#constraints tbody tr')].map(tr => tr.classList.contains('outlier'))")
     texts = await tools.evaluate("[...document.querySelectorAll('#constraints tbody tr')].map(tr => tr.textContent)")
     check(outliers == [False, False, False, True, False], f"the outlier marked: {outliers} {texts} {result}")
+    # Each row's sigma, redundancy and standardized residual, as scnfit
+    # reports them; empty from a scnfit that writes none; never NaN or null.
+    table = json.loads(await tools.evaluate("""JSON.stringify({
+        rows: [...document.querySelectorAll('#constraints tbody tr')].map(tr => [...tr.cells].map(c => c.textContent)),
+        reported: window.scnturnPage.align.result.constraints })"""))
+    for row, c in zip(table["rows"], table["reported"]):
+        check(not re.search(r"NaN|null|undefined", " ".join(row)), f"a cell says NaN or null: {row}")
+        check((row[3] != "") == isinstance(c.get("sigma"), (int, float)) and
+              ("assumed" in row[3]) == (isinstance(c.get("sigma"), (int, float)) and c.get("sigma_assumed") is True),
+              f"the sigma's cell {row[3]!r} of {c}")
+        for cell, field in ((row[4], "redundancy"), (row[5], "std_residual")):
+            value = c.get(field)
+            if isinstance(value, (int, float)):
+                check(abs(float(cell) - value) <= 0.0051, f"the {field} cell {cell!r} of {c}")
+            else:  # none written, or unknown (null) of a constraint in the fit
+                want = "unknown" if field in c and c.get("use") is not False else ""
+                check(cell == want, f"the {field} cell {cell!r} of {c}")
     fourth = await tools.evaluate("document.querySelectorAll('#constraints tbody tr')[3].textContent")
     check("looks wrong; without it: angle 30.01286910766587 degrees" in fourth, f"the fourth says {fourth!r}; {result}")
     # The Align panel with its outlier, for doc/.

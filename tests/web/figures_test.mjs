@@ -50,7 +50,7 @@ test("unknown figures said so, missing ones left out", () => {
       report: { ...fitted, angle_se: null, center_se: [null, null], center_ellipse: null, sigma0: null,
                 variance_factor: null, scale: null, scale_se: null, rms: null },
       want: { "Angle": "30.0129 degrees (its standard error unknown)",
-              "Center": "N 15000.25000, E 21000.50000 FS units (fitted)",
+              "Center": "N 15000.25000, E 21000.50000 FS units (fitted; its standard errors unknown)",
               "The center's error ellipse": "unknown (too few readings)", "RMS of the constraints used": "none (no point)",
               "\u03c3\u2080, one reading of a point": "unknown (too few readings)",
               "Variance factor": "unknown (too few readings)", "Scale (not applied)": "unknown (too few readings)" } },
@@ -110,6 +110,9 @@ test("each constraint's figures beside its residual", () => {
   assert.deepEqual(errors.figures.runways[13], { sigma: "0.500 degrees; 0.250 degrees", redundancy: "0.90; 0.90",
                                                  standardized: "0.10; 0.20" });
   assert.deepEqual([...errors.outliers], ["point 0"]);
+  // Named with no fit without it: still said to look wrong.
+  const named = constraintErrors({ ...report, constraints: [{ ...point, without: null }] }, [{ want: point.want }]);
+  assert.equal(named.points[0], "off by 0.01000 FS units (2.6 m) \u2014 looks wrong");
 });
 
 // The ellipse's major axis in the map's pixels ends where the bearing from
