@@ -35,7 +35,7 @@ foreach(program scnturn scnplot scnfit)
 endforeach()
 
 set(web_sources index.html style.css app.js align.mjs scenery.mjs scnturn-api.mjs program-code.mjs sample.mjs README.md
-  map-geometry.mjs quantities.mjs listing-panel.mjs map-view.mjs names.mjs newest-only.mjs constraints.mjs
+  map-geometry.mjs quantities.mjs listing-panel.mjs map-view.mjs names.mjs newest-only.mjs constraints.mjs fit-figures.mjs
   page-state.mjs files-panel.mjs command-panel.mjs scene-panel.mjs downloads.mjs
   bytes.mjs programs.mjs program-worker.mjs worker-url.mjs scene-map.mjs map-text.mjs
   vendor/fflate/fflate.mjs vendor/fflate/LICENSE vendor/fflate/README.md)

@@ -26,7 +26,7 @@ fs.rmSync(work, { recursive: true, force: true });
 fs.mkdirSync(path.join(work, "examples"), { recursive: true });
 fs.mkdirSync(path.join(work, "vendor", "fflate"), { recursive: true });
 for (const file of ["app.js", "align.mjs", "scenery.mjs", "map-geometry.mjs", "quantities.mjs", "listing-panel.mjs",
-  "map-view.mjs", "names.mjs", "newest-only.mjs", "constraints.mjs",
+  "map-view.mjs", "names.mjs", "newest-only.mjs", "constraints.mjs", "fit-figures.mjs",
   "page-state.mjs", "files-panel.mjs", "command-panel.mjs", "scene-panel.mjs", "downloads.mjs", "scnturn-api.mjs",
   "bytes.mjs", "programs.mjs", "program-worker.mjs", "worker-url.mjs", "scene-map.mjs", "map-text.mjs", "scnturn.mjs", "scnturn.wasm", "scnplot.mjs",
   "scnplot.wasm", "scnfit.mjs", "scnfit.wasm", "vendor/fflate/fflate.mjs", "examples/AIRPORT.SC1", "examples/AIRPORT.DY1"]) {

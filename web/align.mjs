@@ -6,7 +6,8 @@
 import { constraintCount, constraintErrors, constraintsCsv, readConstraintsCsv } from "./constraints.mjs";
 import { mapGeometry, similarity, toFs, toPixels } from "./map-geometry.mjs";
 import { sheetOverlay } from "./map-view.mjs";
-import { distanceText, headingText, kInternalPerFs, metresText, pixelText, positionText } from "./quantities.mjs";
+import { centerText, ellipseOnMap, fitFigures } from "./fit-figures.mjs";
+import { headingText, pixelText, positionText } from "./quantities.mjs";
 import { latin1, runScnfit } from "./programs.mjs";
 
 const $ = (id) => document.getElementById(id);
@@ -252,14 +253,17 @@ function setWanted(position) {
   requestFit();
 }
 
+// The residual table: a row a constraint, with its tick (in the fit, or
+// only its residual reported), what the fit left of it, its sigma,
+// redundancy and standardized residual as scnfit gives them, a mark where
+// it looks wrong, and its button to remove it.
 function showConstraints() {
-  const list = $("constraints");
-  list.replaceChildren();
+  const body = $("constraints").querySelector("tbody");
+  body.replaceChildren();
   const errors = constraintErrors(state.result, state.points);
-  // Each with its tick (in the fit, or only its residual reported), what
-  // the fit left of it, and a mark where it stands out.
-  const add = (text, error, use, setUse, outlier, remove) => {
-    const item = document.createElement("li");
+  const none = { sigma: "", redundancy: "", standardized: "" };
+  const add = (text, error, figures, use, setUse, outlier, remove) => {
+    const row = body.insertRow();
     const tick = document.createElement("input");
     tick.type = "checkbox";
     tick.checked = use;
@@ -268,20 +272,26 @@ function showConstraints() {
       setUse(tick.checked);
       requestFit();
     });
-    const span = document.createElement("span");
-    span.textContent = text + (error ? `: ${error}` : "") + (use ? "" : " (left out of the fit)");
-    if (outlier) item.classList.add("outlier");
+    row.insertCell().append(tick);
+    const name = document.createElement("th");
+    name.scope = "row";
+    name.textContent = text + (use ? "" : " (left out of the fit)");
+    row.append(name);
+    row.insertCell().textContent = error || "";
+    const { sigma, redundancy, standardized } = figures || none;
+    for (const figure of [sigma, redundancy, standardized]) row.insertCell().textContent = figure;
+    if (outlier) row.classList.add("outlier");
     const button = document.createElement("button");
     button.type = "button";
     button.textContent = "Remove";
+    button.setAttribute("aria-label", `Remove: ${text}`);
     button.addEventListener("click", remove);
-    item.append(tick, " ", span, " ", button);
-    list.append(item);
+    row.insertCell().append(button);
   };
   state.points.forEach((p, i) => {
     const want = p.wantGeo ? ` to ${p.wantGeo.join(", ")}`
       : p.want ? ` to E ${positionText(p.want[0])}, N ${positionText(p.want[1])}` : " (where it belongs: not yet given)";
-    add(`Point ${p.label}${want}`, errors.points[i], p.use !== false, (use) => {
+    add(`Point ${p.label}${want}`, errors.points[i], errors.figures.points[i], p.use !== false, (use) => {
       p.use = use;
     }, errors.outliers.has(`point ${i}`), () => {
       state.points.splice(i, 1);
@@ -293,7 +303,7 @@ function showConstraints() {
   });
   for (const [number, text] of Object.entries(state.wantedHeadings)) {
     add(`Runway ${String(number).padStart(2, "0")} to ${text} degrees`, errors.runways[number],
-        state.runwayUse[number] !== false, (use) => {
+        errors.figures.runways[number], state.runwayUse[number] !== false, (use) => {
           state.runwayUse[number] = use;
         }, errors.outliers.has(`runway ${number}`), () => {
           delete state.wantedHeadings[number];
@@ -303,6 +313,7 @@ function showConstraints() {
           requestFit();
         });
   }
+  $("constraints").hidden = body.rows.length === 0;
 }
 
 // ---- The fit ------------------------------------------------------------------------
@@ -341,6 +352,9 @@ async function fit(asked) {
     state.result = null;
     $("fit-result").textContent = files ? "Nothing to fit yet: type a runway's heading or pick a point." : "";
     $("fit-result").classList.remove("bad");
+    $("fit-figures").hidden = true;
+    $("fit-warnings").replaceChildren();
+    drawEllipse();
     showConstraints();
     return;
   }
@@ -353,41 +367,42 @@ async function fit(asked) {
   }
   showFigures(r, report);
   state.result = report;
+  drawEllipse();
   if (r.status === 0 && report) hooks.setFit(report);
   showConstraints();
   hooks.page.fitMs = performance.now() - asked;
 }
 
-// What the fit found, as scnfit reports it: the turn and its figures, or
-// the refusal in full, with the best angle and every warning.
+// What the fit found, as scnfit reports it: the turn, or the refusal in
+// full with the best angle; the fit's figures; every warning.
 function showFigures(r, report) {
   const result = $("fit-result");
   const warnings = $("fit-warnings");
+  const table = $("fit-figures");
   warnings.replaceChildren();
+  table.tBodies[0].replaceChildren();
+  table.hidden = !report;
   result.classList.toggle("bad", r.status !== 0);
   if (!report) {
     const reason = r.stderr.trim().split("\n").map((line) => line.replace(/^scnfit: /, "")).join(" ");
     result.textContent = `No fit: ${reason} (scnfit ended with ${r.status}).`;
     return;
   }
-  const figures = [];
-  if (report.rms !== null) figures.push(`RMS ${distanceText(report.rms)} FS units (${metresText(report.rms * 256)} m)`);
-  if (report.angle_se !== null) figures.push(`the angle's standard error ${headingText(report.angle_se)} degrees`);
-  if (report.center_se !== null) figures.push(`the center's ${distanceText(report.center_se)} FS units`);
-  const said = figures.length ? ` ${figures.join("; ")}.` : "";
+  for (const { name, value } of fitFigures(report)) {
+    const row = table.tBodies[0].insertRow();
+    const th = document.createElement("th");
+    th.scope = "row";
+    th.textContent = name;
+    row.append(th);
+    row.insertCell().textContent = value;
+  }
   if (r.status !== 0) {
     const best = report.angle !== null ? ` Best angle: ${report.angle} degrees, not applied.` : "";
-    result.textContent = `No fit: ${report.refusal || "scnfit refused"} (scnfit ended with ${r.status}).${best}${said}`;
-    for (const w of report.warnings.filter((w) => w !== report.refusal)) {
-      const item = document.createElement("li");
-      item.textContent = w;
-      warnings.append(item);
-    }
-    return;
+    result.textContent = `No fit: ${report.refusal || "scnfit refused"} (scnfit ended with ${r.status}).${best}`;
+  } else {
+    result.textContent = `Turn by ${report.angle_text} degrees about ${centerText(report, false)} (${report.center}).`;
   }
-  const centerFs = `N ${positionText(report.north / kInternalPerFs)}, E ${positionText(report.east / kInternalPerFs)} FS units`;
-  result.textContent = `Turn by ${report.angle_text} degrees about ${centerFs} (${report.center}).${said}`;
-  for (const w of report.warnings) {
+  for (const w of report.warnings.filter((w) => w !== report.refusal)) {
     const item = document.createElement("li");
     item.textContent = w;
     warnings.append(item);
@@ -462,6 +477,19 @@ function drawLines() {
     line(drawn ? drawn.after : p.from, p.want, false);
   }
   placePicture();
+}
+
+// The fitted center's standard error ellipse, about the center's cross on
+// the map: where the fit chose the center, the map turns about it.
+function drawEllipse() {
+  const svg = overlay("center-ellipse");
+  const e = svg && ellipseOnMap(state.result, state.geometry);
+  if (!e) return;
+  const shape = document.createElementNS("http://www.w3.org/2000/svg", "ellipse");
+  Object.entries({ cx: e.cx, cy: e.cy, rx: e.rx, ry: e.ry, transform: `rotate(${e.turn} ${e.cx} ${e.cy})`,
+                   fill: "#0b5cad", "fill-opacity": 0.12, stroke: "#0b5cad", "stroke-width": 1.5 })
+    .forEach(([k, v]) => shape.setAttribute(k, v));
+  svg.append(shape);
 }
 
 // ---- The picture ------------------------------------------------------------------
@@ -605,6 +633,7 @@ export function wireAlign(given) {
       const all = maps.map((bytes) => mapGeometry(latin1(bytes))).filter((g) => g);
       state.geometry = all.length ? { ...all[0], points: all.flatMap((g) => g.points) } : null;
       drawLines();
+      drawEllipse();
     },
     filesChanged() {
       state.points = [];
@@ -614,6 +643,9 @@ export function wireAlign(given) {
       state.variation = "";
       state.result = null;
       $("fit-result").textContent = "";
+      $("fit-figures").hidden = true;
+      $("fit-warnings").replaceChildren();
+      drawEllipse();
       showConstraints();
       return listRunways();
     },

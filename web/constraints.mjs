@@ -1,5 +1,6 @@
 // What the author asks of the turn, as scnfit's options, and what scnfit
 // answered of each, without the page: the Align panel's constraints.
+import { constraintFigures } from "./fit-figures.mjs";
 import { distanceText, headingText, metresText } from "./quantities.mjs";
 
 /**
@@ -222,9 +223,10 @@ export function readConstraintsCsv(text) {
 export const constraintCount = (points, wantedHeadings) =>
   points.filter((p) => p.want || p.wantGeo).length + Object.keys(wantedHeadings).length;
 
-// What a constraint that stands out says: it looks wrong, and the fit without it.
+// What a constraint scnfit names says: it looks wrong, and the fit without it.
 function without(c) {
-  if (!c.outlier || !c.without) return "";
+  if (!c.outlier) return "";
+  if (!c.without) return " \u2014 looks wrong";
   const rms = c.without.rms === null ? "" : `, RMS ${distanceText(c.without.rms)} FS units`;
   return ` \u2014 looks wrong; without it: angle ${c.without.angle} degrees${rms}`;
 }
@@ -238,11 +240,13 @@ const sameWant = (reported, asked) => Math.abs(reported[0] - asked[0]) < 6e-7 &&
  * constraint once), a runway's by its number (all its runways together).
  * @param {object | null} report scnfit's JSON
  * @param {{want: number[] | null}[]} points in the page's order
- * @returns {{points: string[], runways: Object<number, string>, outliers: Set<string>}} each residual's text (and
- *   the fit without it where it stands out), and which stand out ("point 0", "runway 13")
+ * @returns {{points: string[], runways: Object<number, string>, figures: {points: object[], runways: Object<number,
+ *   object>}, outliers: Set<string>}} each residual's text (and the fit without it where it looks wrong), each
+ *   one's sigma, redundancy and standardized residual (constraintFigures), and which look wrong ("point 0",
+ *   "runway 13")
  */
 export function constraintErrors(report, points) {
-  const out = { points: [], runways: {}, outliers: new Set() };
+  const out = { points: [], runways: {}, figures: { points: [], runways: {} }, outliers: new Set() };
   if (!report) return out;
   const reported = report.constraints.filter((c) => c.kind === "point");
   const taken = new Set();
@@ -259,12 +263,17 @@ export function constraintErrors(report, points) {
     const c = reported[at];
     out.points[n] = c.error === null ? "" : `off by ${distanceText(c.error)} FS units (${metresText(c.error_m)} m)` +
                                               without(c);
+    out.figures.points[n] = constraintFigures(c);
     if (c.outlier) out.outliers.add(`point ${n}`);
   });
   for (const c of report.constraints.filter((k) => k.kind === "runway")) {
     if (c.error === null) continue;
     const text = `heading now ${headingText(c.got)}, off by ${headingText(c.error)} degrees${without(c)}`;
     out.runways[c.number] = out.runways[c.number] ? `${out.runways[c.number]}; ${text}` : text;
+    // A number's runways in several files: each one's figures, in turn.
+    const figures = constraintFigures(c), before = out.figures.runways[c.number];
+    out.figures.runways[c.number] = before ? Object.fromEntries(Object.entries(figures).map(([k, v]) =>
+      [k, [before[k], v].filter((t) => t).join("; ")])) : figures;
     if (c.outlier) out.outliers.add(`runway ${c.number}`);
   }
   return out;

@@ -19,3 +19,7 @@ export const distanceText = (fs) => fs.toFixed(5);
 export const metresText = (metres) => metres.toFixed(1);
 /** A picture's pixel, whole. */
 export const pixelText = (pixel) => pixel.toFixed(0);
+/** A ratio without a unit (a redundancy, a standardized residual, a variance factor): "0.62". */
+export const ratioText = (ratio) => ratio.toFixed(2);
+/** A scale or its standard error, as the report writes it: "1.00012". */
+export const scaleText = (scale) => scale.toFixed(5);

@@ -421,7 +421,8 @@ test("the page's reading of maps, its numbers and its shell words are the progra
   assert.equal(errors.points[1], undefined, "a point not yet placed has no error");
   for (const n of [0, 2]) assert.ok(answerText.includes(`: ${errors.points[n]}\n`), `point ${n}: ${errors.points[n]}`);
   assert.ok(answerText.includes(errors.runways[13].replace("heading now", "now").replace(", off by", ": off by")), errors.runways[13]);
-  assert.deepEqual(constraints.constraintErrors(null, asked), { points: [], runways: {}, outliers: new Set() });
+  assert.deepEqual(constraints.constraintErrors(null, asked),
+                   { points: [], runways: {}, figures: { points: [], runways: {} }, outliers: new Set() });
   // The panel's constraints file is scnfit's: the same fit as the options,
   // a tick left off leaves its row out, and scnfit's saved file reads back
   // into the same constraints.

@@ -733,8 +733,9 @@ async def check_align_runway(s):
     want = json.loads(run.stdout)["angle_text"]
     angle = await tools.evaluate("document.getElementById('angle').value")
     check(angle == want, f"runway 13 wanted at 156.562: the page's angle {angle!r}, scnfit's {want!r}")
-    said = await tools.evaluate("document.getElementById('constraints').textContent")
-    check("Runway 13 to 156.562 degrees: heading now" in said, f"the constraint's error: {said!r}")
+    said = await tools.evaluate("[...document.querySelectorAll('#constraints tbody tr')].map(tr => "
+                                "[...tr.cells].map(c => c.textContent).join(' | ')).join('\\n')")
+    check("Runway 13 to 156.562 degrees | heading now" in said, f"the constraint's error: {said!r}")
     await tools.click("#fit-center")
     await tools.settled()
     refused = await tools.evaluate("document.getElementById('fit-result').textContent")
@@ -896,6 +897,12 @@ async def check_align_picture(s):
                                 "document.getElementById('constraints').textContent + ' | ' + "
                                 "document.getElementById('pick-note').textContent")
     check(await tools.evaluate("document.getElementById('north').value !== ''"), f"no center fitted: {said}")
+    # The fitted center's error ellipse on the map, where scnfit reports one
+    # (a scnfit that writes no center_ellipse draws none).
+    ellipse = json.loads(await tools.evaluate("""JSON.stringify((() => { const r = window.scnturnPage.align.result;
+        return { reported: !!(r && r.center_ellipse && r.center_ellipse.major > 0),
+                 drawn: document.querySelectorAll('#map-sheet svg.center-ellipse ellipse').length }; })())"""))
+    check(ellipse["drawn"] == (1 if ellipse["reported"] else 0), f"the center's error ellipse: {ellipse}")
     angle = float(await tools.evaluate("document.getElementById('angle').value"))
     north = int(await tools.evaluate("document.getElementById('north').value")) / 65536
     east = int(await tools.evaluate("document.getElementById('east').value")) / 65536
@@ -947,14 +954,33 @@ async def check_align_figures(s):
     check(not fit_center, "the center is still left to the fit after the picture's step")
     await tools.settled()
     await tools.set_files("#constraints-file", [Path(work, "five.csv")])
-    await tools.wait_for("document.querySelectorAll('#constraints li').length === 5")
+    await tools.wait_for("document.querySelectorAll('#constraints tbody tr').length === 5")
     await tools.settled()
-    result = await tools.evaluate("document.getElementById('fit-result').textContent")
-    check("RMS " in result and "the angle's standard error" in result, f"the fit's figures: {result!r}")
-    outliers = await tools.evaluate("[...document.querySelectorAll('#constraints li')].map(li => li.classList.contains('outlier'))")
-    texts = await tools.evaluate("[...document.querySelectorAll('#constraints li')].map(li => li.textContent)")
+    result = await tools.evaluate("document.getElementById('fit-result').textContent + ' ' + "
+                                  "document.getElementById('fit-figures').textContent")
+    check("RMS of the constraints used" in result and re.search(r"Angle[0-9.]+ \u00b1 [0-9.]+ degrees", result),
+          f"the fit's figures: {result!r}")
+    outliers = await tools.evaluate("[...document.querySelectorAll('#constraints tbody tr')].map(tr => tr.classList.contains('outlier'))")
+    texts = await tools.evaluate("[...document.querySelectorAll('#constraints tbody tr')].map(tr => tr.textContent)")
     check(outliers == [False, False, False, True, False], f"the outlier marked: {outliers} {texts} {result}")
-    fourth = await tools.evaluate("document.querySelectorAll('#constraints li')[3].textContent")
+    # Each row's sigma, redundancy and standardized residual, as scnfit
+    # reports them; empty from a scnfit that writes none; never NaN or null.
+    table = json.loads(await tools.evaluate("""JSON.stringify({
+        rows: [...document.querySelectorAll('#constraints tbody tr')].map(tr => [...tr.cells].map(c => c.textContent)),
+        reported: window.scnturnPage.align.result.constraints })"""))
+    for row, c in zip(table["rows"], table["reported"]):
+        check(not re.search(r"NaN|null|undefined", " ".join(row)), f"a cell says NaN or null: {row}")
+        check((row[3] != "") == isinstance(c.get("sigma"), (int, float)) and
+              ("assumed" in row[3]) == (isinstance(c.get("sigma"), (int, float)) and c.get("sigma_assumed") is True),
+              f"the sigma's cell {row[3]!r} of {c}")
+        for cell, field in ((row[4], "redundancy"), (row[5], "std_residual")):
+            value = c.get(field)
+            if isinstance(value, (int, float)):
+                check(abs(float(cell) - value) <= 0.0051, f"the {field} cell {cell!r} of {c}")
+            else:  # none written, or unknown (null) of a constraint in the fit
+                want = "unknown" if field in c and c.get("use") is not False else ""
+                check(cell == want, f"the {field} cell {cell!r} of {c}")
+    fourth = await tools.evaluate("document.querySelectorAll('#constraints tbody tr')[3].textContent")
     check("looks wrong; without it: angle 30.01286910766587 degrees" in fourth, f"the fourth says {fourth!r}; {result}")
     # The Align panel with its outlier, for doc/.
     await tools.send("Emulation.setDeviceMetricsOverride", {"width": 1280, "height": 1500, "deviceScaleFactor": 1,
@@ -966,7 +992,7 @@ async def check_align_figures(s):
                                                             "mobile": False})
     await tools.evaluate("document.querySelectorAll('#constraints input[type=checkbox]')[3].click()")
     await tools.settled()
-    left = await tools.evaluate("document.querySelectorAll('#constraints li')[3].textContent")
+    left = await tools.evaluate("document.querySelectorAll('#constraints tbody tr')[3].textContent")
     check("(left out of the fit)" in left, f"the fourth, its tick off: {left!r}")
     angle = await tools.evaluate("document.getElementById('angle').value")
     check(angle.startswith("30.01"), f"without the fourth the angle is {angle}")
@@ -1030,7 +1056,7 @@ async def check_keyboard_picking(s):
     await tools.settled()
     want = await tools.evaluate("window.scnturnPage.align.points[0].want")
     check(want is not None, "Enter puts no wanted position")
-    listed = await tools.evaluate("document.querySelectorAll('#constraints li').length")
+    listed = await tools.evaluate("document.querySelectorAll('#constraints tbody tr').length")
     check(listed == 1, f"{listed} constraints after picking with the keyboard")
     await tools.evaluate("(() => { for (let b; (b = document.querySelector('#constraints button'));) b.click(); })()")
     await tools.settled()
