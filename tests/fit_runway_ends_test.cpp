@@ -150,7 +150,9 @@ TEST(ScnfitRunwayEnds, ARunwayIsNamedByEitherEndAndAHeadingThatTurnsTheSceneOver
     EXPECT_EQ(r.exit_code, c.code) << what << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << what << "\n" << r.out;
     EXPECT_EQ(r.err, c.err) << what;
-    if (!std::isnan(c.angle)) EXPECT_NEAR(angle_of(r.out), c.angle, 0.002) << what << "\n" << r.out;
+    if (!std::isnan(c.angle)) {
+      EXPECT_NEAR(angle_of(r.out), c.angle, 0.002) << what << "\n" << r.out;
+    }
   }
 }
 
