@@ -88,11 +88,19 @@ std::string center_text(const FitReport& r, const Names& names) {
          whole(r.north) + " /E" + whole(r.east) + "), " + said + "\n";
 }
 
+// Where the meridian convergence at a runway turned its wanted heading by
+// more than the report's eye would ever miss.
+std::string convergence_text(const Constraint& c) {
+  if (!(std::fabs(c.convergence) > kConvergenceShown)) return "";
+  return " in the grid (its North " + number(std::fabs(c.convergence), Quantity::kHeading, kText) +
+         " degrees " + (c.convergence > 0 ? "East" : "West") + " of true North)";
+}
+
 std::string constraint_text(const FitReport& r, const Constraint& c, const Names& names) {
   if (c.runway) {
     std::string head = std::string("Runway ") + (c.number < 10 ? "0" : "") + std::to_string(c.number) +
                        ": heading " + number(c.from_heading, Quantity::kHeading, kText) + ", wanted " +
-                       number(c.want_heading, Quantity::kHeading, kText);
+                       number(c.want_heading, Quantity::kHeading, kText) + convergence_text(c);
     if (!r.have_residuals) return head + ": no turn to give it\n";
     return head + ", now " + number(c.got_heading, Quantity::kHeading, kText) + ": off by " +
            number(c.error, Quantity::kHeading, kText) + " degrees" +
@@ -171,6 +179,7 @@ std::string constraint_json(const FitReport& r, const Constraint& c) {
     return "{\"kind\": \"runway\", \"number\": " + std::to_string(c.number) +
            ", \"from\": " + number(c.from_heading, Quantity::kHeading, kJson) +
            ", \"want\": " + number(c.want_heading, Quantity::kHeading, kJson) +
+           (r.have_origin ? ", \"convergence\": " + number(c.convergence, Quantity::kHeading, kJson) : "") +
            ", \"got\": " + or_null(number(c.got_heading, Quantity::kHeading, kJson)) +
            ", \"error\": " + or_null(number(c.error, Quantity::kHeading, kJson)) + without_json(c) + "}";
   }

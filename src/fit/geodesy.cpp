@@ -136,6 +136,37 @@ GeoPosition fs_to_geo(const GeoOrigin& origin, FitPosition p) {
 
 namespace {
 
+// A bearing brought into [0, 360).
+double whole_turn_range(double degrees) {
+  double d = degrees - 360 * std::floor(degrees / 360);
+  return d >= 360 ? 0 : d;
+}
+
+}  // namespace
+
+double grid_bearing_between(const GeoOrigin& origin, GeoPosition from, GeoPosition to) {
+  FitPosition a = geo_to_fs(origin, from), b = geo_to_fs(origin, to);
+  return whole_turn_range(degrees_of(arc_tangent2(b.east - a.east, b.north - a.north)));
+}
+
+double grid_bearing(const GeoOrigin& origin, GeoPosition at, double true_bearing) {
+  // The chord between places either side is parallel to the tangent but
+  // for the change of the image's curvature along it, far below a
+  // millionth of a degree over 512 metres; and it is long enough that
+  // Vincenty's micrometres leave the same there.
+  const double metres = kMetresPerFs;
+  GeoPosition behind = geodesic_direct(at, true_bearing + 180, metres).at;
+  GeoPosition ahead = geodesic_direct(at, true_bearing, metres).at;
+  return grid_bearing_between(origin, behind, ahead);
+}
+
+double meridian_convergence(const GeoOrigin& origin, GeoPosition at) {
+  double grid_north = grid_bearing(origin, at, 0);
+  return grid_north > 180 ? 360 - grid_north : -grid_north;
+}
+
+namespace {
+
 // The numbers of a text in degrees: up to three of them (degrees, minutes,
 // seconds), the hemisphere letter and the sign ('-', '+' or none); false for
 // anything else in it.

@@ -227,11 +227,12 @@ bool resolve_geo(FitOptions& o, std::string& error) {
       error = "--runway=" + w.text + need_origin;
       return false;
     }
-    // The true bearing from the threshold to the far end, at their middle,
-    // and the middle itself.
+    // The bearing in the scene's grid from the threshold's FS position to
+    // the far end's (not the true bearing, which differs from it by the
+    // meridian convergence), and the place of their middle.
     Geodesic g = geodesic_inverse(w.ends[0], w.ends[1]);
     GeoReached middle = geodesic_direct(w.ends[0], g.azimuth1, g.metres / 2);
-    w.heading = middle.azimuth < 0 ? middle.azimuth + 360 : middle.azimuth;
+    w.heading = grid_bearing_between(o.geo.origin, w.ends[0], w.ends[1]);
     w.middle = geo_to_fs(o.geo.origin, middle.at);
     w.has_middle = true;
   }
