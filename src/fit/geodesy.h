@@ -41,8 +41,8 @@ GeoPosition fs_to_geo(const GeoOrigin& origin, FitPosition p);
 // Directions in the scene's grid. The projection keeps North up at the
 // origin alone: elsewhere a meridian leans on the grid's North by the
 // meridian convergence, and far out the projection, which keeps distances
-// from the origin but not angles, shears directions a little too (3e-4
-// degrees at most 50 km out, 0.03 at 500 km). The grid bearing at `at` of the
+// from the origin but not angles, shears directions a little too (at most
+// 6e-4 degrees 50 km out, 0.06 at 500 km). The grid bearing at `at` of the
 // direction whose true bearing there is `true_bearing`: the bearing of the
 // chord between the places 1 FS unit along it on either side, in [0, 360).
 double grid_bearing(const GeoOrigin& origin, GeoPosition at, double true_bearing);

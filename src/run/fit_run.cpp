@@ -221,7 +221,8 @@ void add_runway_middles(FitState& s, const FitOptions::Runway& w, const std::vec
 // the grid's already.
 void into_grid(const FitState& s, const FitOptions::Runway& w, Constraint& c) {
   const PointEvent& e = s.surveys[c.at.file][c.at.event];
-  GeoPosition at = fs_to_geo(s.o.geo.origin, {e.east_before / kInternalPerFs, e.north_before / kInternalPerFs});
+  GeoPosition at =
+      fs_to_geo(s.o.geo.origin, {e.east_before / kInternalPerFs, e.north_before / kInternalPerFs});
   c.convergence = meridian_convergence(s.o.geo.origin, at);
   if (!w.by_ends)
     c.want_heading = w.heading + half_turn_range(grid_bearing(s.o.geo.origin, at, w.heading) - w.heading);
