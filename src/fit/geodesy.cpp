@@ -134,19 +134,10 @@ GeoPosition fs_to_geo(const GeoOrigin& origin, FitPosition p) {
   return geodesic_direct(origin.geo, degrees_of(arc_tangent2(de, dn)), metres).at;
 }
 
-namespace {
-
-// A bearing brought into [0, 360).
-double whole_turn_range(double degrees) {
-  double d = degrees - 360 * std::floor(degrees / 360);
-  return d >= 360 ? 0 : d;
-}
-
-}  // namespace
-
 double grid_bearing_between(const GeoOrigin& origin, GeoPosition from, GeoPosition to) {
   FitPosition a = geo_to_fs(origin, from), b = geo_to_fs(origin, to);
-  return whole_turn_range(degrees_of(arc_tangent2(b.east - a.east, b.north - a.north)));
+  double bearing = degrees_of(arc_tangent2(b.east - a.east, b.north - a.north));
+  return bearing < 0 ? bearing + 360 : bearing;
 }
 
 double grid_bearing(const GeoOrigin& origin, GeoPosition at, double true_bearing) {
@@ -161,8 +152,7 @@ double grid_bearing(const GeoOrigin& origin, GeoPosition at, double true_bearing
 }
 
 double meridian_convergence(const GeoOrigin& origin, GeoPosition at) {
-  double grid_north = grid_bearing(origin, at, 0);
-  return grid_north > 180 ? 360 - grid_north : -grid_north;
+  return -half_turn_range(grid_bearing(origin, at, 0));
 }
 
 namespace {

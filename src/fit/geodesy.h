@@ -44,7 +44,7 @@ GeoPosition fs_to_geo(const GeoOrigin& origin, FitPosition p);
 // from the origin but not angles, shears directions a little too (at most
 // 6e-4 degrees 50 km out, 0.06 at 500 km). The grid bearing at `at` of the
 // direction whose true bearing there is `true_bearing`: the bearing of the
-// chord between the places 1 FS unit along it on either side, in [0, 360).
+// chord between the places 1 FS unit along it on either side, 0 to 360.
 double grid_bearing(const GeoOrigin& origin, GeoPosition at, double true_bearing);
 
 // The bearing of the grid's North clockwise from true North at `at`, in
@@ -53,8 +53,8 @@ double grid_bearing(const GeoOrigin& origin, GeoPosition at, double true_bearing
 // but for the shear.
 double meridian_convergence(const GeoOrigin& origin, GeoPosition at);
 
-// The grid bearing from one position's place in FS units to another's, in
-// [0, 360): a runway's by its two ends.
+// The grid bearing from one position's place in FS units to another's, 0 to
+// 360 degrees: a runway's by its two ends.
 double grid_bearing_between(const GeoOrigin& origin, GeoPosition from, GeoPosition to);
 
 // A latitude or a longitude as charts write it: decimal degrees with a sign

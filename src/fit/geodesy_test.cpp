@@ -142,7 +142,7 @@ TEST(Geodesy, DirectionsInTheGridAsGeographicLibGivesThem) {
     const GeoOrigin origin{c.origin, {5000, 7000}};
     EXPECT_NEAR(meridian_convergence(origin, c.at), c.convergence, 1e-7) << c.origin.lat;
     EXPECT_NEAR(grid_bearing(origin, c.at, c.bearing), c.grid, 1e-7) << c.origin.lat;
-    // Through every turn: the grid bearing lies in [0, 360).
+    // Through every turn: the grid bearing lies from 0 to 360.
     double back = grid_bearing(origin, c.at, c.bearing + 180);
     EXPECT_NEAR(back, c.grid + 180 - (c.grid >= 180 ? 360 : 0), 1e-7) << c.origin.lat;
   }
