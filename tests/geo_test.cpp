@@ -124,6 +124,72 @@ TEST(Geo, ARunwayByItsTwoEndsAndAMagneticHeading) {
   EXPECT_EQ(field(west.out, "angle_text"), "30") << west.out << west.err;
 }
 
+// With --origin a heading is one of the grid's, as positions are: a true
+// heading is turned by the meridian convergence at the runway's stored
+// place (North 15000, East 21000), the ends give their grid bearing. The
+// figures are GeographicLib's, for the runway's place 10 or 50 km East or
+// West of the origin (the origin's East 39.0625 or 195.3125 FS units off).
+TEST(Geo, WithAnOriginHeadingsLieInTheGrid) {
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", sample::airport_static());
+  const char* const north60 = "--origin=60,10:15000,20804.6875";  // the runway 50 km East
+  const struct {
+    std::vector<std::string> args;
+    double angle, convergence;  // degrees; NaN: no convergence given
+    const char* said;           // in the text; null: no convergence said
+  } cases[] = {
+      // Wanted 156.562 true, 155.786266 in the grid (0.775945 and the
+      // projection's shear of 2e-4 there); a magnetic heading made true first.
+      {{north60, "--runway=13:156.562"},
+       29.224,
+       0.775945,
+       "wanted 155.786 in the grid (its North 0.776 degrees East of true North), now 155.786"},
+      {{north60, "--runway=13:150M", "--variation=6.562"}, 29.224, 0.775945, "in the grid (its North 0.776"},
+      // Its ends 1.5 km either way along 156.562 true: their FS positions'
+      // bearing, to the six decimals of the ends.
+      {{north60, "--runway=13:@60.0093132213,10.8853071546,59.9846079183,10.9066899531"},
+       29.224266,
+       0.775945,
+       "in the grid (its North 0.776"},
+      // The southern hemisphere: grid North East of true North West of the origin.
+      {{"--origin=-45,170:15000,21195.3125", "--runway=13:156.562"},
+       29.552,
+       0.448387,
+       "wanted 156.114 in the grid (its North 0.448 degrees East of true North)"},
+      {{"--origin=-45,170:15000,20804.6875", "--runway=13:156.562"},
+       30.449,
+       -0.448387,
+       "wanted 157.011 in the grid (its North 0.448 degrees West of true North)"},
+      {{"--origin=33,-97:15000,20960.9375", "--runway=13:156.562"},
+       29.942,
+       0.058279,
+       "(its North 0.058 degrees"},
+      // At the origin the grid's North is true North; without one the
+      // heading is taken as it is.
+      {{kOriginOption, "--runway=13:156.562"}, 30, 0, nullptr},
+      {{"--runway=13:156.562"}, 30, std::nan(""), nullptr},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("AIRPORT.SC1");
+    auto text = dir.run_program(SCNFIT_PATH, args);
+    ASSERT_EQ(text.exit_code, 0) << args[1] << text.err;
+    if (c.said != nullptr) {
+      EXPECT_NE(text.out.find(c.said), std::string::npos) << text.out;
+    } else {
+      EXPECT_EQ(text.out.find("in the grid"), std::string::npos) << text.out;
+    }
+    args.insert(args.begin(), "--json");
+    auto json = dir.run_program(SCNFIT_PATH, args);
+    EXPECT_NEAR(std::stod(field(json.out, "angle")), c.angle, 1e-9) << args[2] << json.out;
+    if (std::isnan(c.convergence)) {
+      EXPECT_EQ(json.out.find("\"convergence\""), std::string::npos) << json.out;
+    } else {
+      EXPECT_NEAR(std::stod(field(json.out, "convergence")), c.convergence, 1e-6) << args[2] << json.out;
+    }
+  }
+}
+
 TEST(Geo, WhatIsMissingOrOutOfRangeOrSaidTwiceIsRefused) {
   ScratchDir dir;
   dir.write("AIRPORT.SC1", sample::airport_static());

@@ -48,6 +48,10 @@ struct Constraint {
   bool used = true;        // in the fit (false: only its residual reported)
   LeftOut without;         // the fit without it, and whether it stands out
   bool of_runway = false;  // a point: a runway's stored position, wanted at the middle of its two ends
+  // A runway with --origin: the meridian convergence at its stored place
+  // (the bearing of the grid's North from true North, degrees), its wanted
+  // heading in the grid; kUnknown without an origin.
+  double convergence = kUnknown;
 };
 
 // Every stored position of the surveys in a grid of cells kSnapDistance

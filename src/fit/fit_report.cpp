@@ -97,11 +97,19 @@ std::string named_as(const Constraint& c) {
   return text;
 }
 
+// Where the meridian convergence at a runway turned its wanted heading by
+// more than the report's eye would ever miss.
+std::string convergence_text(const Constraint& c) {
+  if (!(std::fabs(c.convergence) > kConvergenceShown)) return "";
+  return " in the grid (its North " + number(std::fabs(c.convergence), Quantity::kHeading, kText) +
+         " degrees " + (c.convergence > 0 ? "East" : "West") + " of true North)";
+}
+
 std::string constraint_text(const FitReport& r, const Constraint& c, const Names& names) {
   if (c.runway) {
     std::string head = std::string("Runway ") + (c.number < 10 ? "0" : "") + std::to_string(c.number) +
                        named_as(c) + ": heading " + number(c.from_heading, Quantity::kHeading, kText) +
-                       ", wanted " + number(c.want_heading, Quantity::kHeading, kText);
+                       ", wanted " + number(c.want_heading, Quantity::kHeading, kText) + convergence_text(c);
     if (!r.have_residuals) return head + ": no turn to give it\n";
     return head + ", now " + number(c.got_heading, Quantity::kHeading, kText) + ": off by " +
            number(c.error, Quantity::kHeading, kText) + " degrees" +
@@ -180,6 +188,7 @@ std::string constraint_json(const FitReport& r, const Constraint& c) {
     return "{\"kind\": \"runway\", \"number\": " + std::to_string(c.number) +
            ", \"from\": " + number(c.from_heading, Quantity::kHeading, kJson) +
            ", \"want\": " + number(c.want_heading, Quantity::kHeading, kJson) +
+           (r.have_origin ? ", \"convergence\": " + number(c.convergence, Quantity::kHeading, kJson) : "") +
            ", \"got\": " + or_null(number(c.got_heading, Quantity::kHeading, kJson)) +
            ", \"error\": " + or_null(number(c.error, Quantity::kHeading, kJson)) + without_json(c) + "}";
   }

@@ -58,6 +58,10 @@ struct FitReport {
   std::vector<ReportedFile> files;
 };
 
+// The text names a runway's meridian convergence (degrees) beyond this;
+// JSON gives it with every --origin.
+inline constexpr double kConvergenceShown = 0.01;
+
 // How the text is shown: the shell its commands are quoted for, and whether
 // it goes to a terminal (a name's control characters then shown as '?').
 struct TextStyle {

@@ -134,6 +134,27 @@ GeoPosition fs_to_geo(const GeoOrigin& origin, FitPosition p) {
   return geodesic_direct(origin.geo, degrees_of(arc_tangent2(de, dn)), metres).at;
 }
 
+double grid_bearing_between(const GeoOrigin& origin, GeoPosition from, GeoPosition to) {
+  FitPosition a = geo_to_fs(origin, from), b = geo_to_fs(origin, to);
+  double bearing = degrees_of(arc_tangent2(b.east - a.east, b.north - a.north));
+  return bearing < 0 ? bearing + 360 : bearing;
+}
+
+double grid_bearing(const GeoOrigin& origin, GeoPosition at, double true_bearing) {
+  // The chord between places either side is parallel to the tangent but
+  // for the change of the image's curvature along it, far below a
+  // millionth of a degree over 512 metres; and it is long enough that
+  // Vincenty's micrometres leave the same there.
+  const double metres = kMetresPerFs;
+  GeoPosition behind = geodesic_direct(at, true_bearing + 180, metres).at;
+  GeoPosition ahead = geodesic_direct(at, true_bearing, metres).at;
+  return grid_bearing_between(origin, behind, ahead);
+}
+
+double meridian_convergence(const GeoOrigin& origin, GeoPosition at) {
+  return -half_turn_range(grid_bearing(origin, at, 0));
+}
+
 namespace {
 
 // The numbers of a text in degrees: up to three of them (degrees, minutes,

@@ -38,6 +38,25 @@ struct GeoOrigin {
 FitPosition geo_to_fs(const GeoOrigin& origin, GeoPosition p);
 GeoPosition fs_to_geo(const GeoOrigin& origin, FitPosition p);
 
+// Directions in the scene's grid. The projection keeps North up at the
+// origin alone: elsewhere a meridian leans on the grid's North by the
+// meridian convergence, and far out the projection, which keeps distances
+// from the origin but not angles, shears directions a little too (at most
+// 6e-4 degrees 50 km out, 0.06 at 500 km). The grid bearing at `at` of the
+// direction whose true bearing there is `true_bearing`: the bearing of the
+// chord between the places 1 FS unit along it on either side, 0 to 360.
+double grid_bearing(const GeoOrigin& origin, GeoPosition at, double true_bearing);
+
+// The bearing of the grid's North clockwise from true North at `at`, in
+// degrees (positive East of the origin in the northern hemisphere, where the
+// meridians lean towards the pole): a true bearing less this is the grid's,
+// but for the shear.
+double meridian_convergence(const GeoOrigin& origin, GeoPosition at);
+
+// The grid bearing from one position's place in FS units to another's, 0 to
+// 360 degrees: a runway's by its two ends.
+double grid_bearing_between(const GeoOrigin& origin, GeoPosition from, GeoPosition to);
+
 // A latitude or a longitude as charts write it: decimal degrees with a sign
 // or a hemisphere letter ("47.4502", "47.4502N", "122.3088W"), degrees,
 // minutes and seconds ("47°27'00.72\"N", "47d27'00.72\"N", "47 27 00.72 N")

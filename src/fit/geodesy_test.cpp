@@ -109,5 +109,54 @@ TEST(Geodesy, FarPositionsAsGeographicLibGivesThem) {
   }
 }
 
+// The meridian convergence and a true bearing's grid bearing, as
+// GeographicLib 2.0's geodesic gives them (the place by Geodesic.WGS84.Direct
+// from the origin; the grid bearing azi1 + atan2(s12 / m12 * sin(t - azi2),
+// cos(t - azi2)) of its Inverse with the reduced length): 10 km East of an
+// origin at 33 N and 50 km East of one at 60 N, where the runways' headings
+// were found off; West of one at 45 S; 200 km out at 78 N and 84 S; and
+// 2,000 km out, where the projection's shear turns a bearing by half a
+// degree more than the convergence. tests/tools/direction_check.py checks
+// thousands more within 1e-6 degrees.
+TEST(Geodesy, DirectionsInTheGridAsGeographicLibGivesThem) {
+  const struct {
+    GeoPosition origin, at;
+    double bearing, convergence, grid;  // degrees
+  } cases[] = {
+      {{33, -97}, {32.99995414225543, -96.89299462219242}, 156.562, 0.05827925782591592, 156.5037293245839},
+      {{60, 10}, {59.99696101414037, 10.896002539016191}, 156.562, 0.7759451199049181, 155.78626574145255},
+      {{-45, 170}, {-44.99823947964683, 169.36587208376412}, 20, 0.4483869646517178, 19.551423373762603},
+      {{78.2461, 15.4656},
+       {79.43760357036416, 22.389392285109125},
+       300,
+       6.7981213217623235,
+       293.20963055222626},
+      {{-84, -60}, {-85.63969120714475, -68.08081342878981}, 100, 8.052610390063933, 91.95400851300849},
+      {{47.4502, -122.3088},
+       {33.559456820366144, -107.15114414226875},
+       60,
+       9.506766941899059,
+       49.96666903197125},
+  };
+  for (const auto& c : cases) {
+    const GeoOrigin origin{c.origin, {5000, 7000}};
+    EXPECT_NEAR(meridian_convergence(origin, c.at), c.convergence, 1e-7) << c.origin.lat;
+    EXPECT_NEAR(grid_bearing(origin, c.at, c.bearing), c.grid, 1e-7) << c.origin.lat;
+    // Through every turn: the grid bearing lies from 0 to 360.
+    double back = grid_bearing(origin, c.at, c.bearing + 180);
+    EXPECT_NEAR(back, c.grid + 180 - (c.grid >= 180 ? 360 : 0), 1e-7) << c.origin.lat;
+  }
+  // At the origin the grid's North is true North.
+  const GeoOrigin origin{{60, 10}, {0, 0}};
+  EXPECT_NEAR(meridian_convergence(origin, origin.geo), 0, 1e-9);
+  EXPECT_NEAR(grid_bearing(origin, origin.geo, 359.5), 359.5, 1e-9);
+  // A runway's ends 1.5 km either way of the place 50 km East of the origin
+  // at 60 N along 156.562 true: their FS positions' bearing.
+  EXPECT_NEAR(grid_bearing_between(origin, {60.0093132213, 10.8853071546}, {59.9846079183, 10.9066899531}),
+              155.78626574148097, 1e-7);
+  EXPECT_NEAR(grid_bearing_between(origin, {59.9846079183, 10.9066899531}, {60.0093132213, 10.8853071546}),
+              335.78626574148097, 1e-7);
+}
+
 }  // namespace
 }  // namespace scnturn

@@ -227,11 +227,12 @@ bool resolve_geo(FitOptions& o, std::string& error) {
       error = "--runway=" + w.text + need_origin;
       return false;
     }
-    // The true bearing from the threshold to the far end, at their middle,
-    // and the middle itself.
+    // The bearing in the scene's grid from the threshold's FS position to
+    // the far end's (not the true bearing, which differs from it by the
+    // meridian convergence), and the place of their middle.
     Geodesic g = geodesic_inverse(w.ends[0], w.ends[1]);
     GeoReached middle = geodesic_direct(w.ends[0], g.azimuth1, g.metres / 2);
-    w.heading = middle.azimuth < 0 ? middle.azimuth + 360 : middle.azimuth;
+    w.heading = grid_bearing_between(o.geo.origin, w.ends[0], w.ends[1]);
     w.middle = geo_to_fs(o.geo.origin, middle.at);
     w.has_middle = true;
   }
@@ -457,11 +458,13 @@ void print_fit_help(RunContext& ctx) {
        "  --angle=DEGREES          no fit: turn by this angle, read as scnturn reads it\n"
        "In degrees, as charts give them (47.4502, 47.4502N, 47\xC2\xB0"
        "27'00.72\"N, N047.27.00.720):\n"
-       "  --origin=LAT,LON:N,E     the place at LAT,LON lies at North N, East E, FS units\n"
+       "  --origin=LAT,LON:N,E     the place at LAT,LON lies at North N, East E, FS units; headings\n"
+       "                           then lie in its grid too, a true one turned by the meridian\n"
+       "                           convergence at the runway's stored place\n"
        "  --point=E,N:@LAT,LON     wanted at LAT,LON (with --origin)\n"
        "  --runway=NUMBER:@LAT1,LON1,LAT2,LON2\n"
-       "                           its threshold, then its far end: the bearing at their middle, and\n"
-       "                           the runway's stored position wanted there (with --origin)\n"
+       "                           its threshold, then its far end: the bearing of their FS positions,\n"
+       "                           and the runway's stored position wanted at their middle (with --origin)\n"
        "  --runway=NUMBER:HEADINGM a magnetic heading, with --variation=DEG (East positive)\n"
        "  --constraints=FILE       more of them, from a CSV file (kind,number,from_e,from_n,want_e,\n"
        "                           want_n,want_heading,sigma,use), after those of the options\n"

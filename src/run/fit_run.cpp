@@ -216,6 +216,19 @@ void add_runway_middles(FitState& s, const FitOptions::Runway& w, const std::vec
   }
 }
 
+// With --origin every heading is one of the scene's grid, as its positions
+// are: a typed true heading (a magnetic one made true) is turned by the
+// meridian convergence at the runway's stored place, its ends' bearing is
+// the grid's already.
+void into_grid(const FitState& s, const FitOptions::Runway& w, Constraint& c) {
+  const PointEvent& e = s.surveys[c.at.file][c.at.event];
+  GeoPosition at =
+      fs_to_geo(s.o.geo.origin, {e.east_before / kInternalPerFs, e.north_before / kInternalPerFs});
+  c.convergence = meridian_convergence(s.o.geo.origin, at);
+  if (!w.by_ends)
+    c.want_heading = w.heading + half_turn_range(grid_bearing(s.o.geo.origin, at, w.heading) - w.heading);
+}
+
 // The constraints, each point snapped, each runway found.
 int gather_constraints(RunContext& ctx, FitState& s) {
   StoredIndex index;
@@ -237,6 +250,7 @@ int gather_constraints(RunContext& ctx, FitState& s) {
       c.order = w.order;
       c.sigma = w.sigma;
       c.used = w.use;
+      if (s.o.geo.origin_given) into_grid(s, w, c);
     }
     if (w.use && !s.o.wanted.angle_given) warn_turned_over(ctx, w, found);
     s.constraints.insert(s.constraints.end(), found.begin(), found.end());
