@@ -78,7 +78,8 @@ TEST(ScnfitScale, AChangeOfScaleIsWarnedOfAndRefusedBeyondTheChangeTaken) {
   const double se = std::stod(field(json.out, "scale_se"));
   EXPECT_GT(se, 0) << json.out;
   EXPECT_LT(se, 0.001) << json.out;
-  EXPECT_TRUE(has(json.out, "\"warnings\": [\n    \"the readings show a change of scale of +1.0 % \xC2\xB1 0.0"))
+  EXPECT_TRUE(
+      has(json.out, "\"warnings\": [\n    \"the readings show a change of scale of +1.0 % \xC2\xB1 0.0"))
       << json.out;
   std::remove((s.dir.path() + "/AIRPORT@.SC1").c_str());
   args.insert(args.begin(), "--max-scale-change=0.5");
@@ -124,7 +125,7 @@ TEST(ScnfitScale, TheChangeTakenIsAPercentage) {
 TEST(ScnfitScale, NoOtherWarningSaysScale) {
   Sample s;
   const std::vector<std::vector<std::string>> runs{
-      {"--point=21001,15001:21002,15002", "--point=20997,15000:20994,15000"},  // twice the distances
+      {"--point=21001,15001:21002,15002", "--point=20997,15000:20994,15000"},        // twice the distances
       {"--point=21001,15001:21000.5,15000.5", "--point=20997,15000:20998.5,15000"},  // half
       {"--point=20996.75,15000.5:30997.44,15002.06", "--point=21001,15001.25:21001.49,15000.58",
        "--point=21000.25,15001.5:21000.15,15002.14"},  // a wrong digit
@@ -139,7 +140,8 @@ TEST(ScnfitScale, NoOtherWarningSaysScale) {
     auto r = s.fit(run);
     std::istringstream lines(r.err);
     for (std::string line; std::getline(lines, line);) {
-      if (has(line, "scale")) EXPECT_EQ(line.rfind("scnfit: the readings show a change of scale of ", 0), 0u) << line;
+      if (has(line, "scale"))
+        EXPECT_EQ(line.rfind("scnfit: the readings show a change of scale of ", 0), 0u) << line;
     }
     EXPECT_NE(r.exit_code, 0) << ::testing::PrintToString(run);
   }

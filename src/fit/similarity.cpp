@@ -46,7 +46,8 @@ Similarity fit_similarity(const std::vector<PointWanted>& points) {
   for (const PointWanted& p : points) {
     if (!(p.weight > 0)) continue;
     double ue = p.from.east - from.east, un = p.from.north - from.north;
-    double re = a * ue + b * un - (p.want.east - want.east), rn = -b * ue + a * un - (p.want.north - want.north);
+    double re = a * ue + b * un - (p.want.east - want.east),
+           rn = -b * ue + a * un - (p.want.north - want.north);
     residual += p.weight * (re * re + rn * rn);
     s.worst_error = std::max(s.worst_error, std::sqrt(re * re + rn * rn));
   }
@@ -75,8 +76,8 @@ ScaleJudgement judge_scale(const Similarity& similarity, double max_change) {
   const double off = std::fabs(similarity.scale - 1);
   // A similarity that leaves a point beyond any reading's error shows no
   // scale: those readings contradict each other whatever the scale.
-  j.shown = off > scale_sigmas(similarity.freedom) * similarity.scale_se &&
-            similarity.worst_error <= kReadingLimit;
+  j.shown =
+      off > scale_sigmas(similarity.freedom) * similarity.scale_se && similarity.worst_error <= kReadingLimit;
   const bool far = similarity.scale >= kScaleFar || similarity.scale * kScaleFar <= 1;
   j.refused = (j.shown && off > max_change) || far;
   return j;
@@ -115,8 +116,8 @@ std::string scale_change_text(double scale, double scale_se) {
   int change_decimals = std::fabs(change) > 0 ? decimals_for(std::fabs(change), 10) : 0;
   if (se > 0) change_decimals = std::min(change_decimals, se_decimals);
   char text[700];  // room for any double's digits
-  std::snprintf(text, sizeof text, "%+.*f %% \xC2\xB1 %.*f %%", change_decimals, change, se > 0 ? se_decimals : 0,
-                se > 0 ? se : 0.0);
+  std::snprintf(text, sizeof text, "%+.*f %% \xC2\xB1 %.*f %%", change_decimals, change,
+                se > 0 ? se_decimals : 0, se > 0 ? se : 0.0);
   return text;
 }
 

@@ -58,8 +58,8 @@ Reference reference_fit(const std::vector<PointWanted>& points) {
   double factor = residual / (2.0 * static_cast<double>(points.size()) - 4);
   Reference r;
   r.scale = std::hypot(x[0], x[1]);
-  r.se = std::sqrt(factor *
-                   (x[0] * x[0] * inverse[0][0] + 2 * x[0] * x[1] * inverse[0][1] + x[1] * x[1] * inverse[1][1])) /
+  r.se = std::sqrt(factor * (x[0] * x[0] * inverse[0][0] + 2 * x[0] * x[1] * inverse[0][1] +
+                             x[1] * x[1] * inverse[1][1])) /
          r.scale;
   return r;
 }
@@ -103,7 +103,8 @@ TEST(Similarity, TheScaleAndItsErrorAreTheFourParameterFits) {
   Similarity two = fit_similarity({a, {b.from, b.want, 4}});
   EXPECT_NEAR(two.scale, 1.1, 1e-12);
   EXPECT_EQ(two.freedom, 0);
-  EXPECT_NEAR(two.scale_se, 1 / std::sqrt(0.8 * 100), 1e-12);  // weights 1 and 4, 8 and 2 FS from their middle
+  EXPECT_NEAR(two.scale_se, 1 / std::sqrt(0.8 * 100),
+              1e-12);  // weights 1 and 4, 8 and 2 FS from their middle
 }
 
 // The scale is the similarity's whatever the turn fitted: about any given
@@ -140,15 +141,15 @@ TEST(Similarity, AScaleIsShownByItsErrorsAndRefusedBeyondTheChangeTaken) {
     double max_change;
     bool shown, refused;
   } cases[] = {
-      {{1.01, 0.001, 6, 1}, 0.02, true, false},         // 10 errors, within 2 %
-      {{1.01, 0.001, 6, 1}, 0.005, true, true},         // beyond 0.5 %
-      {{1.01, 0.0026, 6, 1}, 0.005, true, true},        // 3.85 errors, beyond 3.707
-      {{1.01, 0.0028, 6, 1}, 0.005, false, false},      // 3.57 of them, within 3.707
-      {{0.97, 0.001, 0, 0}, 0.02, true, true},          // 30 errors below, by 3 %
-      {{1.03, 0.001, 6, 41}, 0.02, false, false},       // a point beyond any reading's error
-      {{2.0, 1, 0, 0}, 0.02, false, true},              // twice: refused whatever the errors
-      {{0.5, 1, 0, 0}, 0.02, false, true},              // half
-      {{1.9, 1, 0, 0}, 0.02, false, false},             // within its error
+      {{1.01, 0.001, 6, 1}, 0.02, true, false},              // 10 errors, within 2 %
+      {{1.01, 0.001, 6, 1}, 0.005, true, true},              // beyond 0.5 %
+      {{1.01, 0.0026, 6, 1}, 0.005, true, true},             // 3.85 errors, beyond 3.707
+      {{1.01, 0.0028, 6, 1}, 0.005, false, false},           // 3.57 of them, within 3.707
+      {{0.97, 0.001, 0, 0}, 0.02, true, true},               // 30 errors below, by 3 %
+      {{1.03, 0.001, 6, 41}, 0.02, false, false},            // a point beyond any reading's error
+      {{2.0, 1, 0, 0}, 0.02, false, true},                   // twice: refused whatever the errors
+      {{0.5, 1, 0, 0}, 0.02, false, true},                   // half
+      {{1.9, 1, 0, 0}, 0.02, false, false},                  // within its error
       {{kUnknown, kUnknown, 0, kUnknown}, 0, false, false},  // no similarity: nothing to say
   };
   for (const auto& c : cases) {

@@ -371,12 +371,12 @@ TEST(TurnFit, TheEdgesOfTheFitFallWhereTheyShould) {
     bool shown;
     FitRefusal refusal;
   } scales[] = {
-      {c.east + 10.8, 1, 1.08, false, FitRefusal::kNone},          // 0.57 of its error
-      {c.east + 10.8, 1e4, 1.08, true, FitRefusal::kScale},        // 57 of them
-      {c.east + 10.15, 1e4, 1.015, true, FitRefusal::kNone},       // shown, within 2%
-      {c.east + 20, 1e-2, 2, false, FitRefusal::kScale},           // twice
-      {c.east + 19.9, 1e-2, 1.99, false, FitRefusal::kNone},       // within 1.41 of its error
-      {c.east + 5, 1e-2, 0.5, false, FitRefusal::kScale},          // half
+      {c.east + 10.8, 1, 1.08, false, FitRefusal::kNone},     // 0.57 of its error
+      {c.east + 10.8, 1e4, 1.08, true, FitRefusal::kScale},   // 57 of them
+      {c.east + 10.15, 1e4, 1.015, true, FitRefusal::kNone},  // shown, within 2%
+      {c.east + 20, 1e-2, 2, false, FitRefusal::kScale},      // twice
+      {c.east + 19.9, 1e-2, 1.99, false, FitRefusal::kNone},  // within 1.41 of its error
+      {c.east + 5, 1e-2, 0.5, false, FitRefusal::kScale},     // half
       {c.east + 5.1, 1e-2, 0.51, false, FitRefusal::kNone},
   };
   for (const auto& f : scales) {

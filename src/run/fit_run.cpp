@@ -345,7 +345,8 @@ int fit_angle(RunContext& ctx, FitState& s) {
                             : fit_turn_about(center_fs(s.turn), points, runways, max_scale_change);
   s.figures = fit;
   if (fit.scale_shown)
-    explain(ctx, "the readings show a change of scale of %s", scale_change_text(fit.scale, fit.scale_se).c_str());
+    explain(ctx, "the readings show a change of scale of %s",
+            scale_change_text(fit.scale, fit.scale_se).c_str());
   if (fit.refusal != FitRefusal::kTooFew) {
     FitPosition center = center_fs(s.turn);
     std::vector<LeftOut> left = leave_each_out(free_center ? nullptr : &center, points, runways);
