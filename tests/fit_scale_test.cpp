@@ -111,13 +111,24 @@ TEST(ScnfitScale, TheChangeTakenIsAPercentage) {
                                "--max-scale-change=2"))
         << r.err;
   }
+  // These readings show 0.975 % (the map's 1 % less what the readings'
+  // own errors make of it): taken up to 0.98 %, refused from 0.97.
   std::vector<std::string> args = map_readings(1.01);
   args.insert(args.begin(), "--max-scale-change=0");
   EXPECT_EQ(s.fit(args).exit_code, 10) << "a change shown, and none taken";
-  args[0] = "--max-scale-change=1.5";
+  args[0] = "--max-scale-change=0.97";
+  EXPECT_EQ(s.fit(args).exit_code, 10);
+  args[0] = "--max-scale-change=0.98";
   EXPECT_EQ(s.fit(args).exit_code, 0);
+  // By default 2 %: 2.005 % is refused, 1.945 % taken.
+  EXPECT_EQ(s.fit(map_readings(1.0203)).exit_code, 10);
+  EXPECT_EQ(s.fit(map_readings(1.0197)).exit_code, 0);
   auto help = s.dir.run_program(SCNFIT_PATH, {"--help"});
-  EXPECT_TRUE(has(help.out, "\n  --max-scale-change=PERCENT\n")) << help.out;
+  EXPECT_TRUE(has(help.out,
+                  "\n  --max-scale-change=PERCENT\n"
+                  "                           end with 10 where the readings show a change of scale of more\n"
+                  "                           (default 2)\n"))
+      << help.out;
 }
 
 // Every warning and refusal of the fit but the change of scale's keeps off

@@ -98,13 +98,33 @@ TEST(Similarity, TheScaleAndItsErrorAreTheFourParameterFits) {
   const PointWanted a{{21000, 15000}, {21001, 15000}}, b{{21010, 15000}, {21012, 15000}};
   EXPECT_TRUE(std::isnan(fit_similarity({a}).scale));
   EXPECT_TRUE(std::isnan(fit_similarity({a, a}).scale));
+  EXPECT_TRUE(std::isnan(fit_similarity({a, a}).scale_se));
   EXPECT_TRUE(std::isnan(fit_similarity({{a.from, a.want, 0}, {b.from, b.want, 0}}).scale));
   // Two points: carried exactly, the error from their sigmas.
   Similarity two = fit_similarity({a, {b.from, b.want, 4}});
   EXPECT_NEAR(two.scale, 1.1, 1e-12);
   EXPECT_EQ(two.freedom, 0);
-  EXPECT_NEAR(two.scale_se, 1 / std::sqrt(0.8 * 100),
-              1e-12);  // weights 1 and 4, 8 and 2 FS from their middle
+  // Weights 1 and 4, 8 and 2 FS units from their middle.
+  EXPECT_NEAR(two.scale_se, 1 / std::sqrt(0.8 * 100), 1e-12);
+  // A third point weighing nothing changes nothing, its residuals' freedom neither.
+  Similarity still = fit_similarity({a, {b.from, b.want, 4}, {{21000, 15030}, {20990, 15040}, 0}});
+  EXPECT_EQ(still.scale, two.scale);
+  EXPECT_EQ(still.scale_se, two.scale_se);
+  EXPECT_EQ(still.freedom, 0);
+  // Ten readings of a map at 0.8, one off by 60 FS units: the similarity
+  // leaves it beyond any reading's error, and shows no scale, however many
+  // errors off.
+  std::vector<PointWanted> typo;
+  for (int i = 0; i < 10; ++i) {
+    FitPosition at{20500 + 100.0 * i, 15000 + 400.0 * (i % 3)};
+    typo.push_back({at, mapped(at, {21000, 15000}, -35, 0.8, {19000, 13000})});
+  }
+  typo[4].want.east += 60;
+  Similarity wrong = fit_similarity(typo);
+  EXPECT_GT(wrong.worst_error, kReadingLimit);
+  EXPECT_GT(std::fabs(wrong.scale - 1), 3 * wrong.scale_se);
+  EXPECT_FALSE(judge_scale(wrong, kMaxScaleChange).shown);
+  EXPECT_FALSE(fit_turn_about({21000, 15000}, typo, {}).scale_shown);
 }
 
 // The scale is the similarity's whatever the turn fitted: about any given
@@ -147,6 +167,7 @@ TEST(Similarity, AScaleIsShownByItsErrorsAndRefusedBeyondTheChangeTaken) {
       {{1.01, 0.0028, 6, 1}, 0.005, false, false},           // 3.57 of them, within 3.707
       {{0.97, 0.001, 0, 0}, 0.02, true, true},               // 30 errors below, by 3 %
       {{1.03, 0.001, 6, 41}, 0.02, false, false},            // a point beyond any reading's error
+      {{1.03, 0.001, 6, 40}, 0.02, true, true},              // one at it, within
       {{2.0, 1, 0, 0}, 0.02, false, true},                   // twice: refused whatever the errors
       {{0.5, 1, 0, 0}, 0.02, false, true},                   // half
       {{1.9, 1, 0, 0}, 0.02, false, false},                  // within its error
@@ -175,6 +196,8 @@ TEST(Similarity, TheChangeIsSaidToTheDigitsItsErrorGives) {
       {1.0036, 0.000096, "+0.36 % \xC2\xB1 0.010 %"},  // rounds up to a leading 1
       {0.99996, 0.0000021, "-0.0040 % \xC2\xB1 0.0002 %"},
       {1.01, 0, "+1.0 % \xC2\xB1 0 %"},
+      {1, 0, "+0 % \xC2\xB1 0 %"},
+      {1.01, 0.000249, "+1.0 % \xC2\xB1 0.02 %"},  // 0.0249, not yet 0.025
   };
   for (const auto& c : cases) EXPECT_EQ(scale_change_text(c.scale, c.se), c.text) << c.scale << " " << c.se;
 }
