@@ -107,7 +107,7 @@ TEST(ScnfitScale, TheChangeTakenIsAPercentage) {
     auto r = s.fit({std::string("--max-scale-change=") + value, "--point=21001,15000:21000.5,15000.866"});
     EXPECT_EQ(r.exit_code, 4) << value;
     EXPECT_TRUE(has(r.err, std::string("scnfit: --max-scale-change=") + value +
-                               ": give the largest change of scale a fit takes, in percent, as in "
+                               ": give the largest change a fit takes, in percent, as in "
                                "--max-scale-change=2"))
         << r.err;
   }

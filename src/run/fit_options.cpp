@@ -289,7 +289,7 @@ bool parse_limit(const char* a, const std::string& v, FitOptions::Limits& limits
   if (std::strncmp(a, "--max-scale-change=", 19) == 0) {
     if (!read_number(v, limit) || !(limit >= 0)) {
       error = "--max-scale-change=" + v +
-              ": give the largest change of scale a fit takes, in percent, as in --max-scale-change=2";
+              ": give the largest change a fit takes, in percent, as in --max-scale-change=2";
       return false;
     }
     limits.max_scale_change = limit;
