@@ -48,7 +48,8 @@ TEST(ScnfitReading, ARunwayAloneIsReportedAsAsked) {
   auto r = dir.run_program(SCNFIT_PATH, {"--runway=13:156.5625", "AIRPORT.SC1"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("\nAngle: 30.0005 degrees"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("; scale unknown (no point) (not applied)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("; scale unknown (fewer than two points) (not applied)\n"), std::string::npos)
+      << r.out;
   // Runway 13 through the origin, its threshold 1.5 km before it at 204.696.
   const GeoPosition origin{47.4502, -122.3088};
   GeoPosition threshold = geodesic_direct(origin, 24.696, 1500).at;

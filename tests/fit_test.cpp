@@ -219,11 +219,9 @@ TEST(Scnfit, WhatNoTurnCanGiveIsRefusedWithItsOwnExitCode) {
       {{"--runway=22:10", "AIRPORT.SC1"}, 8, "no runway of the files is numbered 22"},
       {{"--center=fit", "--point=21001,15001:21002,15002", "AIRPORT.SC1"}, 9, "two points or more"},
       {{"AIRPORT.SC1"}, 9, "nothing to fit"},
-      {{"--point=21001,15001:21002,15002", "AIRPORT.SC1"}, 10, "no turn about the center changes that"},
-      {{"--point=21001,15001.25:21002,15001.25", "AIRPORT.SC1"},
-       10,
-       "--point=21001,15001.25:21002,15001.25: it lies 1.60078 FS units from the center and is wanted "
-       "2.35850 away"},
+      // One point shows no scale: wanted farther from the center, it is
+      // fitted with its residual.
+      {{"--point=21001,15001:21002,15002", "AIRPORT.SC1"}, 0, ""},
       // A map read at twice the scale.
       {{"--point=21001,15001:21002,15002", "--point=20997,15000:20994,15000", "AIRPORT.SC1"},
        10,

@@ -268,7 +268,11 @@ static std::string figures_text(const FitReport& r) {
               ? std::string("none (a center not fitted)")
               : or_why(r.center_se, number(r.center_se, Quantity::kDistance, kText) + " FS units",
                        "unknown (too few points, or no turn)")) +
-         "; scale " + or_why(r.scale, number(r.scale, Quantity::kScale, kText), "unknown (no point)") +
+         "; scale " +
+         or_why(r.scale,
+                number(r.scale, Quantity::kScale, kText) +
+                    or_why(r.scale_se, " \xC2\xB1 " + number(r.scale_se, Quantity::kScale, kText), ""),
+                "unknown (fewer than two points)") +
          " (not applied)\n";
 }
 
@@ -319,6 +323,7 @@ void put_report_json(const FitReport& r, const PutText& put) {
   json += "  \"angle_se\": " + figure_json(r.angle_se, Quantity::kHeading) + ",\n";
   json += "  \"center_se\": " + figure_json(r.center_se, Quantity::kDistance) + ",\n";
   json += "  \"scale\": " + figure_json(r.scale, Quantity::kScale) + ",\n";
+  json += "  \"scale_se\": " + figure_json(r.scale_se, Quantity::kScale) + ",\n";
   json += "  \"status\": " + std::to_string(r.status) + ",\n";
   json += "  \"refusal\": " + (refused ? json_text(r.refusal) : "null") + ",\n";
   put(json);

@@ -44,8 +44,10 @@ struct FitReport {
   // The fit's figures (kUnknown where the constraints are too few): the
   // points' RMS residual as stored (FS units), the angle's and the fitted
   // center's standard errors (degrees, FS units), and the scale of the best
-  // similarity on the points, never applied.
+  // similarity on the points with the shift free, never applied, with its
+  // standard error.
   double rms = kUnknown, angle_se = kUnknown, center_se = kUnknown, scale = kUnknown;
+  double scale_se = kUnknown;
   std::string angle_text;      // the text the commands give
   double north = 0, east = 0;  // the center, whole internal units
   enum class Center { kHeader, kGiven, kFit, kEach } center = Center::kGiven;

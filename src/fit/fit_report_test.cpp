@@ -22,6 +22,7 @@ FitReport sample_report() {
   r.rms = 0.002773;
   r.angle_se = 0.0123;
   r.scale = 1.00012;
+  r.scale_se = 0.00034;
   Constraint point;
   point.from = {20996.75, 15000.5};
   point.want = {20997.44, 15002.06};
@@ -55,7 +56,7 @@ TEST(FitReport, TheTextSaysEachConstraintTheAngleAndACommandAFile) {
       "m)\n"
       "Runway 03: heading 42.188, wanted 72.188, now 72.236: off by 0.048 degrees\n"
       "Fit: RMS 0.00277 FS units (0.7 m); the angle's standard error 0.012 degrees; the center's none (a "
-      "center not fitted); scale 1.00012 (not applied)\n"
+      "center not fitted); scale 1.00012 \xC2\xB1 0.00034 (not applied)\n"
       "Angle: 30.05059 degrees (fitted: 30.050590367447555)\n"
       "scnturn AIRPORT.SC1 30.05059 /N983040000 /E1376256000   # in the folder of AIRPORT.SC1\n"
       "scnturn B.DY1 30.05059 /N983040000 /E1376256000   # written to d/B@.DY1\n");
@@ -95,6 +96,7 @@ TEST(FitReport, TheJsonHoldsTheSameAsOneObject) {
       "  \"angle_se\": 0.012300,\n"
       "  \"center_se\": null,\n"
       "  \"scale\": 1.000120,\n"
+      "  \"scale_se\": 0.000340,\n"
       "  \"status\": 0,\n"
       "  \"refusal\": null,\n"
       "  \"warnings\": [],\n"
@@ -125,7 +127,7 @@ TEST(FitReport, TheJsonHoldsTheSameAsOneObject) {
             "{\n  \"angle\": 0,\n  \"angle_text\": \"\",\n  \"north\": 0,\n  \"east\": 0,\n  \"center\": "
             "\"given\",\n"
             "  \"rms\": null,\n  \"angle_se\": null,\n  \"center_se\": null,\n  \"scale\": null,\n"
-            "  \"status\": 0,\n  \"refusal\": null,\n  \"warnings\": [],\n"
+            "  \"scale_se\": null,\n  \"status\": 0,\n  \"refusal\": null,\n  \"warnings\": [],\n"
             "  \"runways\": [],\n  \"constraints\": [],\n  \"files\": []\n}\n");
 }
 

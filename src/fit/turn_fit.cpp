@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "fit/similarity.h"
 #include "numeric/trig.h"
 
 namespace scnturn {
@@ -41,8 +42,6 @@ struct Sums {
 void add_figures(TurnFit& fit, const Sums& points, size_t count, int parameters, bool errors) {
   const double readings = 2.0 * static_cast<double>(count);
   if (points.from_square <= 0) return;
-  double similar = points.a * points.a + points.b * points.b;
-  fit.scale = std::sqrt(similar) / points.from_square;
   double t = radians(fit.degrees);
   if (errors && readings - 1 - parameters > 0) {
     double turned_dot = points.a * rounded_cos(t) + points.b * rounded_sin(t);
@@ -54,18 +53,6 @@ void add_figures(TurnFit& fit, const Sums& points, size_t count, int parameters,
       fit.center_se = half > 1e-9 ? s / std::sqrt(static_cast<double>(count)) / (2 * half) : kUnknown;
     }
   }
-  if (readings - 2 - parameters > 0) {
-    double left = std::max(0.0, points.want_square - similar / points.from_square);
-    fit.scale_se = std::sqrt(left / (readings - 2 - parameters)) / std::sqrt(points.from_square);
-  }
-}
-
-// Whether the points show a change of scale: more than the tolerance, and
-// more than its own errors allow (or far beyond what any errors allow).
-bool shows_scale(const TurnFit& fit) {
-  double off = std::fabs(fit.scale - 1);
-  bool far = !(fit.scale * kScaleFar >= 1 && fit.scale <= kScaleFar);
-  return off > kScaleTolerance && (std::isnan(fit.scale_se) || off > kScaleSigmas * fit.scale_se || far);
 }
 
 // Each runway's turn's cosine and sine, reckoned once for each turn asked.
@@ -85,8 +72,7 @@ std::vector<double> cos_sin_of(const std::vector<RunwayWanted>& runways) {
 }
 
 // The angle of the sums and the runways, and what a runway weighed.
-// `errors`: the angle's and the center's standard errors too (the scale's
-// and the scale itself always, which tell a refusal). The runway `skip` is
+// `errors`: the angle's and the center's standard errors too. The runway `skip` is
 // left out, as if it were not there (a leave-one-out fit copies nothing);
 // `cos_sin` holds each runway's turn's cosine and sine.
 TurnFit angle_from(Sums sums, size_t points, const std::vector<RunwayWanted>& runways, int parameters,
@@ -117,7 +103,6 @@ TurnFit angle_from(Sums sums, size_t points, const std::vector<RunwayWanted>& ru
   }
   fit.degrees = angle_of(sums.b, sums.a);
   add_figures(fit, of_points, points, parameters, errors);
-  if (shows_scale(fit)) fit.refusal = FitRefusal::kScale;
   return fit;
 }
 
@@ -280,16 +265,34 @@ TurnFit about(FitPosition center, const std::vector<PointWanted>& points,
   return fit;
 }
 
+// The scale of the similarity on the fit's points, and the refusal it
+// makes (see kMaxScaleChange).
+TurnFit judged_for_scale(TurnFit fit, const std::vector<PointWanted>& points, double max_scale_change) {
+  const Similarity similar = fit_similarity(points);
+  const ScaleJudgement judged = judge_scale(similar, max_scale_change);
+  fit.scale = similar.scale, fit.scale_se = similar.scale_se, fit.scale_shown = judged.shown;
+  // A shift the turn cannot give is no slip of a reading; beyond a
+  // reading's error the points must be more than the similarity's own four
+  // parameters to tell a scale from a slip.
+  const bool stands = fit.refusal == FitRefusal::kNone || fit.refusal == FitRefusal::kShift;
+  const bool slip = fit.refusal == FitRefusal::kUnfit || fit.refusal == FitRefusal::kFarShift;
+  if (judged.refused && (stands || (slip && judged.shown && similar.freedom > 0)))
+    fit.refusal = FitRefusal::kScale;
+  return fit;
+}
+
 }  // namespace
 
 TurnFit fit_turn_about(FitPosition center, const std::vector<PointWanted>& points,
-                       const std::vector<RunwayWanted>& runways) {
-  return about(center, points, runways, true, kNone, cos_sin_of(runways).data());
+                       const std::vector<RunwayWanted>& runways, double max_scale_change) {
+  return judged_for_scale(about(center, points, runways, true, kNone, cos_sin_of(runways).data()), points,
+                          max_scale_change);
 }
 
-TurnFit fit_turn_and_center(const std::vector<PointWanted>& points,
-                            const std::vector<RunwayWanted>& runways) {
-  return and_center(points, runways, true, kNone, cos_sin_of(runways).data());
+TurnFit fit_turn_and_center(const std::vector<PointWanted>& points, const std::vector<RunwayWanted>& runways,
+                            double max_scale_change) {
+  return judged_for_scale(and_center(points, runways, true, kNone, cos_sin_of(runways).data()), points,
+                          max_scale_change);
 }
 
 namespace {
@@ -411,7 +414,6 @@ LeftFit angle_of_totals(const Sums& sums, size_t points, const RunwayTotals& r, 
   double length = std::hypot(a, b);  // the turn's sine and cosine, without reckoning them from the angle
   left.s = b / length, left.c = a / length;
   add_figures(fit, sums, points, parameters, false);
-  if (shows_scale(fit)) fit.refusal = FitRefusal::kScale;
   return left;
 }
 

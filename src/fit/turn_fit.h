@@ -60,12 +60,14 @@ struct TurnFit {
   // The figures of the fit, from the points (kUnknown where they are too
   // few): the angle's standard error in degrees, the fitted center's in FS
   // units (kUnknown about a given center), and the scale of the best
-  // similarity on the same points, with its standard error: reported, never
-  // applied.
+  // similarity on the same points with the shift free, with its standard
+  // error (see similarity.h): reported, never applied; `scale_shown` where
+  // it differs from 1 beyond its errors, which the run warns of.
   double angle_se = kUnknown;
   double center_se = kUnknown;
-  double scale = 1;
+  double scale = kUnknown;
   double scale_se = kUnknown;
+  bool scale_shown = false;
   // The farthest a point lies from where the turn puts it (FS units), and
   // which point; with the center fitted, how far the turn moves the points'
   // middle (their weighted centroid).
@@ -74,14 +76,13 @@ struct TurnFit {
   double move = kUnknown;
 };
 
-// The wanted positions need a change of scale when the similarity's scale
-// differs from 1 by more than this share and by more than kScaleSigmas of its
-// own standard errors (by the share alone where the points give no error).
-inline constexpr double kScaleTolerance = 0.05;
-inline constexpr double kScaleSigmas = 3;
-// A scale beyond this factor either way is refused whatever its errors: no
-// map read at its own scale is off by half.
-inline constexpr double kScaleFar = 2;
+// The largest change of scale a fit takes where the readings show one
+// (--max-scale-change, a share: 0.02 is 2 %). Beyond it both fits below are
+// refused (kScale, see judge_scale in similarity.h): where the fit stands
+// otherwise, and in place of the reading limit's refusals where the
+// similarity carries three points or more each within a reading's error,
+// for then the readings are those of a map at another scale.
+inline constexpr double kMaxScaleChange = 0.02;
 
 // The farthest a position read off a chart or a map is ever off, FS units
 // (10.24 km): a point farther than this from the best turn is no reading
@@ -97,7 +98,7 @@ inline constexpr double kReadingLimit = 40;
 // where a turn with the center free would carry every point within that,
 // kUnfit otherwise.
 TurnFit fit_turn_about(FitPosition center, const std::vector<PointWanted>& points,
-                       const std::vector<RunwayWanted>& runways);
+                       const std::vector<RunwayWanted>& runways, double max_scale_change = kMaxScaleChange);
 
 // The angle and the center together, from two points or more (the runways
 // weigh into the angle as above, the distances taken from the points'
@@ -105,7 +106,8 @@ TurnFit fit_turn_about(FitPosition center, const std::vector<PointWanted>& point
 // (kUnfit); so does a move of the points' middle farther than that and
 // farther than twice the farthest point from it, which only a turn about a
 // center beyond every point makes (kFarShift).
-TurnFit fit_turn_and_center(const std::vector<PointWanted>& points, const std::vector<RunwayWanted>& runways);
+TurnFit fit_turn_and_center(const std::vector<PointWanted>& points, const std::vector<RunwayWanted>& runways,
+                            double max_scale_change = kMaxScaleChange);
 
 // A constraint left out: the fit without it (its best angle, refused or
 // not, and the other points' RMS residual in FS units), the constraint's own

@@ -289,7 +289,7 @@ TEST(TurnFit, ManyConstraintsAreLeftOutAsRefittingEachWould) {
     FitPosition at{center.east + 40 + spread(random), center.north - 25 + spread(random)};
     FitPosition want = turned(at, center, 12.5);
     points.push_back({at, {want.east + noise(random), want.north + noise(random)}, i % 3 == 0 ? 4.0 : 1.0});
-    // Read at a scale just past what is refused, and no other error.
+    // Read at a scale of 1.05, which is refused, and no other error.
     scaled.push_back({at,
                       {center.east + (want.east - center.east) * 1.0500001,
                        center.north + (want.north - center.north) * 1.0500001}});
@@ -301,7 +301,7 @@ TEST(TurnFit, ManyConstraintsAreLeftOutAsRefittingEachWould) {
   EXPECT_EQ(expect_as_refits(nullptr, points, runways), wrong);
   EXPECT_EQ(expect_as_refits(nullptr, scaled, {{0, 1, 3}}), std::vector<size_t>{scaled.size()});
   // Four points read at a scale of 1.06 and no other error, among runways
-  // asking their turn: refused for its scale without any one of them.
+  // asking their turn: each left out as refitting would.
   std::vector<PointWanted> four(scaled.begin(), scaled.begin() + 4);
   for (PointWanted& p : four)
     p.want = {center.east + (p.want.east - center.east) / 1.0500001 * 1.06,
@@ -367,50 +367,43 @@ TEST(TurnFit, TheEdgesOfTheFitFallWhereTheyShould) {
   EXPECT_EQ(nearest_whole(-2.5), -3.0);
   EXPECT_EQ(nearest_whole(0.49999999999999994), 0.0);
   EXPECT_EQ(nearest_whole(1073741824.5), 1073741825.0);
-  // A change of scale is refused only when the points show one: over 5%,
-  // and over three of its standard errors where the points give one.
+  // A change of scale is refused where the points show one (beyond three
+  // standard errors) over 2%, or at twice or half whatever its errors; one
+  // point shows none. Two points 10 FS units apart give the error their
+  // sigmas give: 1/sqrt(50) of 1 FS unit each, 1/sqrt(50)/100 of 0.01.
   FitPosition c{16384, 16384};
   const struct {
-    std::vector<PointWanted> points;
+    double want_east;  // of the point 10 FS units East of the center, the other wanted where it is
+    double weight;
+    double scale;  // the similarity's
+    bool shown;
     FitRefusal refusal;
   } scales[] = {
-      {{{{c.east + 1, c.north}, {c.east + 1.04, c.north}}}, FitRefusal::kNone},   // one point: 4%
-      {{{{c.east + 1, c.north}, {c.east + 1.06, c.north}}}, FitRefusal::kScale},  // one point: 6%
-      {{{{c.east + 10, c.north}, {c.east + 10.8, c.north}},
-        {{c.east, c.north + 10}, {c.east, c.north + 10.8}}},
-       FitRefusal::kScale},  // 8%, exactly
-      {{{{c.east + 10, c.north}, {c.east + 12, c.north}}, {{c.east, c.north + 10}, {c.east, c.north + 9.5}}},
-       FitRefusal::kNone},  // 7.5%, but within three standard errors of 8.8%
+      {c.east + 10.8, 1, 1.08, false, FitRefusal::kNone},     // 0.57 of its error
+      {c.east + 10.8, 1e4, 1.08, true, FitRefusal::kScale},   // 57 of them
+      {c.east + 10.15, 1e4, 1.015, true, FitRefusal::kNone},  // shown, within 2%
+      {c.east + 20, 1e-2, 2, false, FitRefusal::kScale},      // twice
+      {c.east + 19.9, 1e-2, 1.99, false, FitRefusal::kNone},  // within 1.41 of its error
+      {c.east + 5, 1e-2, 0.5, false, FitRefusal::kScale},     // half
+      {c.east + 5.1, 1e-2, 0.51, false, FitRefusal::kNone},
   };
-  for (const auto& s : scales) {
-    TurnFit fit = fit_turn_about(c, s.points, {});
-    EXPECT_EQ(fit.refusal, s.refusal)
-        << s.points[0].want.east << ": scale " << fit.scale << " +- " << fit.scale_se;
+  for (const auto& f : scales) {
+    TurnFit fit = fit_turn_about(c,
+                                 {{{c.east + 10, c.north}, {f.want_east, c.north}, f.weight},
+                                  {{c.east, c.north}, {c.east, c.north}, f.weight}},
+                                 {});
+    EXPECT_NEAR(fit.scale, f.scale, 1e-12) << f.want_east;
+    EXPECT_NEAR(fit.scale_se, 1 / std::sqrt(50 * f.weight), 1e-12) << f.want_east;
+    EXPECT_EQ(fit.scale_shown, f.shown) << f.want_east;
+    EXPECT_EQ(fit.refusal, f.refusal) << f.want_east;
   }
+  TurnFit lone = fit_turn_about(c, {{{c.east + 1, c.north}, {c.east + 1.5, c.north}}}, {});
+  EXPECT_TRUE(std::isnan(lone.scale)) << "one point shows no scale";
+  EXPECT_EQ(lone.refusal, FitRefusal::kNone);
   // A point on the center weighs nothing; a runway beside it still gives its turn.
   TurnFit on_center = fit_turn_about(c, {{c, c}}, {{0, 20, 3}});
   EXPECT_EQ(on_center.refusal, FitRefusal::kNone);
   EXPECT_NEAR(on_center.degrees, 20, 1e-12);
-  // Beyond a factor of 2 a scale is refused whatever its errors: two
-  // readings that disagree this much give a large one, and the fit stands
-  // at 2 and at 1/2 exactly.
-  const struct {
-    double want_east;  // of the point 10 FS units East of the center, the other wanted where it is
-    double scale;
-    FitRefusal refusal;
-  } far[] = {{c.east + 30, 2, FitRefusal::kNone},
-             {c.east + 30.2, 2.01, FitRefusal::kScale},
-             {c.east, 0.5, FitRefusal::kNone},
-             {c.east - 0.2, 0.49, FitRefusal::kScale}};
-  for (const auto& f : far) {
-    TurnFit fit = fit_turn_about(
-        c,
-        {{{c.east + 10, c.north}, {f.want_east, c.north}}, {{c.east, c.north + 10}, {c.east, c.north + 10}}},
-        {});
-    EXPECT_NEAR(fit.scale, f.scale, 1e-12);
-    EXPECT_LT(std::fabs(fit.scale - 1), kScaleSigmas * fit.scale_se) << "within its errors";
-    EXPECT_EQ(fit.refusal, f.refusal) << f.scale;
-  }
   // The least turn that is still a turn about a fitted center: 0.00003
   // degrees, exactly, about a center amid the points.
   FitPosition amid{21000.5, 15000.25};
@@ -469,11 +462,12 @@ TEST(TurnFit, APointBeyondAnyReadingRefusesTheFit) {
     EXPECT_EQ(lone.refusal, beyond > kReadingLimit ? FitRefusal::kFarShift : FitRefusal::kNone);
   }
   // Two points exactly as far off, 40 FS units and more with the center
-  // free: the first is named.
+  // free: the first is named. (They lie 4 % farther apart, a change of
+  // scale taken here.)
   for (double beyond : {40.0, 40.5}) {
     std::vector<PointWanted> stretched{{{20000, 15000}, {20000 - beyond, 15000}},
                                        {{22000, 15000}, {22000 + beyond, 15000}}};
-    TurnFit fit = fit_turn_and_center(stretched, {});
+    TurnFit fit = fit_turn_and_center(stretched, {}, 0.05);
     EXPECT_EQ(fit.worst_error, beyond);
     EXPECT_EQ(fit.worst_point, 0u);
     EXPECT_EQ(fit.refusal, beyond > kReadingLimit ? FitRefusal::kUnfit : FitRefusal::kNone) << beyond;

@@ -283,10 +283,19 @@ bool parse_variation(const std::string& v, FitOptions::Geo& geo, std::string& er
 
 namespace {
 
-// --max-error and --max-heading-error.
+// --max-error, --max-heading-error and --max-scale-change.
 bool parse_limit(const char* a, const std::string& v, FitOptions::Limits& limits, std::string& error) {
   bool heading = std::strncmp(a, "--max-heading-error=", 20) == 0;
   double limit = 0;
+  if (std::strncmp(a, "--max-scale-change=", 19) == 0) {
+    if (!read_number(v, limit) || !(limit >= 0)) {
+      error = "--max-scale-change=" + v +
+              ": give the largest change a fit takes, in percent, as in --max-scale-change=2";
+      return false;
+    }
+    limits.max_scale_change = limit;
+    return true;
+  }
   if (!read_number(v, limit) || !(limit >= 0)) {
     error = std::string(heading ? "--max-heading-error=" : "--max-error=") + v +
             ": give how far a constraint may be off, " +
@@ -378,7 +387,8 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
       }
       o.wanted.angle_given = true;
       o.wanted.angle_text = v;
-    } else if (value_of(a, "--max-error", v) || value_of(a, "--max-heading-error", v)) {
+    } else if (value_of(a, "--max-error", v) || value_of(a, "--max-heading-error", v) ||
+               value_of(a, "--max-scale-change", v)) {
       if (!parse_limit(a, v, o.limits, error)) return false;
     } else if (value_of(a, "--radius", v)) {
       double radius = 0;
@@ -492,6 +502,9 @@ void print_fit_help(RunContext& ctx) {
        "  --json                   the report as one JSON object\n"
        "  --max-error=FS           end with 12, no scenery or map written, if a point is off by more\n"
        "  --max-heading-error=DEG  the same for a runway's heading\n"
+       "  --max-scale-change=PERCENT\n"
+       "                           end with 10 where the readings show a change of scale of more\n"
+       "                           (default 2)\n"
        "  --svg=FILE               the map of the first file, with what was wanted drawn on it\n"
        "                           (--svg=- on standard output, the report then on standard error)\n"
        "  --help, --version\n"

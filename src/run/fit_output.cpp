@@ -107,7 +107,8 @@ FitReport report_of(FitState& s, int status) {
   if (s.have_residuals && points > 0) r.rms = std::sqrt(square / static_cast<double>(points));
   r.angle_se = s.figures.angle_se;
   r.center_se = s.figures.center_se;
-  r.scale = points > 0 ? s.figures.scale : kUnknown;
+  r.scale = s.figures.scale;
+  r.scale_se = s.figures.scale_se;
   r.degrees = s.degrees;
   r.angle_given = s.o.wanted.angle_given;
   r.angle_text = s.turn.angle_text;

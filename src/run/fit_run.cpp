@@ -14,6 +14,7 @@
 #include "fit/angle_text.h"
 #include "fit/constraints.h"
 #include "fit/fit_report.h"
+#include "fit/similarity.h"
 #include "fit/turn_fit.h"
 #include "image/format.h"
 #include "image/scenery_image.h"
@@ -288,20 +289,8 @@ int explain_refusal(RunContext& ctx, FitState& s, const TurnFit& fit, bool free_
                                : "nothing to fit: give --runway or --point (or --angle)");
       return kExitTooFew;
     case FitRefusal::kScale:
-      if (points.size() == 1 && !free_center) {
-        FitPosition c = center_fs(s.turn);
-        const Constraint& lone = *points[0];
-        explain(ctx,
-                "--point=%s: it lies %.5f FS units from the center and is wanted %.5f away, and no turn "
-                "about the "
-                "center changes that (--center=fit finds the center too, from two points or more)",
-                lone.text.c_str(), std::hypot(lone.from.east - c.east, lone.from.north - c.north),
-                std::hypot(lone.want.east - c.east, lone.want.north - c.north));
-      } else {
-        explain(ctx,
-                "the wanted positions lie %.1f%% %s apart than the stored ones: no turn changes distances",
-                (fit.scale > 1 ? fit.scale - 1 : 1 - fit.scale) * 100, fit.scale > 1 ? "farther" : "nearer");
-      }
+      explain(ctx, "the wanted positions lie %.1f%% %s apart than the stored ones: no turn changes distances",
+              (fit.scale > 1 ? fit.scale - 1 : 1 - fit.scale) * 100, fit.scale > 1 ? "farther" : "nearer");
       keep_best_angle(s, fit, free_center);
       return kExitScale;
     case FitRefusal::kUnfit:
@@ -367,9 +356,13 @@ int fit_angle(RunContext& ctx, FitState& s) {
           "--%s=%s: it lies on the center of rotation, which no turn moves: it tells nothing of the angle",
           c.of_runway ? "runway" : "point", c.text.c_str());
   }
-  TurnFit fit =
-      free_center ? fit_turn_and_center(points, runways) : fit_turn_about(center_fs(s.turn), points, runways);
+  const double max_scale_change = s.o.limits.max_scale_change / 100;
+  TurnFit fit = free_center ? fit_turn_and_center(points, runways, max_scale_change)
+                            : fit_turn_about(center_fs(s.turn), points, runways, max_scale_change);
   s.figures = fit;
+  if (fit.scale_shown)
+    explain(ctx, "the readings show a change of scale of %s",
+            scale_change_text(fit.scale, fit.scale_se).c_str());
   if (fit.refusal != FitRefusal::kTooFew) {
     FitPosition center = center_fs(s.turn);
     std::vector<LeftOut> left = leave_each_out(free_center ? nullptr : &center, points, runways);

@@ -113,6 +113,9 @@ struct FitOptions {
     double max_error = -1;          // FS units
     double max_heading_error = -1;  // degrees
     std::string max_error_text, max_heading_error_text;
+    // A change of scale the readings show beyond this refuses the fit
+    // (kExitScale), percent.
+    double max_scale_change = kMaxScaleChange * 100;
   } limits;
   // How a library is taken.
   enum class Existing { kReplace, kKeep, kBackUp };
