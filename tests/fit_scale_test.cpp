@@ -151,8 +151,9 @@ TEST(ScnfitScale, NoOtherWarningSaysScale) {
     auto r = s.fit(run);
     std::istringstream lines(r.err);
     for (std::string line; std::getline(lines, line);) {
-      if (has(line, "scale"))
+      if (has(line, "scale")) {
         EXPECT_EQ(line.rfind("scnfit: the readings show a change of scale of ", 0), 0u) << line;
+      }
     }
     EXPECT_NE(r.exit_code, 0) << ::testing::PrintToString(run);
   }
