@@ -44,6 +44,12 @@ struct Constraint {
   bool used = true;        // in the fit (false: only its residual reported)
   LeftOut without;         // the fit without it, and whether it stands out
   bool of_runway = false;  // a point: a runway's stored position, wanted at the middle of its two ends
+  // Where the author gave it: `words` arguments of the command line from
+  // its place `order`, or (words 0) line `row_line` of the constraints file
+  // `row_file`.
+  int words = 0;
+  std::string row_file;
+  int row_line = 0;
 };
 
 // Every stored position of the surveys in a grid of cells kSnapDistance
@@ -87,7 +93,8 @@ struct Nearest {
 Nearest nearest_stored(FitPosition at, const std::vector<Survey>& surveys);
 
 // An option's value "A,B:C,D" with each pair's two numbers the other way
-// round: "B,A:D,C" (a position typed North first); empty when it is no such
+// round: "B,A:D,C" (a position typed North first), labelled numbers with
+// their labels traded ("E1,N2" gives "N1,E2"); empty when it is no such
 // value.
 std::string swapped_pairs(const std::string& text);
 

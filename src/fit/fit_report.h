@@ -56,6 +56,7 @@ struct FitReport {
   std::vector<Constraint> constraints;
   std::vector<StoredRunway> runways;
   std::vector<ReportedFile> files;
+  std::vector<std::string> command;  // scnfit's command line as typed, "scnfit" first
 };
 
 // How the text is shown: the shell its commands are quoted for, and whether

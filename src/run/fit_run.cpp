@@ -209,6 +209,9 @@ void add_runway_middles(FitState& s, const FitOptions::Runway& w, const std::vec
                   unsigned{e.code}, unsigned{e.object_start});
     c.snapped_to = said;
     c.order = w.order;
+    c.words = w.words;
+    c.row_file = w.row_file;
+    c.row_line = w.row_line;
     c.used = w.use;
     c.of_runway = true;
     s.constraints.push_back(c);
@@ -222,6 +225,9 @@ int gather_constraints(RunContext& ctx, FitState& s) {
   for (const FitOptions::Point& p : s.o.wanted.points) {
     s.constraints.push_back(point_constraint(p.text, p.from, p.want, s.surveys, index));
     s.constraints.back().order = p.order;
+    s.constraints.back().words = p.words;
+    s.constraints.back().row_file = p.row_file;
+    s.constraints.back().row_line = p.row_line;
     s.constraints.back().sigma = p.sigma;
     s.constraints.back().used = p.use;
     if (!s.constraints.back().snapped) say_unsnapped(ctx, p, s.surveys);
@@ -234,6 +240,9 @@ int gather_constraints(RunContext& ctx, FitState& s) {
     }
     for (Constraint& c : found) {
       c.order = w.order;
+      c.words = w.words;
+      c.row_file = w.row_file;
+      c.row_line = w.row_line;
       c.sigma = w.sigma;
       c.used = w.use;
     }
