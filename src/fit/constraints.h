@@ -98,6 +98,9 @@ Nearest nearest_stored(FitPosition at, const std::vector<Survey>& surveys);
 // value.
 std::string swapped_pairs(const std::string& text);
 
+// One pair "A,B" so: "B,A", or labelled "N1,E2" as "E1,N2"; empty for no pair.
+std::string swapped_pair(const std::string& pair);
+
 // Whether the event is a position (not a heading, a text or an object's start).
 bool is_position(PointKind kind);
 
