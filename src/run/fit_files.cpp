@@ -109,7 +109,7 @@ bool is_scenery_name(const std::string& name) {
 // file is found.
 struct Gathered {
   std::set<std::string> seen_others;
-  Repeated others{"are not regular files, passed over"};
+  Repeated others{"entries are not regular files, passed over"};
   Repeated links{"links to folders, not followed"};
   Repeated earlier{"earlier outputs (their stems end in @), skipped"};
   Repeated no_dynamic{"static files have no .DY1 beside them (--dynamic)"};

@@ -186,9 +186,10 @@ void note_header_centers(RunContext& ctx, const FitState& s) {
   }
   if (others.empty()) return;
   explain(ctx,
-          "%zu of the %zu static files have a header center other than %s's, which every file turns about "
+          "%zu of the %zu static files %s a header center other than %s's, which every file turns about "
           "(%s): --center=each turns each about its own",
-          others.size(), statics, s.center_file.c_str(), names_in_short(others).c_str());
+          others.size(), statics, others.size() == 1 ? "has" : "have", s.center_file.c_str(),
+          names_in_short(others).c_str());
 }
 
 // A point that snapped to nothing is used as given: said, with the nearest
