@@ -24,9 +24,8 @@ bool has(const std::string& text, const std::string& part) { return text.find(pa
 
 // The sample's runway 13 by its two ends and a navaid wanted in degrees,
 // about the origin that places the field's center at North 15000, East 21000.
-const std::vector<std::string> kReadingsInDegrees{
-    "--runway=13:@47.462578,-122.316713,47.437821,-122.300890",
-    "--point=20996.75,15000.5:@47.4549389,-122.3175056"};
+const std::vector<std::string> kReadingsInDegrees{"--runway=13:@47.462578,-122.316713,47.437821,-122.300890",
+                                                  "--point=20996.75,15000.5:@47.4549389,-122.3175056"};
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
   args.insert(args.end(), more.begin(), more.end());
@@ -119,7 +118,9 @@ TEST(ScnfitHabits, EveryOptionWithAValueTakesTheNextArgument) {
   for (const std::string& name : names) {
     auto r = dir.run_program(SCNFIT_PATH, {"A.SC1", name});
     EXPECT_EQ(r.exit_code, 4) << name;
-    EXPECT_TRUE(has(r.err, "scnfit: " + name + " needs its value, as " + name + "=VALUE or ")) << r.err;
+    std::string says = "scnfit: " + name;
+    says.append(" needs its value, as ").append(name).append("=VALUE or ");
+    EXPECT_TRUE(has(r.err, says)) << r.err;
   }
 }
 
@@ -168,12 +169,13 @@ TEST(ScnfitHabits, AWrongReadingsLineEndsWithTheCommandThatFitsWithoutIt) {
   dir.write("my survey.csv", build::Bytes(csv.begin(), csv.end()));
   const std::vector<std::string> good{"--point=21001,15001.25:21001.49,15000.58", "--point",
                                       "21000.25,15001.5:21000.15,15002.14"};
-  auto r = dir.run_program(SCNFIT_PATH,
-                           with(with({"--center", "header", "--runway=13:156.562", "--point", wrong}, good),
-                                {"AIRPORT.SC1"}));
+  auto r = dir.run_program(
+      SCNFIT_PATH,
+      with(with({"--center", "header", "--runway=13:156.562", "--point", wrong}, good), {"AIRPORT.SC1"}));
   std::smatch m;
-  const std::regex line("looks wrong: [^\n]*without it: angle ([-0-9.e]+) degrees[^\n]*; to fit without it: "
-                        "(scnfit [^\n]*)\n");
+  const std::regex line(
+      "looks wrong: [^\n]*without it: angle ([-0-9.e]+) degrees[^\n]*; to fit without it: "
+      "(scnfit [^\n]*)\n");
   std::string::const_iterator from = r.out.begin();
   bool named = false;
   for (; std::regex_search(from, r.out.cend(), m, line); from = m.suffix().first) {
@@ -189,7 +191,8 @@ TEST(ScnfitHabits, AWrongReadingsLineEndsWithTheCommandThatFitsWithoutIt) {
   }
   EXPECT_TRUE(named) << r.out;
   auto row = dir.run_program(
-      SCNFIT_PATH, with(with({"--runway=13:156.562", "--constraints", "my survey.csv"}, good), {"AIRPORT.SC1"}));
+      SCNFIT_PATH,
+      with(with({"--runway=13:156.562", "--constraints", "my survey.csv"}, good), {"AIRPORT.SC1"}));
   EXPECT_TRUE(has(row.out, "; to fit without it, set its use to 0 (line 2 of 'my survey.csv')\n")) << row.out;
   EXPECT_TRUE(has(row.out, "; to fit without it: scnfit --constraints 'my survey.csv' --point")) << row.out;
 }
@@ -270,14 +273,16 @@ TEST(ScnfitHabits, AnOriginTypedEastFirstIsOfferedTheOtherWay) {
     const char* origin;
     const char* offer;
   } origins[] = {
-      {"--origin=47.4502,-122.3088:21000,15000", "(typed East first? --origin=47.4502,-122.3088:15000,21000 "},
+      {"--origin=47.4502,-122.3088:21000,15000",
+       "(typed East first? --origin=47.4502,-122.3088:15000,21000 "},
       {"--origin=47.4502,-122.3088:E15000,N21000",
        "(typed East first? --origin=47.4502,-122.3088:N15000,E21000 "},
       {"--origin=47.4502,-122.3088:15000,21000", nullptr},
   };
   for (const auto& o : origins) {
     for (const char* center : {"--center=header", "--center=15010.5,20990", "--center=fit"}) {
-      auto r = dir.run_program(SCNFIT_PATH, with(with({center, o.origin}, kReadingsInDegrees), {"AIRPORT.SC1"}));
+      auto r =
+          dir.run_program(SCNFIT_PATH, with(with({center, o.origin}, kReadingsInDegrees), {"AIRPORT.SC1"}));
       if (o.offer == nullptr) {
         EXPECT_EQ(r.exit_code, 0) << center << "\n" << r.err;
         EXPECT_FALSE(has(r.err, "typed East first")) << center << "\n" << r.err;

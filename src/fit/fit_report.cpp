@@ -158,7 +158,7 @@ std::string refit_text(const FitReport& r, const Constraint& c, const Names& nam
            names.text(c.row_file) + ")";
   std::string line = "; to fit without it: scnfit";
   for (size_t k = 1; k < r.command.size(); ++k)
-    if (k < static_cast<size_t>(c.order) || k >= static_cast<size_t>(c.order + c.words))
+    if (k < static_cast<size_t>(c.order) || k >= static_cast<size_t>(c.order) + static_cast<size_t>(c.words))
       line.append(1, ' ').append(names.word(r.command[k]));
   return line;
 }

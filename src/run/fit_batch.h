@@ -87,7 +87,7 @@ struct FileTurned {
   double north = 0, east = 0;          // the center it turned about
   bool has_header = false;             // a static file: its header's center
   double header_north = 0, header_east = 0;
-  std::vector<PointEvent> runways;     // with keep_runways
+  std::vector<PointEvent> runways;  // with keep_runways
   std::string said;
   std::vector<std::string> kept_texts;
 };

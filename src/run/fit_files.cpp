@@ -137,7 +137,8 @@ struct Named {
 
 // A folder's scenery files, and with --recursive those of the folders below.
 bool add_folder(RunContext& ctx, const FitOptions& o, std::map<std::string, FolderListing>& listings,
-                Gathered& said, const std::string& path, const std::string& below, std::vector<Named>& named) {
+                Gathered& said, const std::string& path, const std::string& below,
+                std::vector<Named>& named) {
   const FolderListing& l = listing_of(listings, path);
   if (l.error != 0) {
     explain(ctx, "%s: %s", path.c_str(), platform::error_text(l.error));
@@ -219,8 +220,12 @@ bool gather_files(RunContext& ctx, const FitOptions& o, std::vector<InputFile>& 
     bool passed = std::any_of(l.entries.others.begin(), l.entries.others.end(),
                               [&](const std::string& n) { return lower(n) == wanted; });
     if (first == last && !passed && !is_earlier_output(path.c_str() + own)) {
-      std::string looked_for = folder + stem_of(path) + ".DY1";
-      said.no_dynamic.add(path, path + ": --dynamic found no " + looked_for + " beside it (in any letter case)");
+      std::string line = path;
+      line.append(": --dynamic found no ")
+          .append(folder)
+          .append(stem_of(path))
+          .append(".DY1 beside it (in any letter case)");
+      said.no_dynamic.add(path, line);
     }
   }
   said.say(ctx);

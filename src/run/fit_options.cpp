@@ -174,7 +174,8 @@ bool parse_point(const std::string& v, FitOptions::Point& p, std::string& error)
   std::string why;
   if (colon != std::string::npos && want.compare(0, 1, "@") == 0) {
     // Wanted in degrees, carried to FS units by --origin.
-    if (!read_position(v.substr(0, colon), false, p.from, why) || !parse_geo(want.substr(1), p.want_geo, why)) {
+    if (!read_position(v.substr(0, colon), false, p.from, why) ||
+        !parse_geo(want.substr(1), p.want_geo, why)) {
       error = "--point=" + v + ": " +
               (why.empty() ? "give East,North where it is, FS units, and @LAT,LON where it should be" : why);
       return false;
@@ -353,9 +354,21 @@ namespace {
 // value whatever it holds ("--angle -30"). The help text names each with
 // its "=VALUE"; a test holds the two lists together.
 constexpr const char* kValueOptions[] = {
-    "--runway", "--point",  "--angle",  "--origin",      "--variation",         "--constraints",
-    "--center", "--radius", "--exclude", "--jobs",       "--save-constraints", "--out",
-    "--max-error", "--max-heading-error", "--svg",
+    "--runway",
+    "--point",
+    "--angle",
+    "--origin",
+    "--variation",
+    "--constraints",
+    "--center",
+    "--radius",
+    "--exclude",
+    "--jobs",
+    "--save-constraints",
+    "--out",
+    "--max-error",
+    "--max-heading-error",
+    "--svg",
 };
 
 bool takes_value(const std::string& name) {
@@ -389,7 +402,9 @@ bool join_values(const std::vector<std::string>& args, std::vector<OptionWord>& 
     } else if (!takes_value(a)) {
       words.push_back({a, at, 1, false});
     } else if (k + 1 == args.size()) {
-      error = a + " needs its value, as " + a + "=VALUE or " + a + " VALUE (scnfit --help tells more)";
+      error = a;
+      error.append(" needs its value, as ").append(a).append("=VALUE or ").append(a);
+      error += " VALUE (scnfit --help tells more)";
       return false;
     } else {
       words.push_back({a + "=" + args[k + 1], at, 2, false});

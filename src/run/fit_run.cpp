@@ -278,12 +278,13 @@ void say_swapped_origin(RunContext& ctx, const FitState& s) {
   double swapped = std::hypot(want.east + shift - from.east, want.north - shift - from.north);
   if (given <= reach || swapped > reach) return;
   size_t colon = s.o.geo.origin_text.find(':');
-  std::string offer = s.o.geo.origin_text.substr(0, colon + 1) +
-                      swapped_pair(s.o.geo.origin_text.substr(colon + 1));
-  explain(ctx,
-          "--origin=%s: the positions wanted in degrees lie %.1f FS units from the stored ones, farther than a "
-          "turn about the center carries them (typed East first? --origin=%s puts them %.1f FS units away)",
-          s.o.geo.origin_text.c_str(), given, offer.c_str(), swapped);
+  std::string offer =
+      s.o.geo.origin_text.substr(0, colon + 1) + swapped_pair(s.o.geo.origin_text.substr(colon + 1));
+  explain(
+      ctx,
+      "--origin=%s: the positions wanted in degrees lie %.1f FS units from the stored ones, farther than a "
+      "turn about the center carries them (typed East first? --origin=%s puts them %.1f FS units away)",
+      s.o.geo.origin_text.c_str(), given, offer.c_str(), swapped);
 }
 
 // The constraints, each point snapped, each runway found.
