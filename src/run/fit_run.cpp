@@ -172,26 +172,6 @@ void survey_files(RunContext& ctx, FitState& s) {
   }
 }
 
-// Where the static files' headers give other centers than the first's,
-// about which every file turns (--center=header), the author may want each
-// file turned about its own: said once, naming them.
-void note_header_centers(RunContext& ctx, const FitState& s) {
-  if (s.o.center.kind != FitOptions::CenterKind::kHeader || !s.have_center) return;
-  std::vector<std::string> others;
-  size_t statics = 0;
-  for (const InputFile& f : s.files) {
-    if (!f.has_header) continue;
-    ++statics;
-    if (f.header_north != s.turn.north || f.header_east != s.turn.east) others.push_back(f.path);
-  }
-  if (others.empty()) return;
-  explain(ctx,
-          "%zu of the %zu static files %s a header center other than %s's, which every file turns about "
-          "(%s): --center=each turns each about its own",
-          others.size(), statics, others.size() == 1 ? "has" : "have", s.center_file.c_str(),
-          names_in_short(others).c_str());
-}
-
 // A point that snapped to nothing is used as given: said, with the nearest
 // stored position, and the option typed the other way round where that
 // would snap (a position typed North first).
@@ -237,54 +217,6 @@ void add_runway_middles(FitState& s, const FitOptions::Runway& w, const std::vec
     c.of_runway = true;
     s.constraints.push_back(c);
   }
-}
-
-// With --origin, each position wanted in degrees lands where the origin
-// puts it, and the origin's N,E typed East first moves them all by one
-// shift, (N - E, E - N). A turn moves the middle of the stored positions they
-// belong to by at most twice its distance from the center (with the center
-// fitted: twice the farthest point's distance from that middle), and a
-// reading by at most kReadingLimit more. Where the origin as given puts
-// their middle beyond that reach and the swapped origin within it, the
-// swapped --origin is offered, as a point typed North first is.
-void say_swapped_origin(RunContext& ctx, const FitState& s) {
-  const GeoOrigin& origin = s.o.geo.origin;
-  if (!s.o.geo.origin_given || origin.at.east == origin.at.north) return;
-  std::set<int> in_degrees;
-  for (const FitOptions::Point& p : s.o.wanted.points)
-    if (p.want_in_degrees) in_degrees.insert(p.order);
-  FitPosition from, want;
-  double count = 0;
-  for (const Constraint& c : s.constraints) {
-    if (c.runway || !(c.of_runway || in_degrees.count(c.order) > 0)) continue;
-    from = {from.east + c.from.east, from.north + c.from.north};
-    want = {want.east + c.want.east, want.north + c.want.north};
-    ++count;
-  }
-  if (count == 0) return;
-  from = {from.east / count, from.north / count};
-  want = {want.east / count, want.north / count};
-  double reach = 0;
-  if (s.o.center.kind == FitOptions::CenterKind::kFit) {
-    for (const Constraint& c : s.constraints)
-      if (!c.runway) reach = std::max(reach, std::hypot(c.from.east - from.east, c.from.north - from.north));
-  } else {
-    FitPosition center = center_fs(s.turn);
-    reach = std::hypot(from.east - center.east, from.north - center.north);
-  }
-  reach = 2 * reach + kReadingLimit;
-  const double shift = origin.at.north - origin.at.east;
-  double given = std::hypot(want.east - from.east, want.north - from.north);
-  double swapped = std::hypot(want.east + shift - from.east, want.north - shift - from.north);
-  if (given <= reach || swapped > reach) return;
-  size_t colon = s.o.geo.origin_text.find(':');
-  std::string offer =
-      s.o.geo.origin_text.substr(0, colon + 1) + swapped_pair(s.o.geo.origin_text.substr(colon + 1));
-  explain(
-      ctx,
-      "--origin=%s: the positions wanted in degrees lie %.1f FS units from the stored ones, farther than a "
-      "turn about the center carries them (typed East first? --origin=%s puts them %.1f FS units away)",
-      s.o.geo.origin_text.c_str(), given, offer.c_str(), swapped);
 }
 
 // The constraints, each point snapped, each runway found.
