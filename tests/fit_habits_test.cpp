@@ -55,13 +55,24 @@ TEST(ScnfitHabits, AValueAfterASpaceAndLabelledNumbersReadAsTheFormsOfOld) {
       {with({"--origin=47.4502N,122.3088W:E21000,N15000"}, kReadingsInDegrees),
        with({"--origin=47.4502,-122.3088:15000,21000"}, kReadingsInDegrees)},
   };
+  // The saved constraints too: a file's columns hold the numbers East, then
+  // North, without their labels (its origin line keeps the origin as typed,
+  // which reads back as typed).
+  auto rows = [&dir] {
+    if (!dir.exists("saved.csv")) return std::string();
+    build::Bytes bytes = dir.read("saved.csv");
+    std::string text(bytes.begin(), bytes.end());
+    return text.compare(0, 9, "# origin=") == 0 ? text.substr(text.find('\n') + 1) : text;
+  };
   for (const auto& f : forms) {
-    for (const char* form : {"--json", "--dynamic"}) {
+    for (const char* form : {"--json", "--save-constraints=saved.csv"}) {
       auto typed = dir.run_program(SCNFIT_PATH, with(with({form}, f.typed), {"AIRPORT.SC1"}));
+      std::string saved = rows();
       auto plain = dir.run_program(SCNFIT_PATH, with(with({form}, f.plain), {"AIRPORT.SC1"}));
       EXPECT_EQ(typed.exit_code, 0) << f.typed[0] << "\n" << typed.err;
       EXPECT_EQ(typed.out, plain.out) << f.typed[0];
       EXPECT_EQ(typed.err, plain.err) << f.typed[0];
+      EXPECT_EQ(saved, rows()) << f.typed[0];
     }
   }
 }
