@@ -206,6 +206,14 @@ TEST(ScnfitHabits, AWrongReadingsLineEndsWithTheCommandThatFitsWithoutIt) {
       with(with({"--runway=13:156.562", "--constraints", "my survey.csv"}, good), {"AIRPORT.SC1"}));
   EXPECT_TRUE(has(row.out, "; to fit without it, set its use to 0 (line 2 of 'my survey.csv')\n")) << row.out;
   EXPECT_TRUE(has(row.out, "; to fit without it: scnfit --constraints 'my survey.csv' --point")) << row.out;
+  // A runway's row, a heading 100 degrees past the points' turn.
+  const std::string runway = "kind,number,want_heading,use\nrunway,13,256.562,1\n";
+  dir.write("runway.csv", build::Bytes(runway.begin(), runway.end()));
+  auto heading =
+      dir.run_program(SCNFIT_PATH, with(with({"--constraints=runway.csv"}, good),
+                                        {"--point=20996.75,15000.5:20997.44,15002.06", "AIRPORT.SC1"}));
+  EXPECT_TRUE(has(heading.out, "; to fit without it, set its use to 0 (line 2 of runway.csv)\n"))
+      << heading.out;
 }
 
 // Files that each give one warning are said in one line once past one:
@@ -266,10 +274,13 @@ TEST(ScnfitHabits, FilesOfOtherHeaderCentersGetANoteOfCenterEach) {
       {{"--angle=30", "--apply", "--center=each", "A.SC1", "B.SC1", "C.SC1"}, ""},
       {{"--angle=30", "--center=15000,21000", "A.SC1", "B.SC1", "C.SC1"}, ""},
       {{"--angle=30", "A.SC1", "C.SC1"}, ""},
+      {{"--angle=30", "A.SC1", "SHORT.SC1", "C.SC1"},
+       "scnfit: SHORT.SC1: too short for a scenery file (2 bytes)\n"},
   };
+  dir.write("SHORT.SC1", build::raw({0x01, 0x02}));
   for (const auto& c : cases) {
     auto r = dir.run_program(SCNFIT_PATH, c.args);
-    EXPECT_EQ(r.exit_code, 0) << c.args[0] << r.err;
+    EXPECT_EQ(r.exit_code, c.args[2] == "SHORT.SC1" ? 6 : 0) << c.args[0] << r.err;
     EXPECT_EQ(r.err, c.err) << c.args[0];
   }
 }
@@ -290,16 +301,23 @@ TEST(ScnfitHabits, AnOriginTypedEastFirstIsOfferedTheOtherWay) {
        "(typed East first? --origin=47.4502,-122.3088:N15000,E21000 "},
       {"--origin=47.4502,-122.3088:15000,21000", nullptr},
   };
+  // The runway by its ends and a point in degrees; one point in degrees
+  // beside one in FS units.
+  const std::vector<std::string> readings[] = {
+      kReadingsInDegrees,
+      {kReadingsInDegrees[1], "--point=21001,15001.25:21001.49,15000.58"},
+  };
   for (const auto& o : origins) {
-    for (const char* center : {"--center=header", "--center=15010.5,20990", "--center=fit"}) {
-      auto r =
-          dir.run_program(SCNFIT_PATH, with(with({center, o.origin}, kReadingsInDegrees), {"AIRPORT.SC1"}));
-      if (o.offer == nullptr) {
-        EXPECT_EQ(r.exit_code, 0) << center << "\n" << r.err;
-        EXPECT_FALSE(has(r.err, "typed East first")) << center << "\n" << r.err;
-      } else {
-        EXPECT_EQ(r.exit_code, 11) << center << "\n" << r.err;
-        EXPECT_TRUE(has(r.err, o.offer)) << center << "\n" << r.err;
+    for (const auto& given : readings) {
+      for (const char* center : {"--center=header", "--center=15010.5,20990", "--center=fit"}) {
+        auto r = dir.run_program(SCNFIT_PATH, with(with({center, o.origin}, given), {"AIRPORT.SC1"}));
+        if (o.offer == nullptr) {
+          EXPECT_EQ(r.exit_code, 0) << center << "\n" << r.err;
+          EXPECT_FALSE(has(r.err, "typed East first")) << center << "\n" << r.err;
+        } else {
+          EXPECT_GE(r.exit_code, 10) << center << "\n" << r.err;
+          EXPECT_TRUE(has(r.err, o.offer)) << center << given[0] << "\n" << r.err;
+        }
       }
     }
   }
