@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,34 @@ TEST(ScnfitHabits, AWrongReadingsLineEndsWithTheCommandThatFitsWithoutIt) {
                                         {"--point=20996.75,15000.5:20997.44,15002.06", "AIRPORT.SC1"}));
   EXPECT_TRUE(has(heading.out, "; to fit without it, set its use to 0 (line 2 of runway.csv)\n"))
       << heading.out;
+}
+
+// A runway by its ends is one option however many constraints it gives (its
+// heading, and its stored position wanted at the middle of its ends): the
+// line of each that looks wrong leaves the whole option out.
+TEST(ScnfitHabits, ARunwayByItsEndsIsLeftOutWhole) {
+  ScratchDir dir;
+  dir.write("AIRPORT.SC1", sample::airport_static());
+  const std::vector<std::string> points{
+      "--point=20996.75,15000.5:20997.44,15002.06", "--point=21001,15001.25:21001.49,15000.58",
+      "--point=20997.5,14997:20996.33,14998.65", "--point=20999,15002:21000.13,15002.23",
+      "--point=21000.25,15001.5:21001.77,15001.17"};
+  const std::vector<std::string> head{"--center=fit", "--origin=47.4502,-122.3088:15000,21000"};
+  // Its ends typed 0.0115 degrees (5 FS units) north of where they lie.
+  auto r = dir.run_program(
+      SCNFIT_PATH,
+      with(with(with(head, {"--runway=13:@47.474078,-122.316713,47.449321,-122.300890"}), points),
+           {"AIRPORT.SC1"}));
+  std::string without = "; to fit without it: scnfit";
+  for (const std::string& w : with(with(head, points), {"AIRPORT.SC1"})) without += " " + w;
+  std::istringstream lines(r.out);
+  int named = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (!has(line, " looks wrong: ")) continue;
+    ++named;
+    EXPECT_EQ(line.substr(line.size() - std::min(line.size(), without.size())), without) << line;
+  }
+  EXPECT_GE(named, 1) << r.out;
 }
 
 // Files that each give one warning are said in one line once past one:

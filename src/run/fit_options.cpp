@@ -344,10 +344,6 @@ bool check_together(const FitOptions& o, std::string& error) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The options that take a value: as every GNU program reads them, the value
 // follows the name after '=' or as the next argument ("--runway 13:140").
 // None takes a value that may be left out, so the next argument is the
