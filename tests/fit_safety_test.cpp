@@ -107,8 +107,7 @@ TEST(ScnfitSafety, AFifoIsPassedOverOrRefusedAndNeverWaitedOn) {
   auto scan = dir.run_program(SCNFIT_PATH, {"--angle=30", "--dynamic", "--json", "sc"});
   EXPECT_EQ(scan.exit_code, 0) << scan.err;
   EXPECT_EQ(scan.err,
-            "scnfit: sc/AIRPORT.dy1: not a regular file, passed over\n"
-            "scnfit: sc/FIFO.SC1: not a regular file, passed over\n");
+            "scnfit: 2 entries are not regular files, passed over: sc/AIRPORT.dy1 and sc/FIFO.SC1\n");
   EXPECT_TRUE(has(scan.out, "\"input\": \"sc/AIRPORT.SC1\""));
   EXPECT_FALSE(has(scan.out, "\"input\": \"sc/FIFO.SC1\""));
   auto named = dir.run_program(SCNFIT_PATH, {"--angle=30", "sc/FIFO.SC1", "sc/AIRPORT.SC1"});

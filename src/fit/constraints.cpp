@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -162,14 +163,20 @@ Nearest nearest_stored(FitPosition at, const std::vector<Survey>& surveys) {
   return best;
 }
 
+std::string swapped_pair(const std::string& pair) {
+  size_t comma = pair.find(',');
+  if (comma == std::string::npos) return std::string();
+  // Labelled numbers keep their places and trade labels.
+  std::string a = pair.substr(0, comma), b = pair.substr(comma + 1);
+  auto labelled = [](const std::string& n) { return !n.empty() && std::strchr("NnEe", n[0]) != nullptr; };
+  if (labelled(a) && labelled(b)) return b.substr(0, 1) + a.substr(1) + "," + a.substr(0, 1) + b.substr(1);
+  return b + "," + a;
+}
+
 std::string swapped_pairs(const std::string& text) {
   size_t colon = text.find(':');
   if (colon == std::string::npos) return "";
-  auto swap = [](const std::string& pair) {
-    size_t comma = pair.find(',');
-    return comma == std::string::npos ? std::string() : pair.substr(comma + 1) + "," + pair.substr(0, comma);
-  };
-  std::string from = swap(text.substr(0, colon)), want = swap(text.substr(colon + 1));
+  std::string from = swapped_pair(text.substr(0, colon)), want = swapped_pair(text.substr(colon + 1));
   return from.empty() || want.empty() ? "" : from + ":" + want;
 }
 

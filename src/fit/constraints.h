@@ -52,6 +52,12 @@ struct Constraint {
   // (the bearing of the grid's North from true North, degrees), its wanted
   // heading in the grid; kUnknown without an origin.
   double convergence = kUnknown;
+  // Where the author gave it: `words` arguments of the command line from
+  // its place `order`, or (words 0) line `row_line` of the constraints file
+  // `row_file`.
+  int words = 0;
+  std::string row_file;
+  int row_line = 0;
 };
 
 // Every stored position of the surveys in a grid of cells kSnapDistance
@@ -96,9 +102,13 @@ struct Nearest {
 Nearest nearest_stored(FitPosition at, const std::vector<Survey>& surveys);
 
 // An option's value "A,B:C,D" with each pair's two numbers the other way
-// round: "B,A:D,C" (a position typed North first); empty when it is no such
+// round: "B,A:D,C" (a position typed North first), labelled numbers with
+// their labels traded ("E1,N2" gives "N1,E2"); empty when it is no such
 // value.
 std::string swapped_pairs(const std::string& text);
+
+// One pair "A,B" so: "B,A", or labelled "N1,E2" as "E1,N2"; empty for no pair.
+std::string swapped_pair(const std::string& pair);
 
 // Whether the event is a position (not a heading, a text or an object's start).
 bool is_position(PointKind kind);

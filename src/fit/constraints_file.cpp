@@ -276,6 +276,18 @@ std::string option_value(const ConstraintRow& row) {
     return row.from_e + "," + row.from_n + ":@" + row.want_lat + "," + row.want_lon + sigma;
   return row.from_e + "," + row.from_n + ":" + row.want_e + "," + row.want_n + sigma;
 }
+std::string east_north_text(const std::string& pair) {
+  size_t comma = pair.find(',');
+  auto label = [](const std::string& number) {
+    char c = number.empty() ? '\0' : static_cast<char>(number[0] & ~0x20);
+    return c == 'N' || c == 'E' ? c : '\0';
+  };
+  if (comma == std::string::npos) return pair;
+  std::string a = pair.substr(0, comma), b = pair.substr(comma + 1);
+  if (label(a) == 0 || label(b) == 0) return pair;
+  return label(a) == 'E' ? a.substr(1) + "," + b.substr(1) : b.substr(1) + "," + a.substr(1);
+}
+
 ConstraintRow row_of_option(bool runway, const std::string& value) {
   ConstraintRow row;
   row.kind = runway ? "runway" : "point";
@@ -286,7 +298,8 @@ ConstraintRow row_of_option(bool runway, const std::string& value) {
     if (colon == std::string::npos) break;
     at = colon + 1;
   }
-  auto pair = [](const std::string& text, std::string& a, std::string& b) {
+  auto pair = [](const std::string& labelled, std::string& a, std::string& b) {
+    std::string text = east_north_text(labelled);  // a file's columns are East, then North
     size_t comma = text.find(',');
     a = text.substr(0, comma);
     b = comma == std::string::npos ? "" : text.substr(comma + 1);

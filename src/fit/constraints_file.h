@@ -52,6 +52,11 @@ bool read_constraints_file(const std::string& text, ConstraintsFile& file, std::
 // ("20996.75,15000.5:20997.44,15002.06:0.25", "13:156.562").
 std::string option_value(const ConstraintRow& row);
 
+// A position's "A,B" text East first, its labels taken off, as a file's
+// columns take it ("N15000.5,E20996.75" gives "20996.75,15000.5"); a pair
+// that is not labelled on both numbers as it stands.
+std::string east_north_text(const std::string& pair);
+
 // The row of a --point or --runway option's value.
 ConstraintRow row_of_option(bool runway, const std::string& value);
 

@@ -166,8 +166,22 @@ std::string without_json(const Constraint& c) {
          ", \"rms\": " + number(c.without.rms, Quantity::kDistance, kJson) + "}";
 }
 
+// How to fit without a constraint: the command line that leaves out the
+// arguments that gave it, or for a constraints file's row how to leave it out.
+std::string refit_text(const FitReport& r, const Constraint& c, const Names& names) {
+  if (c.words == 0 ? c.row_file.empty() : r.command.empty()) return "";  // a report made by hand
+  if (c.words == 0)
+    return "; to fit without it, set its use to 0 (line " + std::to_string(c.row_line) + " of " +
+           names.text(c.row_file) + ")";
+  std::string line = "; to fit without it: scnfit";
+  for (size_t k = 1; k < r.command.size(); ++k)
+    if (k < static_cast<size_t>(c.order) || k >= static_cast<size_t>(c.order) + static_cast<size_t>(c.words))
+      line.append(1, ' ').append(names.word(r.command[k]));
+  return line;
+}
+
 // What the text says of a constraint that stands out, the n-th given.
-std::string outlier_text(const Constraint& c, size_t n) {
+std::string outlier_text(const FitReport& r, const Constraint& c, size_t n, const Names& names) {
   std::string what = std::string(c.runway ? "Runway " : "Point ") + std::to_string(n);
   std::string off = c.runway
                         ? number(c.without.error, Quantity::kHeading, kText) + " degrees off the others' turn"
@@ -178,7 +192,7 @@ std::string outlier_text(const Constraint& c, size_t n) {
                         ? ""
                         : ", RMS " + number(c.without.rms, Quantity::kDistance, kText) + " FS units";
   return what + " looks wrong: " + off + "; without it: angle " + shortest_text(c.without.degrees) +
-         " degrees" + rms + "\n";
+         " degrees" + rms + refit_text(r, c, names) + "\n";
 }
 
 std::string constraint_json(const FitReport& r, const Constraint& c) {
@@ -296,7 +310,7 @@ void put_report_text(const FitReport& r, const TextStyle& style, const PutText& 
   std::string text = center_text(r, names);
   for (const Constraint& c : r.constraints) text += constraint_text(r, c, names);
   for (size_t i = 0; i < r.constraints.size(); ++i)
-    if (r.constraints[i].without.outlier) text += outlier_text(r.constraints[i], i + 1);
+    if (r.constraints[i].without.outlier) text += outlier_text(r, r.constraints[i], i + 1, names);
   if (!r.angle_given && r.have_angle) text += figures_text(r);
   if (!r.refusal.empty()) {
     if (r.have_angle) text += "Best angle: " + shortest_text(r.degrees) + " degrees, not applied\n";

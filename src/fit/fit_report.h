@@ -58,6 +58,7 @@ struct FitReport {
   std::vector<Constraint> constraints;
   std::vector<StoredRunway> runways;
   std::vector<ReportedFile> files;
+  std::vector<std::string> command;  // scnfit's command line as typed, "scnfit" first
 };
 
 // The text names a runway's meridian convergence (degrees) beyond this;

@@ -88,6 +88,15 @@ void header_center(RunContext& ctx, const uint8_t* bytes, size_t length, Turn& t
 
 }  // namespace
 
+bool stored_header_center(Worker& w, double& north, double& east) {
+  if (kind_of(w.read.data()) != kStaticKind || w.length < kStaticHeaderLength) return false;
+  Turn t;
+  header_center(*w.ctx, w.read.data(), kStaticHeaderLength, t);
+  north = t.north;
+  east = t.east;
+  return true;
+}
+
 int center_of(Worker& w, const std::vector<InputFile>& files, size_t index, Turn& t) {
   if (!t.own_center) return kContinue;
   const InputFile& f = files[index];
@@ -178,8 +187,7 @@ void write_turned(Worker& w, const InputFile& f, const LibraryWork& work, FileTu
     written = write_through_temporary(f.output.c_str(), ctx.image.buffer.data(), w.length, placing);
   }
   if (keep && written.error == EEXIST && !written.at_open) {
-    explain(ctx, "%s: exists, kept (--no-clobber)", f.output.c_str());
-    r.kept = true;
+    r.kept = true;  // said by the run, once for all the outputs kept
   } else if (written.at_backup) {
     explain(ctx, "%s: not backed up to %s~: %s; not written", f.output.c_str(), f.output.c_str(),
             platform::error_text(written.error));
@@ -202,6 +210,7 @@ void turn_one(Worker& w, const std::vector<InputFile>& files, size_t index, cons
   int code = read_checked(w, f);
   r.read = code == kContinue;
   r.length = w.length;
+  if (code == kContinue) r.has_header = stored_header_center(w, r.header_north, r.header_east);
   if (code == kContinue) code = center_of(w, files, index, t);
   if (code == kContinue) {
     Observer runways{keep_runway, &r.runways};

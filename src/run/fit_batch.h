@@ -57,6 +57,10 @@ int read_checked(Worker& w, const InputFile& f);
 // kContinue, with the turn's north and east set, or the exit code, said.
 int center_of(Worker& w, const std::vector<InputFile>& files, size_t index, Turn& t);
 
+// A static file's header center in the worker's bytes, whole internal
+// units; false for a file that has none (a dynamic file, or one too short).
+bool stored_header_center(Worker& w, double& north, double& east);
+
 // The bytes in the worker turned as scnturn turns them with these switches,
 // into the worker's image (the first `w.length` bytes); `observer`, where
 // given, is told of every point. Returns kContinue or scnturn's exit code.
@@ -81,7 +85,9 @@ struct FileTurned {
   size_t length = 0;                   // its bytes
   bool written = false, kept = false;  // kept: an existing output left as it was
   double north = 0, east = 0;          // the center it turned about
-  std::vector<PointEvent> runways;     // with keep_runways
+  bool has_header = false;             // a static file: its header's center
+  double header_north = 0, header_east = 0;
+  std::vector<PointEvent> runways;  // with keep_runways
   std::string said;
   std::vector<std::string> kept_texts;
 };

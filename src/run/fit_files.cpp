@@ -105,14 +105,28 @@ bool is_scenery_name(const std::string& name) {
   return ext == "sc1" || ext == "dy1";
 }
 
+// What the gathering says of file after file, said once a kind when every
+// file is found.
+struct Gathered {
+  std::set<std::string> seen_others;
+  Repeated others{"entries are not regular files, passed over"};
+  Repeated links{"links to folders, not followed"};
+  Repeated earlier{"earlier outputs (their stems end in @), skipped"};
+  Repeated no_dynamic{"static files have no .DY1 beside them (--dynamic)"};
+  void say(RunContext& ctx) const {
+    for (const Repeated* r : {&others, &links, &earlier, &no_dynamic}) say_repeated(ctx, *r);
+  }
+};
+
 // A FIFO or a device named like scenery would hold the run for ever, or read
 // as no file of the format.
-void pass_over_others(RunContext& ctx, const std::string& folder, const FolderListing& l,
-                      const std::string& lower_name, std::set<std::string>& said) {
+void pass_over_others(const std::string& folder, const FolderListing& l, const std::string& lower_name,
+                      Gathered& said) {
   for (const std::string& name : l.entries.others) {
     std::string path = in_folder(folder, name);
-    if ((lower_name.empty() ? is_scenery_name(name) : lower(name) == lower_name) && said.insert(path).second)
-      explain(ctx, "%s: not a regular file, passed over", path.c_str());
+    if ((lower_name.empty() ? is_scenery_name(name) : lower(name) == lower_name) &&
+        said.seen_others.insert(path).second)
+      said.others.add(path, path + ": not a regular file, passed over");
   }
 }
 
@@ -123,7 +137,7 @@ struct Named {
 
 // A folder's scenery files, and with --recursive those of the folders below.
 bool add_folder(RunContext& ctx, const FitOptions& o, std::map<std::string, FolderListing>& listings,
-                std::set<std::string>& passed_over, const std::string& path, const std::string& below,
+                Gathered& said, const std::string& path, const std::string& below,
                 std::vector<Named>& named) {
   const FolderListing& l = listing_of(listings, path);
   if (l.error != 0) {
@@ -132,10 +146,12 @@ bool add_folder(RunContext& ctx, const FitOptions& o, std::map<std::string, Fold
   }
   for (const std::string& name : l.entries.names)
     if (is_scenery_name(name)) named.push_back({in_folder(path, name), below});
-  pass_over_others(ctx, path, l, "", passed_over);
+  pass_over_others(path, l, "", said);
   if (!o.library.recursive) return true;
-  for (const std::string& link : l.entries.folder_links)
-    explain(ctx, "%s: a link to a folder, not followed", in_folder(path, link).c_str());
+  for (const std::string& link : l.entries.folder_links) {
+    std::string at = in_folder(path, link);
+    said.links.add(at, at + ": a link to a folder, not followed");
+  }
   // Copied: the listing of a folder below may move the map's entries.
   std::vector<std::string> folders = l.entries.folders;
   platform::FileIdentity out{}, here{};
@@ -147,7 +163,7 @@ bool add_folder(RunContext& ctx, const FitOptions& o, std::map<std::string, Fold
       explain(ctx, "%s: the --out folder, not looked into", inside.c_str());
       continue;
     }
-    if (!add_folder(ctx, o, listings, passed_over, inside, below + folder + "/", named)) return false;
+    if (!add_folder(ctx, o, listings, said, inside, below + folder + "/", named)) return false;
   }
   return true;
 }
@@ -166,20 +182,23 @@ bool gather_files(RunContext& ctx, const FitOptions& o, std::vector<InputFile>& 
     }
   }
   std::map<std::string, FolderListing> listings;
-  std::set<std::string> passed_over;
+  Gathered said;
   std::vector<Named> named;
   for (const std::string& path : paths) {
     if (!platform::is_folder(path.c_str())) {
       named.push_back({path, ""});
       continue;
     }
-    if (!add_folder(ctx, o, listings, passed_over, path, "", named)) return false;
+    if (!add_folder(ctx, o, listings, said, path, "", named)) {
+      said.say(ctx);
+      return false;
+    }
   }
   std::set<std::string> seen;
   auto add = [&](const std::string& path, const std::string& below) {
     if (!seen.insert(path_key(path)).second) return;  // named twice
     if (is_earlier_output(path.c_str() + own_name_at(path))) {
-      explain(ctx, "%s: an earlier output (its stem ends in @), skipped", path.c_str());
+      said.earlier.add(path, path + ": an earlier output (its stem ends in @), skipped");
       return;
     }
     InputFile f;
@@ -197,16 +216,39 @@ bool gather_files(RunContext& ctx, const FitOptions& o, std::vector<InputFile>& 
     const FolderListing& l = listing_of(listings, folder);
     auto [first, last] = l.by_lower_name.equal_range(wanted);
     for (auto it = first; it != last; ++it) add(folder + it->second, below);
-    pass_over_others(ctx, folder, l, wanted, passed_over);
+    pass_over_others(folder, l, wanted, said);
     bool passed = std::any_of(l.entries.others.begin(), l.entries.others.end(),
                               [&](const std::string& n) { return lower(n) == wanted; });
     if (first == last && !passed && !is_earlier_output(path.c_str() + own)) {
-      std::string looked_for = folder + stem_of(path) + ".DY1";
-      explain(ctx, "%s: --dynamic found no %s beside it (in any letter case)", path.c_str(),
-              looked_for.c_str());
+      std::string line = path;
+      line.append(": --dynamic found no ")
+          .append(folder)
+          .append(stem_of(path))
+          .append(".DY1 beside it (in any letter case)");
+      said.no_dynamic.add(path, line);
     }
   }
+  said.say(ctx);
   return true;
+}
+
+void Repeated::add(const std::string& name, const std::string& line) {
+  if (names.empty()) first_line = line;
+  names.push_back(name);
+}
+
+std::string names_in_short(const std::vector<std::string>& names) {
+  const size_t shown = names.size() <= 3 ? names.size() : 2;
+  std::string text;
+  for (size_t i = 0; i < shown; ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  if (shown < names.size()) text += " and " + std::to_string(names.size() - shown) + " more";
+  return text;
+}
+
+void say_repeated(RunContext& ctx, const Repeated& r) {
+  if (r.names.size() == 1) explain(ctx, "%s", r.first_line.c_str());
+  if (r.names.size() > 1) explain(ctx, "%zu %s: %s", r.names.size(), r.many, names_in_short(r.names).c_str());
 }
 
 void pair_dynamic_files(std::vector<InputFile>& files) {

@@ -19,7 +19,25 @@ struct InputFile {
   bool kept = false;           // an existing output left as it was (--no-clobber)
   double north = 0, east = 0;  // the center it turned about (--center=each)
   size_t partner = SIZE_MAX;   // a dynamic file's static file (--center=each)
+  bool has_header = false;     // a static file read: its header's center, whole internal units
+  double header_north = 0, header_east = 0;
 };
+
+// One warning that a library run gives file after file: said as it stands
+// for one file, and for more as one line with their count and the first
+// names ("60 static files have no .DY1 beside them (--dynamic): A0001.SC1,
+// A0002.SC1 and 58 more").
+struct Repeated {
+  const char* many;  // what the line says after the count
+  std::vector<std::string> names;
+  std::string first_line;  // the warning of the first name, as said for it alone
+  explicit Repeated(const char* many_text) : many(many_text) {}
+  void add(const std::string& name, const std::string& line);
+};
+void say_repeated(RunContext& ctx, const Repeated& repeated);
+
+// "A, B and C"; past three names "A, B and 58 more".
+std::string names_in_short(const std::vector<std::string>& names);
 
 // Where a path's own name begins.
 size_t own_name_at(const std::string& path);

@@ -26,11 +26,38 @@ bool read_number(const std::string& text, double& value) {
   return end != text.c_str() && *end == '\0' && std::isfinite(value);
 }
 
-// "A,B" into two numbers.
-bool read_pair(const std::string& text, double& a, double& b) {
+// A position's number's label, 'N' or 'E' in either letter case; 0 for none.
+char label_of(const std::string& number) {
+  char c = number.empty() ? '\0' : number[0];
+  if (c == 'n' || c == 'N') return 'N';
+  if (c == 'e' || c == 'E') return 'E';
+  return 0;
+}
+
+// "A,B" into a position, North first or East first as the option takes it,
+// or both numbers labelled in either order ("N15000,E21000",
+// "E21000,N15000"). False for text that is no pair, with `why` set where it
+// is the labels that are wrong (one of the two labelled, or one label twice).
+bool read_position(const std::string& text, bool north_first, FitPosition& p, std::string& why) {
   size_t comma = text.find(',');
-  return comma != std::string::npos && read_number(text.substr(0, comma), a) &&
-         read_number(text.substr(comma + 1), b);
+  if (comma == std::string::npos) return false;
+  std::string first = text.substr(0, comma), second = text.substr(comma + 1);
+  char a = label_of(first), b = label_of(second);
+  if ((a == 0) != (b == 0)) {
+    why = "\"" + text + "\": label both numbers, as in N15000,E21000, or neither";
+    return false;
+  }
+  if (a != 0 && a == b) {
+    why = "\"" + text + "\": " + std::string(1, a) + " twice: one number is North (N), the other East (E)";
+    return false;
+  }
+  bool north_is_first = a == 0 ? north_first : a == 'N';
+  double x = 0, y = 0;
+  if (!read_number(first.substr(a == 0 ? 0 : 1), x) || !read_number(second.substr(b == 0 ? 0 : 1), y))
+    return false;
+  p.north = north_is_first ? x : y;
+  p.east = north_is_first ? y : x;
+  return true;
 }
 
 // The fit sums squared distances weighed 1/sigma^2 and squares those sums
@@ -144,20 +171,22 @@ bool parse_point(const std::string& v, FitOptions::Point& p, std::string& error)
   std::string want = colon == std::string::npos
                          ? ""
                          : v.substr(colon + 1, second == std::string::npos ? second : second - colon - 1);
+  std::string why;
   if (colon != std::string::npos && want.compare(0, 1, "@") == 0) {
     // Wanted in degrees, carried to FS units by --origin.
-    std::string why;
-    if (!read_pair(v.substr(0, colon), p.from.east, p.from.north) ||
+    if (!read_position(v.substr(0, colon), false, p.from, why) ||
         !parse_geo(want.substr(1), p.want_geo, why)) {
       error = "--point=" + v + ": " +
               (why.empty() ? "give East,North where it is, FS units, and @LAT,LON where it should be" : why);
       return false;
     }
     p.want_in_degrees = true;
-  } else if (colon == std::string::npos || !read_pair(v.substr(0, colon), p.from.east, p.from.north) ||
-             !read_pair(want, p.want.east, p.want.north)) {
-    error = "--point=" + v + ": give East,North where it is and East,North where it should be, " +
-            "FS units, as in --point=21001.5,15002:21002,15001.25 (and its sigma, as in ...:0.5)";
+  } else if (colon == std::string::npos || !read_position(v.substr(0, colon), false, p.from, why) ||
+             !read_position(want, false, p.want, why)) {
+    error = "--point=" + v + ": " +
+            (why.empty() ? "give East,North where it is and East,North where it should be, FS units, as in "
+                           "--point=21001.5,15002:21002,15001.25 (and its sigma, as in ...:0.5)"
+                         : why);
     return false;
   }
   if (second != std::string::npos && !read_sigma(v.substr(second + 1), p.sigma)) {
@@ -175,7 +204,7 @@ bool parse_origin(const std::string& v, FitOptions::Geo& geo, std::string& error
   size_t colon = v.find(':');
   std::string why;
   if (colon == std::string::npos || !parse_geo(v.substr(0, colon), geo.origin.geo, why) ||
-      !read_pair(v.substr(colon + 1), geo.origin.at.north, geo.origin.at.east)) {
+      !read_position(v.substr(colon + 1), true, geo.origin.at, why)) {
     error =
         "--origin=" + v + ": " +
         (why.empty() ? "give LAT,LON:N,E, the place at LAT,LON lying at North N, East E in FS units" : why);
@@ -248,10 +277,10 @@ bool parse_center(const std::string& v, FitOptions::Center& center, std::string&
     center.kind = FitOptions::CenterKind::kFit;
   } else if (v == "each") {
     center.kind = FitOptions::CenterKind::kEach;
-  } else if (read_pair(v, center.given.north, center.given.east)) {
+  } else if (std::string why; read_position(v, true, center.given, why)) {
     center.kind = FitOptions::CenterKind::kGiven;
   } else {
-    error = "--center=" + v + ": give North,East in FS units, header, each or fit";
+    error = "--center=" + v + ": " + (why.empty() ? "give North,East in FS units, header, each or fit" : why);
     return false;
   }
   return true;
@@ -325,18 +354,86 @@ bool check_together(const FitOptions& o, std::string& error) {
   return true;
 }
 
+// The options that take a value: as every GNU program reads them, the value
+// follows the name after '=' or as the next argument ("--runway 13:140").
+// None takes a value that may be left out, so the next argument is the
+// value whatever it holds ("--angle -30"). The help text names each with
+// its "=VALUE"; a test holds the two lists together.
+constexpr const char* kValueOptions[] = {
+    "--runway",
+    "--point",
+    "--angle",
+    "--origin",
+    "--variation",
+    "--constraints",
+    "--center",
+    "--radius",
+    "--exclude",
+    "--jobs",
+    "--save-constraints",
+    "--out",
+    "--max-error",
+    "--max-heading-error",
+    "--max-scale-change",
+    "--svg",
+};
+
+bool takes_value(const std::string& name) {
+  return std::any_of(std::begin(kValueOptions), std::end(kValueOptions),
+                     [&](const char* option) { return name == option; });
+}
+
+// One argument as the options are read: a path, or an option with its
+// value joined after '=' however it was typed; `at` is its first argument's
+// place on the command line (the program's name at 0), `count` how many it
+// took.
+struct OptionWord {
+  std::string text;
+  int at = 0, count = 1;
+  bool path = false;
+};
+
+// The arguments as option words: "--" ends the options, every argument
+// after it a path; an option that takes a value takes the next argument
+// where it has no '='. False, with `error`, for one that ends the command
+// line without its value.
+bool join_values(const std::vector<std::string>& args, std::vector<OptionWord>& words, std::string& error) {
+  bool options_end = false;
+  for (size_t k = 0; k < args.size(); ++k) {
+    const std::string& a = args[k];
+    const int at = static_cast<int>(k) + 1;
+    if (options_end || a.empty() || a[0] != '-' || a == "-") {
+      words.push_back({a, at, 1, true});
+    } else if (a == "--") {
+      options_end = true;
+    } else if (!takes_value(a)) {
+      words.push_back({a, at, 1, false});
+    } else if (k + 1 == args.size()) {
+      error = a;
+      error.append(" needs its value, as ").append(a).append("=VALUE or ").append(a);
+      error += " VALUE (scnfit --help tells more)";
+      return false;
+    } else {
+      words.push_back({a + "=" + args[k + 1], at, 2, false});
+      ++k;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::string& error) {
   o = FitOptions{};
-  bool options_end = false;
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
+  o.args.assign(argv + std::min(argc, 1), argv + argc);
+  std::vector<OptionWord> words;
+  if (!join_values(o.args, words, error)) return false;
+  for (const OptionWord& word : words) {
+    const char* a = word.text.c_str();
+    const int i = word.at;
     std::string v;
-    if (options_end || a[0] != '-' || std::strcmp(a, "-") == 0) {
-      o.paths.emplace_back(a);
-    } else if (std::strcmp(a, "--") == 0) {
-      options_end = true;
+    if (word.path) {
+      o.paths.push_back(word.text);
     } else if (std::strcmp(a, "--help") == 0) {
       o.help = true;
     } else if (std::strcmp(a, "--version") == 0) {
@@ -367,11 +464,13 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
       FitOptions::Runway w;
       if (!parse_runway(v, w, error)) return false;
       w.order = i;
+      w.words = word.count;
       o.wanted.runways.push_back(w);
     } else if (value_of(a, "--point", v)) {
       FitOptions::Point p;
       if (!parse_point(v, p, error)) return false;
       p.order = i;
+      p.words = word.count;
       o.wanted.points.push_back(p);
     } else if (value_of(a, "--center", v)) {
       if (!parse_center(v, o.center, error)) return false;
@@ -416,7 +515,7 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
     } else if (value_of(a, "--svg", v) && !v.empty()) {
       o.output.svg = v;
     } else {
-      error = std::string(a) + " is no option of scnfit (scnfit --help lists them)";
+      error = word.text + " is no option of scnfit (scnfit --help lists them)";
       return false;
     }
   }
@@ -455,7 +554,9 @@ void print_fit_help(RunContext& ctx) {
        "Usage: scnfit [OPTION]... FILE|FOLDER...\n"
        "Find the turn that carries a scene onto what its author wants, report it with the scnturn\n"
        "command line that makes it, and with --apply make it. Every file named, and every .SC1 and\n"
-       ".DY1 file of a folder named, turns by one angle about one center.\n"
+       ".DY1 file of a folder named, turns by one angle about one center. An option's value follows\n"
+       "its '=' or is the next argument (--runway 13:156.562). A position's two numbers may be\n"
+       "labelled, in either order: N15000,E21000.\n"
        "\n"
        "What the scene should become (each may be repeated):\n"
        "  --runway=NUMBER:HEADING  every runway numbered NUMBER should point at HEADING degrees\n"
@@ -475,7 +576,8 @@ void print_fit_help(RunContext& ctx) {
        "  --runway=NUMBER:@LAT1,LON1,LAT2,LON2\n"
        "                           its threshold, then its far end: the bearing of their FS positions,\n"
        "                           and the runway's stored position wanted at their middle (with --origin)\n"
-       "  --runway=NUMBER:HEADINGM a magnetic heading, with --variation=DEG (East positive)\n"
+       "  --runway=NUMBER:HEADINGM a magnetic heading, with --variation\n"
+       "  --variation=DEG          the magnetic variation, East positive (6.6, 6.6E or 6.6W)\n"
        "  --constraints=FILE       more of them, from a CSV file (kind,number,from_e,from_n,want_e,\n"
        "                           want_n,want_heading,sigma,use), after those of the options\n"
        "  --save-constraints=FILE  every constraint of the run, with where the turn left it\n"

@@ -119,6 +119,8 @@ FitReport report_of(FitState& s, int status) {
   r.apply = s.o.output.apply;
   r.have_origin = s.o.geo.origin_given;
   r.origin = s.o.geo.origin;
+  r.command = {"scnfit"};
+  r.command.insert(r.command.end(), s.o.args.begin(), s.o.args.end());
   r.constraints = std::move(s.constraints);
   // In the order given, whatever the order the fit takes them in.
   std::stable_sort(r.constraints.begin(), r.constraints.end(),

@@ -156,6 +156,7 @@ void survey_files(RunContext& ctx, FitState& s) {
     int code = read_checked(w, f);
     if (code == kContinue) {
       s.any_read = true;
+      f.has_header = stored_header_center(w, f.header_north, f.header_east);
       code = center_of(w, s.files, i, t);
     }
     if (code == kContinue) {
@@ -211,6 +212,9 @@ void add_runway_middles(FitState& s, const FitOptions::Runway& w, const std::vec
                   unsigned{e.code}, unsigned{e.object_start});
     c.snapped_to = said;
     c.order = w.order;
+    c.words = w.words;
+    c.row_file = w.row_file;
+    c.row_line = w.row_line;
     c.used = w.use;
     c.of_runway = true;
     s.constraints.push_back(c);
@@ -237,6 +241,9 @@ int gather_constraints(RunContext& ctx, FitState& s) {
   for (const FitOptions::Point& p : s.o.wanted.points) {
     s.constraints.push_back(point_constraint(p.text, p.from, p.want, s.surveys, index));
     s.constraints.back().order = p.order;
+    s.constraints.back().words = p.words;
+    s.constraints.back().row_file = p.row_file;
+    s.constraints.back().row_line = p.row_line;
     s.constraints.back().sigma = p.sigma;
     s.constraints.back().used = p.use;
     if (!s.constraints.back().snapped) say_unsnapped(ctx, p, s.surveys);
@@ -249,6 +256,9 @@ int gather_constraints(RunContext& ctx, FitState& s) {
     }
     for (Constraint& c : found) {
       c.order = w.order;
+      c.words = w.words;
+      c.row_file = w.row_file;
+      c.row_line = w.row_line;
       c.sigma = w.sigma;
       c.used = w.use;
       if (s.o.geo.origin_given) into_grid(s, w, c);
@@ -536,6 +546,7 @@ void turn_every_file(RunContext& ctx, FitState& s) {
   work.keep_runways = !is_fit(s) && s.o.output.json;
   work.jobs = s.o.library.jobs > 0 ? s.o.library.jobs : default_jobs();
   Progress shown;
+  Repeated kept{"outputs exist, kept (--no-clobber)"};
   turn_library(ctx, s.files, work, [&](size_t i, FileTurned& r) {
     InputFile& f = s.files[i];
     hand_over(ctx, r.said, r.kept_texts);
@@ -543,6 +554,10 @@ void turn_every_file(RunContext& ctx, FitState& s) {
       f.status = r.status;
       f.written = r.written;
       f.kept = r.kept;
+      f.has_header = r.has_header;
+      f.header_north = r.header_north;
+      f.header_east = r.header_east;
+      if (r.kept) kept.add(f.output, f.output + ": exists, kept (--no-clobber)");
       f.north = r.north;
       f.east = r.east;
       s.any_read |= r.read;
@@ -556,6 +571,7 @@ void turn_every_file(RunContext& ctx, FitState& s) {
     shown.show(ctx, i + 1, s.files.size());
   });
   end_progress(ctx);
+  say_repeated(ctx, kept);
 }
 
 }  // namespace
@@ -590,12 +606,14 @@ int run_fit(RunContext& ctx, const FitOptions& given) {
   s->have_center = code == kContinue;
   if (code == kContinue && is_fit(*s)) {
     survey_files(ctx, *s);
+    note_header_centers(ctx, *s);
     if (!s->any_read) {
       int unread = kExitDone;
       for (const InputFile& f : s->files) unread = std::max(unread, f.status);
       return unread;
     }
     code = gather_constraints(ctx, *s);
+    if (code == kContinue) say_swapped_origin(ctx, *s);
     if (code == kContinue) code = fit_angle(ctx, *s);
     if (code == kContinue || s->have_best_angle) {
       choose_text_and_land(*s);
@@ -611,6 +629,7 @@ int run_fit(RunContext& ctx, const FitOptions& given) {
     code = make_output_folders(ctx, *s) == kExitDone ? code : kExitUnwritable;
   if (code == kContinue && (!is_fit(*s) || o->output.apply)) {
     turn_every_file(ctx, *s);
+    if (!is_fit(*s)) note_header_centers(ctx, *s);
     if (!s->any_read) {
       int unread = kExitDone;
       for (const InputFile& f : s->files) unread = std::max(unread, f.status);

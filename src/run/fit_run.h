@@ -51,10 +51,13 @@ struct FitOptions {
   // What the scene should become.
   struct Runway {
     int number = 0;
-    double heading = 0;       // wanted, degrees
-    int decimals = 0;         // of the heading as given
-    std::string text;         // the option's value
-    int order = 0;            // where it stands among the constraints given
+    double heading = 0;    // wanted, degrees
+    int decimals = 0;      // of the heading as given
+    std::string text;      // the option's value
+    int order = 0;         // where it stands among the constraints given: its place on the
+    int words = 0;         // command line and how many arguments it took (0: a file's row)
+    std::string row_file;  // a file's row: the file, and the row's line there
+    int row_line = 0;
     double sigma = 0;         // degrees, 0 where not given
     bool use = true;          // false: reported, left out of the fit (a file's row)
     bool magnetic = false;    // "150M": the heading is magnetic, --variation makes it true
@@ -66,7 +69,9 @@ struct FitOptions {
   struct Point {
     FitPosition from, want;  // FS units
     std::string text;
-    int order = 0;
+    int order = 0, words = 0;  // as a runway's
+    std::string row_file;
+    int row_line = 0;
     double sigma = 0;  // FS units, 0 where not given
     bool use = true;
     bool want_in_degrees = false;  // "@LAT,LON": `want` follows from it and --origin
@@ -126,6 +131,7 @@ struct FitOptions {
   } library;
   bool help = false, version = false;
   std::vector<std::string> paths;
+  std::vector<std::string> args;  // the command line as typed, the program's name left out
 };
 
 // A --runway or --point value ("13:137.2[:SIGMA]", "E,N:E2,N2[:SIGMA]")

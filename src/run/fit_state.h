@@ -49,6 +49,17 @@ inline Turn turn_of(const FitState& s, const InputFile& f) {
   return t;
 }
 
+// Where the static files' headers give other centers than the first's,
+// about which every file turns (--center=header), the author may want each
+// file turned about its own: said once, naming them.
+void note_header_centers(RunContext& ctx, const FitState& s);
+
+// With --origin, where the positions wanted in degrees lie beyond any turn's
+// reach of the stored positions they belong to and the origin with its N,E
+// the other way round brings them within it, the swapped --origin is
+// offered, as a point typed North first is.
+void say_swapped_origin(RunContext& ctx, const FitState& s);
+
 // With --svg, the map of the first file turned, with what was wanted drawn
 // on it: on standard output for "-", else through a temporary file. Returns
 // 0 or the exit code of a map not written.
