@@ -187,7 +187,7 @@ TEST(FitReport, TheJsonIsValidJsonWhateverItsNumbers) {
   for (double odd : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                      -std::numeric_limits<double>::infinity()}) {
     FitReport r = sample_report();
-    r.degrees = r.rms = r.angle_se = r.center_se = r.scale = r.north = r.east = odd;
+    r.degrees = r.rms = r.angle_se = r.center_se_north = r.center_se_east = r.scale = r.north = r.east = odd;
     r.center = FitReport::Center::kFit;
     r.have_origin = true;
     r.origin = {{47.4502, -122.3088}, {21000, 15000}};

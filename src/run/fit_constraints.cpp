@@ -88,12 +88,14 @@ int add_constraint_files(RunContext& ctx, FitOptions& o) {
         ok = parse_runway(option_value(row), w, error);
         w.order = order++;
         w.use = row.use;
+        w.name = "row " + std::to_string(row.line) + " of " + path;
         if (ok) o.wanted.runways.push_back(w);
       } else {
         FitOptions::Point p;
         ok = parse_point(option_value(row), p, error);
         p.order = order++;
         p.use = row.use;
+        p.name = "row " + std::to_string(row.line) + " of " + path;
         if (ok) o.wanted.points.push_back(p);
       }
       if (!ok) {

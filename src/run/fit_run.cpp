@@ -192,6 +192,13 @@ void say_unsnapped(RunContext& ctx, const FitOptions::Point& p, const std::vecto
           offer.c_str());
 }
 
+// A runway as the author names it.
+std::string said_number(int number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "runway %02d", number);
+  return text;
+}
+
 // A runway given by its two ends: each of its stored runways' positions
 // wanted at their middle, a point of its own, reported as the runway's.
 void add_runway_middles(FitState& s, const FitOptions::Runway& w, const std::vector<Constraint>& found) {
@@ -199,6 +206,7 @@ void add_runway_middles(FitState& s, const FitOptions::Runway& w, const std::vec
     const PointEvent& e = s.surveys[r.at.file][r.at.event];
     Constraint c;
     c.text = w.text;
+    c.name = w.name.empty() ? said_number(w.number) : w.name;
     c.from = {e.east_before / kInternalPerFs, e.north_before / kInternalPerFs};
     c.want = w.middle;
     c.snapped = true;
@@ -219,8 +227,10 @@ void add_runway_middles(FitState& s, const FitOptions::Runway& w, const std::vec
 int gather_constraints(RunContext& ctx, FitState& s) {
   StoredIndex index;
   if (!s.o.wanted.points.empty()) index = index_stored(s.surveys);
+  int given = 0;  // --point options so far
   for (const FitOptions::Point& p : s.o.wanted.points) {
     s.constraints.push_back(point_constraint(p.text, p.from, p.want, s.surveys, index));
+    s.constraints.back().name = p.name.empty() ? "--point " + std::to_string(++given) : p.name;
     s.constraints.back().order = p.order;
     s.constraints.back().sigma = p.sigma;
     s.constraints.back().used = p.use;
@@ -233,6 +243,7 @@ int gather_constraints(RunContext& ctx, FitState& s) {
       return kExitNoSuchRunway;
     }
     for (Constraint& c : found) {
+      c.name = w.name.empty() ? said_number(w.number) : w.name;
       c.order = w.order;
       c.sigma = w.sigma;
       c.used = w.use;
@@ -324,6 +335,14 @@ int explain_refusal(RunContext& ctx, FitState& s, const TurnFit& fit, bool free_
   return kContinue;
 }
 
+// What the tests of the adjustment found: the readings against their
+// sigmas, and a reading that fails where too few are left to tell which.
+void say_tests(RunContext& ctx, const TurnFit& fit) {
+  if (fit.factor_too_large)
+    explain(ctx, "the readings disagree more than their sigmas say (factor %.1f)", fit.variance_factor);
+  if (fit.cannot_tell) explain(ctx, "too few readings to tell which one is wrong");
+}
+
 // The angle: given, or fitted (with the center, where asked).
 int fit_angle(RunContext& ctx, FitState& s) {
   if (s.o.wanted.angle_given) {
@@ -334,15 +353,18 @@ int fit_angle(RunContext& ctx, FitState& s) {
   std::vector<PointWanted> points;
   std::vector<RunwayWanted> runways;
   std::vector<const Constraint*> point_of;
+  // A sigma given on the command line for the readings given none is known, as their own.
+  const double point_sigma = s.o.sigmas.point, heading_sigma = s.o.sigmas.heading;
   for (const Constraint& c : s.constraints) {
     if (!c.used) continue;  // reported, not fitted
     if (c.runway) {
-      double radians = c.sigma * kPi / 180;
-      runways.push_back(
-          {c.from_heading, c.want_heading, c.decimals, c.sigma > 0 ? 1 / (radians * radians) : -1});
+      double sigma = c.sigma > 0 ? c.sigma : heading_sigma;
+      double radians = sigma * kPi / 180;
+      runways.push_back({c.from_heading, c.want_heading, c.decimals, sigma > 0 ? 1 / (radians * radians) : -1});
       continue;
     }
-    points.push_back({c.from, c.want, c.sigma > 0 ? 1 / (c.sigma * c.sigma) : 1});
+    double sigma = c.sigma > 0 ? c.sigma : point_sigma;
+    points.push_back({c.from, c.want, sigma > 0 ? 1 / (sigma * sigma) : 0});
     point_of.push_back(&c);
     FitPosition center = center_fs(s.turn);
     if (!free_center && c.from.east == center.east && c.from.north == center.north)
@@ -351,15 +373,15 @@ int fit_angle(RunContext& ctx, FitState& s) {
           "--%s=%s: it lies on the center of rotation, which no turn moves: it tells nothing of the angle",
           c.of_runway ? "runway" : "point", c.text.c_str());
   }
-  TurnFit fit =
-      free_center ? fit_turn_and_center(points, runways) : fit_turn_about(center_fs(s.turn), points, runways);
+  FitPosition center = center_fs(s.turn);
+  Adjusted adjusted = adjust_turn(free_center ? nullptr : &center, points, runways);
+  const TurnFit& fit = adjusted.fit;
   s.figures = fit;
   if (fit.refusal != FitRefusal::kTooFew) {
-    FitPosition center = center_fs(s.turn);
-    std::vector<LeftOut> left = leave_each_out(free_center ? nullptr : &center, points, runways);
     size_t next_point = 0, next_runway = points.size();
     for (Constraint& c : s.constraints)
-      if (c.used) c.without = left[c.runway ? next_runway++ : next_point++];
+      if (c.used) c.without = adjusted.each[c.runway ? next_runway++ : next_point++];
+    say_tests(ctx, fit);
   }
   if (int code = explain_refusal(ctx, s, fit, free_center, point_of); code != kContinue) return code;
   s.degrees = fit.degrees;
@@ -466,6 +488,7 @@ int check_limits(RunContext& ctx, const FitState& s) {
           : ", only the constraints with their residuals (--save-constraints=" + s.o.wanted.save + ")";
   int code = kContinue;
   for (const Constraint& c : s.constraints) {
+    if (!c.used) continue;  // reported, counted in nothing
     double limit = c.runway ? l.max_heading_error : l.max_error;
     if (limit < 0 || std::fabs(c.error) <= limit) continue;
     explain(ctx, "--%s=%s is off by %.5f %s, more than --%s=%s: no scenery file or map written%s",

@@ -54,6 +54,7 @@ struct FitOptions {
     double heading = 0;       // wanted, degrees
     int decimals = 0;         // of the heading as given
     std::string text;         // the option's value
+    std::string name;         // "row 7 of survey.csv" for a file's row, else empty
     int order = 0;            // where it stands among the constraints given
     double sigma = 0;         // degrees, 0 where not given
     bool use = true;          // false: reported, left out of the fit (a file's row)
@@ -66,6 +67,7 @@ struct FitOptions {
   struct Point {
     FitPosition from, want;  // FS units
     std::string text;
+    std::string name;  // as a runway's
     int order = 0;
     double sigma = 0;  // FS units, 0 where not given
     bool use = true;
@@ -114,6 +116,12 @@ struct FitOptions {
     double max_heading_error = -1;  // degrees
     std::string max_error_text, max_heading_error_text;
   } limits;
+  // The sigmas of the readings given none: 0 where not given (a point's
+  // then estimated from the points, a runway's kHeadingSigma degrees).
+  struct Sigmas {
+    double point = 0;    // FS units
+    double heading = 0;  // degrees
+  } sigmas;
   // How a library is taken.
   enum class Existing { kReplace, kKeep, kBackUp };
   struct Library {
