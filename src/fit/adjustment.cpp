@@ -188,7 +188,7 @@ namespace {
 // their number, and the redundancy left in them.
 struct Test {
   int rank = 0;
-  double statistic = 0, redundancy = 0, ratio = 0;
+  double statistic = 0, redundancy = 0;
   double inverse[2][2] = {{0, 0}, {0, 0}};  // Q_r's pseudo-inverse
 };
 
@@ -264,8 +264,7 @@ void leave_out(const AdjustInput& in, const Adjustment& a, const Block& b, const
 
 }  // namespace
 
-std::vector<LeftOut> judge_each(const AdjustInput& in, const Adjustment& a, bool& cannot_tell) {
-  cannot_tell = false;
+std::vector<LeftOut> test_each(const AdjustInput& in, const Adjustment& a, size_t count) {
   std::vector<LeftOut> out(a.blocks.size());
   if (!a.solvable) return out;
   std::vector<Test> tests(a.blocks.size());
@@ -280,7 +279,7 @@ std::vector<LeftOut> judge_each(const AdjustInput& in, const Adjustment& a, bool
   }
   if (tested == 0) return out;
   // Bonferroni's share of the whole fit's level for each constraint tested.
-  const double level = kTestLevel / static_cast<double>(tested);
+  const double level = kTestLevel / static_cast<double>(std::max(tested, count));
   const double known_one = in.known ? normal_upper(level / 2) : 0;
   const double known_two = in.known ? chi_square2_upper(level) : 0;
   double critical_of[2][2] = {{0, 0}, {0, 0}};  // by rank, for dof - rank = dof - 1 and dof - 2
@@ -291,9 +290,8 @@ std::vector<LeftOut> judge_each(const AdjustInput& in, const Adjustment& a, bool
     }
     if (a.dof - 2 >= 1) critical_of[1][0] = fisher2_upper(level, a.dof - 2);
   }
-  size_t worst = a.blocks.size();
   for (size_t i = 0; i < a.blocks.size(); ++i) {
-    Test& t = tests[i];
+    const Test& t = tests[i];
     if (t.rank == 0) continue;
     const Block& b = a.blocks[i];
     double value = t.statistic / t.rank, critical = 0;
@@ -310,16 +308,22 @@ std::vector<LeftOut> judge_each(const AdjustInput& in, const Adjustment& a, bool
       value = others > 0 ? value / others : HUGE_VAL;
       critical = critical_of[t.rank - 1][0];
     }
-    t.ratio = value / critical;
-    out[i].fails = t.ratio > 1;
-    if (t.ratio > 1 && (worst == a.blocks.size() || t.ratio > tests[worst].ratio)) worst = i;
+    out[i].test_ratio = value / critical;
+    out[i].fails = out[i].test_ratio > 1;
   }
-  if (worst == a.blocks.size()) return out;
-  for (size_t i = 0; i < a.blocks.size(); ++i)
-    if (i != worst && tests[i].ratio > 1 && tests[i].ratio >= kTellApart * tests[worst].ratio) cannot_tell = true;
-  if (!out[worst].known) cannot_tell = true;
-  if (!cannot_tell) out[worst].outlier = true;
   return out;
+}
+
+void name_worst(std::vector<LeftOut>& each, bool& cannot_tell) {
+  cannot_tell = false;
+  size_t worst = each.size();
+  for (size_t i = 0; i < each.size(); ++i)
+    if (each[i].fails && (worst == each.size() || each[i].test_ratio > each[worst].test_ratio)) worst = i;
+  if (worst == each.size()) return;
+  for (size_t i = 0; i < each.size(); ++i)
+    if (i != worst && each[i].fails && each[i].test_ratio >= kTellApart * each[worst].test_ratio) cannot_tell = true;
+  if (!each[worst].known) cannot_tell = true;
+  if (!cannot_tell) each[worst].outlier = true;
 }
 
 }  // namespace scnturn

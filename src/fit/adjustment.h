@@ -58,13 +58,18 @@ Adjustment adjust(const AdjustInput& in);
 // variance_factor, sigma0, dof and whether the factor is too large.
 void add_adjusted_figures(const AdjustInput& in, const Adjustment& a, TurnFit& fit);
 
-// Each constraint's redundancy, standardized residual and fit without it,
-// and the one the test names; `cannot_tell` where one fails but the
-// readings are too few to tell which.
-std::vector<LeftOut> judge_each(const AdjustInput& in, const Adjustment& a, bool& cannot_tell);
+// Each constraint's redundancy, standardized residual, test and fit
+// without it; the test's level shared among `count` constraints, or among
+// those the adjustment can test where they are more.
+std::vector<LeftOut> test_each(const AdjustInput& in, const Adjustment& a, size_t count);
+
+// The constraint that fails the test most named (its `outlier` set);
+// `cannot_tell` where another fails nearly as much, or the fit without it
+// is unknown: the readings are too few to tell which is wrong.
+void name_worst(std::vector<LeftOut>& each, bool& cannot_tell);
 
 // The share of a whole fit's false alarms that the test of the constraints allows.
-inline constexpr double kTestLevel = 0.05;
+inline constexpr double kTestLevel = 0.03;
 // Two constraints whose tests fail within this ratio of each other cannot be
 // told apart: neither is named.
 inline constexpr double kTellApart = 0.8;

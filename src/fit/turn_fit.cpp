@@ -79,6 +79,27 @@ std::vector<double> cos_sin_of(const std::vector<RunwayWanted>& runways) {
   return cos_sin;
 }
 
+// The angle from the closed form, made the weighted least squares' own by
+// Newton's steps: the runways' unit vectors weigh their residuals by the
+// sine where the squares weigh them by the angle itself.
+double weighted_optimum(double degrees, const Sums& points, const std::vector<RunwayWanted>& runways,
+                        size_t skip) {
+  double t = radians(degrees);
+  for (int step = 0; step < 4; ++step) {
+    double s = rounded_sin(t), c = rounded_cos(t);
+    double slope = points.a * s - points.b * c, curve = points.a * c + points.b * s;
+    for (size_t i = 0; i < runways.size(); ++i) {
+      if (i == skip) continue;
+      double weight = runways[i].weight >= 0 ? runways[i].weight : kHeadingWeight;
+      slope -= weight * std::remainder(radians(runway_turn(runways[i])) - t, 2 * kPi);
+      curve += weight;
+    }
+    if (!(curve > 0)) break;
+    t -= slope / curve;
+  }
+  return half_turn_range(t * kDegreesPerRadian);
+}
+
 // The angle of the sums and the runways, each runway's unit vector added by
 // its weight (1 / sigma^2 in radians, as a point's in FS units: the sum is
 // then the weighted least squares' to the second order of the residuals).
@@ -109,6 +130,8 @@ TurnFit angle_from(Sums sums, size_t points, const std::vector<RunwayWanted>& ru
     return fit;
   }
   fit.degrees = angle_of(sums.b, sums.a);
+  if (points > 0 && runways.size() > (skip < runways.size() ? 1u : 0u))
+    fit.degrees = weighted_optimum(fit.degrees, of_points, runways, skip);
   add_figures(fit, of_points, points, parameters);
   if (shows_scale(fit)) fit.refusal = FitRefusal::kScale;
   return fit;
@@ -356,6 +379,27 @@ void refit_without(const FitPosition* center, const Weighed& w, size_t i, const 
   }
 }
 
+// The points' tests where their shared sigma is estimated beside readings
+// of known sigma: from the points' own adjustment, so that a wrong point,
+// which swells the estimate, does not hand the fit to the other readings
+// and hide among the residuals they leave on every point.
+void test_points_alone(const FitPosition* center, const Weighed& w, std::vector<LeftOut>& each) {
+  const Weighed alone{w.points, {}, w.point_given};
+  TurnFit fit = center != nullptr ? about(*center, alone.points, {}, kNone, nullptr)
+                                  : and_center(alone.points, {}, kNone, nullptr);
+  if (fit.refusal == FitRefusal::kTooFew || !std::isfinite(fit.degrees)) return;
+  AdjustInput in = input_of(center, alone, fit);
+  in.known = false;
+  Adjustment a = adjust(in);
+  if (!a.solvable || a.dof < 2) return;
+  std::vector<LeftOut> points = test_each(in, a, each.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    each[i].fails = points[i].fails;
+    each[i].test_ratio = points[i].test_ratio;
+    each[i].std_residual = points[i].std_residual;
+  }
+}
+
 }  // namespace
 
 Adjusted adjust_turn(const FitPosition* center, const std::vector<PointWanted>& points,
@@ -402,8 +446,10 @@ Adjusted adjust_turn(const FitPosition* center, const std::vector<PointWanted>& 
   add_adjusted_figures(in, a, out.fit);
   out.fit.point_sigma = shared ? sigma : kUnknown;
   out.fit.point_sigma_estimated = estimated;
+  out.each = test_each(in, a, 0);
+  if (shared && !alone) test_points_alone(center, w, out.each);
   bool cannot_tell = false;
-  out.each = judge_each(in, a, cannot_tell);
+  name_worst(out.each, cannot_tell);
   out.fit.cannot_tell = cannot_tell;
   size_t refitted = 0;
   for (size_t i = 0; i < out.each.size() && refitted < kRefitFailing; ++i)

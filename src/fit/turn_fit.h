@@ -155,7 +155,8 @@ struct LeftOut {
   bool outlier = false;
   double redundancy = kUnknown, std_residual = kUnknown, sigma = kUnknown;
   bool sigma_assumed = false;
-  bool fails = false;  // it fails the test, named or not
+  bool fails = false;     // it fails the test, named or not
+  double test_ratio = 0;  // its test's statistic over the critical value
 };
 // A reading that fails the test lies too far for one update to carry the
 // fit without it to the last digits: the first this many that fail are
