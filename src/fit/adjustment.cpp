@@ -264,50 +264,80 @@ void leave_out(const AdjustInput& in, const Adjustment& a, const Block& b, const
 
 }  // namespace
 
+namespace {
+
+// Whether block i is studentized against the estimate of its sigma: with
+// some points' sigma given, only the points that share the estimate, against
+// their own share of the residuals; with none given, every one, against the
+// whole fit's.
+bool studentized(const AdjustInput& in, size_t i) {
+  if (in.known) return false;
+  if (in.point_given == nullptr) return true;
+  return i < in.point_given->size() && !(*in.point_given)[i];
+}
+
+// The residuals and the redundancy that the estimated sigma comes from.
+struct Pool {
+  double square = 0;
+  int dof = 0;
+};
+
+Pool pool_of(const AdjustInput& in, const Adjustment& a) {
+  if (in.point_given == nullptr) return {a.omega, a.dof};
+  double square = 0, redundancy = 0;
+  for (size_t i = 0; i < a.blocks.size(); ++i) {
+    if (!studentized(in, i)) continue;
+    const Block& b = a.blocks[i];
+    square += b.weight * (b.r[0] * b.r[0] + b.r[1] * b.r[1]);
+    redundancy += b.weight * (b.qr[0][0] + b.qr[1][1]);
+  }
+  return {square, static_cast<int>(nearest_whole(redundancy))};
+}
+
+}  // namespace
+
 std::vector<LeftOut> test_each(const AdjustInput& in, const Adjustment& a, size_t count) {
   std::vector<LeftOut> out(a.blocks.size());
   if (!a.solvable) return out;
   std::vector<Test> tests(a.blocks.size());
+  const Pool pool = pool_of(in, a);
   size_t tested = 0;
   for (size_t i = 0; i < a.blocks.size(); ++i) {
     tests[i] = test_of(a.blocks[i]);
     out[i].redundancy = tests[i].redundancy;
-    bool testable = tests[i].rank > 0 && (in.known || a.dof - tests[i].rank >= 1);
+    bool testable = tests[i].rank > 0 && (!studentized(in, i) || pool.dof - tests[i].rank >= 1);
     if (testable) ++tested;
     if (tests[i].rank < a.blocks[i].readings) continue;  // leaving it out leaves too few
     leave_out(in, a, a.blocks[i], tests[i], out[i]);
   }
   if (tested == 0) return out;
-  // Bonferroni's share of the whole fit's level for each constraint tested.
+  // Bonferroni's share of the whole fit's level for each constraint tested:
+  // the w test's chi-square by the block's rank, and the externally
+  // studentized residual's F (t squared for one reading).
   const double level = kTestLevel / static_cast<double>(std::max(tested, count));
-  const double known_one = in.known ? normal_upper(level / 2) : 0;
-  const double known_two = in.known ? chi_square2_upper(level) : 0;
-  double critical_of[2][2] = {{0, 0}, {0, 0}};  // by rank, for dof - rank = dof - 1 and dof - 2
-  if (!in.known) {
-    if (a.dof - 1 >= 1) {
-      double t = student_two_sided(level, a.dof - 1);
-      critical_of[0][0] = t * t;
-    }
-    if (a.dof - 2 >= 1) critical_of[1][0] = fisher2_upper(level, a.dof - 2);
+  const double z = normal_upper(level / 2);
+  const double known_of[2] = {z * z, chi_square2_upper(level) / 2};
+  double student_of[2] = {0, 0};
+  if (pool.dof - 1 >= 1) {
+    double t = student_two_sided(level, pool.dof - 1);
+    student_of[0] = t * t;
   }
+  if (pool.dof - 2 >= 1) student_of[1] = fisher2_upper(level, pool.dof - 2);
   for (size_t i = 0; i < a.blocks.size(); ++i) {
     const Test& t = tests[i];
     if (t.rank == 0) continue;
     const Block& b = a.blocks[i];
-    double value = t.statistic / t.rank, critical = 0;
-    if (in.known) {
-      critical = t.rank == 1 ? known_one * known_one : known_two / 2;
-      out[i].std_residual = b.readings == 1 ? b.r[0] * std::sqrt(t.inverse[0][0]) : std::sqrt(t.statistic);
-    } else {
-      int left = a.dof - t.rank;
+    double value = t.statistic / t.rank, critical = known_of[t.rank - 1], scale = 1;
+    if (studentized(in, i)) {
+      int left = pool.dof - t.rank;
       if (left < 1) continue;
-      double others = std::max(0.0, a.omega - t.statistic) / left;
-      double whole = a.omega / a.dof;
-      out[i].std_residual = b.readings == 1 ? b.r[0] * std::sqrt(t.inverse[0][0] / whole)
-                                            : std::sqrt(t.statistic / whole);
+      double others = std::max(0.0, pool.square - t.statistic) / left;
+      scale = pool.square / pool.dof;
       value = others > 0 ? value / others : HUGE_VAL;
-      critical = critical_of[t.rank - 1][0];
+      critical = student_of[t.rank - 1];
     }
+    out[i].std_residual = b.readings == 1 ? b.r[0] * std::sqrt(t.inverse[0][0] / scale)
+                                          : std::sqrt(t.statistic / scale);
     out[i].test_ratio = value / critical;
     out[i].fails = out[i].test_ratio > 1;
   }

@@ -26,6 +26,9 @@ struct AdjustInput {
   std::vector<double> turns, runway_weights;
   bool known = true;
   bool test_factor = true;  // the variance factor tested (no sigma assumed)
+  // With some points' sigma given and others' estimated: each point's given
+  // (else it shares the estimate); null where none is given or all are.
+  const std::vector<bool>* point_given = nullptr;
 };
 
 // One constraint's share: its readings (2 for a point, 1 for a runway), its

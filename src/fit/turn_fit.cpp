@@ -442,12 +442,15 @@ Adjusted adjust_turn(const FitPosition* center, const std::vector<PointWanted>& 
     }
   }
   in.known = !shared;
+  bool some_given = false;
+  for (const PointWanted& p : points) some_given |= p.weight > 0;
+  if (shared && some_given) in.point_given = &w.point_given;
   in.test_factor = !shared && !runway_assumed;
   add_adjusted_figures(in, a, out.fit);
   out.fit.point_sigma = shared ? sigma : kUnknown;
   out.fit.point_sigma_estimated = estimated;
   out.each = test_each(in, a, 0);
-  if (shared && !alone) test_points_alone(center, w, out.each);
+  if (shared && !some_given && !alone) test_points_alone(center, w, out.each);
   bool cannot_tell = false;
   name_worst(out.each, cannot_tell);
   out.fit.cannot_tell = cannot_tell;
