@@ -155,7 +155,8 @@ void add_adjusted_figures(const AdjustInput& in, const Adjustment& a, TurnFit& f
   double inv[2][2] = {{(1 - c) / det, s / det}, {-s / det, (1 - c) / det}};
   const std::vector<PointWanted>& points = *in.points;
   double w = 0, me = 0, mn = 0;
-  for (const PointWanted& p : points) w += p.weight, me += p.weight * p.from.east, mn += p.weight * p.from.north;
+  for (const PointWanted& p : points)
+    w += p.weight, me += p.weight * p.from.east, mn += p.weight * p.from.north;
   me /= w, mn /= w;
   double de = in.center.east - me, dn = in.center.north - mn;
   double qe = de * c + dn * s, qn = -de * s + dn * c;  // R (c - m)
@@ -336,8 +337,8 @@ std::vector<LeftOut> test_each(const AdjustInput& in, const Adjustment& a, size_
       value = others > 0 ? value / others : HUGE_VAL;
       critical = student_of[t.rank - 1];
     }
-    out[i].std_residual = b.readings == 1 ? b.r[0] * std::sqrt(t.inverse[0][0] / scale)
-                                          : std::sqrt(t.statistic / scale);
+    out[i].std_residual =
+        b.readings == 1 ? b.r[0] * std::sqrt(t.inverse[0][0] / scale) : std::sqrt(t.statistic / scale);
     out[i].test_ratio = value / critical;
     out[i].fails = out[i].test_ratio > 1;
   }
@@ -351,7 +352,8 @@ void name_worst(std::vector<LeftOut>& each, bool& cannot_tell) {
     if (each[i].fails && (worst == each.size() || each[i].test_ratio > each[worst].test_ratio)) worst = i;
   if (worst == each.size()) return;
   for (size_t i = 0; i < each.size(); ++i)
-    if (i != worst && each[i].fails && each[i].test_ratio >= kTellApart * each[worst].test_ratio) cannot_tell = true;
+    if (i != worst && each[i].fails && each[i].test_ratio >= kTellApart * each[worst].test_ratio)
+      cannot_tell = true;
   if (!each[worst].known) cannot_tell = true;
   if (!cannot_tell) each[worst].outlier = true;
 }

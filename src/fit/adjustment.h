@@ -46,8 +46,8 @@ struct Block {
 struct Adjustment {
   int parameters = 1, dof = 0;
   bool solvable = false;
-  double omega = 0;  // the weighted sum of squared residuals
-  double q[3][3] = {};  // the inverse of the normal matrix
+  double omega = 0;           // the weighted sum of squared residuals
+  double q[3][3] = {};        // the inverse of the normal matrix
   std::vector<Block> blocks;  // each point, then each runway
   // The points' unweighted sums that the others' RMS after a left-out update follows from.
   double point_square = 0, point_gradient[3] = {0, 0, 0}, point_normal[3][3] = {};

@@ -56,7 +56,8 @@ Reference reference_fit(const FitPosition* center, const std::vector<PointWanted
     }
     for (const RunwayWanted& r : runways) {
       double j[3] = {1, 0, 0};
-      add(j, std::remainder((r.want_heading - r.from_heading) / kRadian - x[0], 2 * std::numbers::pi), r.weight);
+      add(j, std::remainder((r.want_heading - r.from_heading) / kRadian - x[0], 2 * std::numbers::pi),
+          r.weight);
     }
     if (u == 1) {
       x[0] += g[0] / n[0][0];
@@ -64,7 +65,8 @@ Reference reference_fit(const FitPosition* center, const std::vector<PointWanted
     }
     // Three unknowns by Cramer's rule.
     auto det = [](double a[3][3]) {
-      return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+      return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+             a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
              a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
     };
     double d = det(n), step[3];
@@ -109,11 +111,12 @@ Scene scene_of(const Setting& s, std::mt19937_64& random) {
   for (int i = 0; i < s.points; ++i) {
     FitPosition at{middle.east + spot(random), middle.north + spot(random)};
     FitPosition want = turned(at, scene.center, scene.degrees);
-    scene.points.push_back({at, {want.east + noise(random), want.north + noise(random)},
-                            s.known ? 1 / (kSigma * kSigma) : 0});
+    scene.points.push_back(
+        {at, {want.east + noise(random), want.north + noise(random)}, s.known ? 1 / (kSigma * kSigma) : 0});
   }
   if (s.runway)
-    scene.runways.push_back({100, 100 + scene.degrees + heading(random), 9, 1 / std::pow(kHeading / kRadian, 2)});
+    scene.runways.push_back(
+        {100, 100 + scene.degrees + heading(random), 9, 1 / std::pow(kHeading / kRadian, 2)});
   return scene;
 }
 
@@ -129,7 +132,8 @@ TEST(Adjustment, TheStandardErrorsCoverTheTrueTurn) {
   for (bool fitted : {false, true})
     for (double distance : {0.0, 20.0, 50.0, 200.0})
       for (bool runway : {false, true})
-        for (bool known : {true, false}) settings.push_back({fitted ? 5 : 4, fitted, distance, runway, known});
+        for (bool known : {true, false})
+          settings.push_back({fitted ? 5 : 4, fitted, distance, runway, known});
   settings.push_back({3, true, 50, false, false});
   settings.push_back({3, true, 20, true, true});
   std::mt19937_64 random(1939);
@@ -139,7 +143,8 @@ TEST(Adjustment, TheStandardErrorsCoverTheTrueTurn) {
     for (int t = 0; t < trials; ++t) {
       Scene scene = scene_of(s, random);
       Adjusted a = adjusted_of(s, scene);
-      ASSERT_EQ(a.fit.refusal, FitRefusal::kNone) << s.points << " " << s.distance << " " << s.fitted << " " << s.runway;
+      ASSERT_EQ(a.fit.refusal, FitRefusal::kNone)
+          << s.points << " " << s.distance << " " << s.fitted << " " << s.runway;
       dof = a.fit.dof;
       angle += std::fabs(a.fit.degrees - scene.degrees) <= 2 * a.fit.angle_se;
       if (s.fitted) {
@@ -147,22 +152,23 @@ TEST(Adjustment, TheStandardErrorsCoverTheTrueTurn) {
         east += std::fabs(a.fit.center.east - scene.center.east) <= 2 * a.fit.center_se_east;
       }
       if (t < 20) {
-        Reference r = reference_fit(s.fitted ? nullptr : &scene.center,
-                                    [&] {
-                                      std::vector<PointWanted> w = scene.points;
-                                      for (PointWanted& p : w)
-                                        if (!(p.weight > 0)) p.weight = 1 / std::pow(a.fit.point_sigma, 2);
-                                      return w;
-                                    }(),
-                                    scene.runways, scene.degrees, scene.center);
+        Reference r = reference_fit(
+            s.fitted ? nullptr : &scene.center,
+            [&] {
+              std::vector<PointWanted> w = scene.points;
+              for (PointWanted& p : w)
+                if (!(p.weight > 0)) p.weight = 1 / std::pow(a.fit.point_sigma, 2);
+              return w;
+            }(),
+            scene.runways, scene.degrees, scene.center);
         EXPECT_NEAR(a.fit.degrees, r.degrees, 1e-9);
         EXPECT_NEAR(a.fit.center.east, r.center.east, 1e-4);
       }
     }
     const double expected = inside(2, s.known ? 0 : dof);
     char said[160];
-    std::snprintf(said, sizeof said, "%d points, center %s %.0f FS away%s, sigmas %s: expected %.3f", s.points,
-                  s.fitted ? "fitted" : "given", s.distance, s.runway ? ", a runway" : "",
+    std::snprintf(said, sizeof said, "%d points, center %s %.0f FS away%s, sigmas %s: expected %.3f",
+                  s.points, s.fitted ? "fitted" : "given", s.distance, s.runway ? ", a runway" : "",
                   s.known ? "given" : "estimated", expected);
     EXPECT_NEAR(angle / double(trials), expected, 0.05) << said;
     if (s.fitted) {
@@ -205,8 +211,9 @@ TEST(Adjustment, TheTestNamesAWrongReadingAndRarelyARightOne) {
             named += only;
           }
           char said[120];
-          std::snprintf(said, sizeof said, "%d points, center %s%s, sigmas %s", points, fitted ? "fitted" : "given",
-                        runway ? ", a runway" : "", known ? "given" : "estimated");
+          std::snprintf(said, sizeof said, "%d points, center %s%s, sigmas %s", points,
+                        fitted ? "fitted" : "given", runway ? ", a runway" : "",
+                        known ? "given" : "estimated");
           EXPECT_GE(quiet, trials * 95 / 100) << said;
           if (judged) EXPECT_GE(named, trials * 95 / 100) << said;
           std::printf("test %-50s quiet %.3f named %s\n", said, quiet / double(trials),

@@ -148,15 +148,16 @@ std::string without_json(const Constraint& c) {
                            : "{\"angle\": " + shortest_json(c.without.degrees) +
                                  ", \"rms\": " + number(c.without.rms, Quantity::kDistance, kJson) + "}";
   return json + ", \"std_residual\": " + number(c.without.std_residual, Quantity::kScale, kJson) +
-         ", \"redundancy\": " + number(c.without.redundancy, Quantity::kScale, kJson) +
-         ", \"sigma\": " + number(c.without.sigma, c.runway ? Quantity::kHeading : Quantity::kDistance, kJson) +
+         ", \"redundancy\": " + number(c.without.redundancy, Quantity::kScale, kJson) + ", \"sigma\": " +
+         number(c.without.sigma, c.runway ? Quantity::kHeading : Quantity::kDistance, kJson) +
          ", \"sigma_assumed\": " + (c.without.sigma_assumed ? "true" : "false");
 }
 
 // What the text says of a constraint that stands out, by the name the
 // author gave it (the n-th given where it has none).
 std::string outlier_text(const Constraint& c, size_t n) {
-  std::string what = !c.name.empty() ? c.name : std::string(c.runway ? "runway " : "point ") + std::to_string(n);
+  std::string what =
+      !c.name.empty() ? c.name : std::string(c.runway ? "runway " : "point ") + std::to_string(n);
   std::string off = c.runway
                         ? number(c.without.error, Quantity::kHeading, kText) + " degrees off the others' turn"
                         : "off by " + number(c.without.error, Quantity::kDistance, kText) +
@@ -248,18 +249,21 @@ static std::string figures_text(const FitReport& r) {
           ? std::string("none (a center not fitted)")
           : or_why(r.center_se_north,
                    "North " + fs(r.center_se_north) + ", East " + fs(r.center_se_east) +
-                       " FS units (ellipse " + fs(r.center_ellipse.major) + " by " + fs(r.center_ellipse.minor) +
-                       ", its major axis at " + number(r.center_ellipse.bearing, Quantity::kHeading, kText) +
-                       " degrees)",
+                       " FS units (ellipse " + fs(r.center_ellipse.major) + " by " +
+                       fs(r.center_ellipse.minor) + ", its major axis at " +
+                       number(r.center_ellipse.bearing, Quantity::kHeading, kText) + " degrees)",
                    "unknown (too few points, or no turn)");
   return "Fit: RMS " +
-         or_why(r.rms, fs(r.rms) + " FS units (" + number(r.rms * kMetresPerFs, Quantity::kMetres, kText) + " m)",
+         or_why(r.rms,
+                fs(r.rms) + " FS units (" + number(r.rms * kMetresPerFs, Quantity::kMetres, kText) + " m)",
                 "none (no point)") +
          "; sigma0 " + or_why(r.sigma0, fs(r.sigma0) + " FS units", "unknown (too few points)") +
-         "; variance factor " + or_why(r.variance_factor, number(r.variance_factor, Quantity::kScale, kText),
-                                       "unknown (no redundancy)") +
+         "; variance factor " +
+         or_why(r.variance_factor, number(r.variance_factor, Quantity::kScale, kText),
+                "unknown (no redundancy)") +
          "; the angle's standard error " +
-         or_why(r.angle_se, number(r.angle_se, Quantity::kHeading, kText) + " degrees", "unknown (too few readings)") +
+         or_why(r.angle_se, number(r.angle_se, Quantity::kHeading, kText) + " degrees",
+                "unknown (too few readings)") +
          "; the center's " + center + "; scale " +
          or_why(r.scale, number(r.scale, Quantity::kScale, kText), "unknown (no point)") + " (not applied)\n";
 }
@@ -268,8 +272,9 @@ static std::string figures_text(const FitReport& r) {
 static std::string sigmas_text(const FitReport& r) {
   std::string said;
   if (std::isfinite(r.point_sigma))
-    said += std::string("the points' ") + (r.point_sigma_estimated ? "estimated from their residuals" : "assumed") +
-            ", " + number(r.point_sigma, Quantity::kDistance, kText) + " FS units";
+    said += std::string("the points' ") +
+            (r.point_sigma_estimated ? "estimated from their residuals" : "assumed") + ", " +
+            number(r.point_sigma, Quantity::kDistance, kText) + " FS units";
   if (std::isfinite(r.heading_sigma))
     said += (said.empty() ? "" : "; ") + std::string("the runways' assumed, ") +
             number(r.heading_sigma, Quantity::kHeading, kText) + " degrees";
@@ -321,11 +326,12 @@ void put_report_json(const FitReport& r, const PutText& put) {
       "  \"center\": " + (r.have_center ? "\"" + std::string(center_kind(r.center)) + "\"" : "null") + ",\n";
   json += "  \"rms\": " + figure_json(r.rms, Quantity::kDistance) + ",\n";
   json += "  \"angle_se\": " + figure_json(r.angle_se, Quantity::kHeading) + ",\n";
-  json += "  \"center_se\": " +
-          (std::isfinite(r.center_se_north) ? "[" + figure_json(r.center_se_north, Quantity::kDistance) + ", " +
-                                                  figure_json(r.center_se_east, Quantity::kDistance) + "]"
-                                            : std::string("null")) +
-          ",\n";
+  json +=
+      "  \"center_se\": " +
+      (std::isfinite(r.center_se_north) ? "[" + figure_json(r.center_se_north, Quantity::kDistance) + ", " +
+                                              figure_json(r.center_se_east, Quantity::kDistance) + "]"
+                                        : std::string("null")) +
+      ",\n";
   json += "  \"center_ellipse\": " +
           (std::isfinite(r.center_ellipse.major)
                ? "{\"major\": " + figure_json(r.center_ellipse.major, Quantity::kDistance) +

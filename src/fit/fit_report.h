@@ -56,8 +56,8 @@ struct FitReport {
   double point_sigma = kUnknown;
   bool point_sigma_estimated = false;
   double heading_sigma = kUnknown;  // degrees, where some runway has none of its own
-  std::string angle_text;      // the text the commands give
-  double north = 0, east = 0;  // the center, whole internal units
+  std::string angle_text;           // the text the commands give
+  double north = 0, east = 0;       // the center, whole internal units
   enum class Center { kHeader, kGiven, kFit, kEach } center = Center::kGiven;
   std::string center_file;  // the file whose header gives the center
   bool apply = false;

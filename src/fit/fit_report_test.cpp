@@ -184,10 +184,11 @@ TEST(FitReport, AConstraintThatStandsOutIsNamedWithTheFitWithoutIt) {
                       "0.01000; without it: angle 23.4 degrees, RMS 0.01000 FS units\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(report_json(r).find("\"use\": true, \"outlier\": true, \"without\": {\"angle\": 23.4, \"rms\": "
-                                "0.010000}, \"std_residual\": 41.500000, \"redundancy\": 0.812500, \"sigma\": "
-                                "0.050000, \"sigma_assumed\": false}"),
-            std::string::npos)
+  EXPECT_NE(
+      report_json(r).find("\"use\": true, \"outlier\": true, \"without\": {\"angle\": 23.4, \"rms\": "
+                          "0.010000}, \"std_residual\": 41.500000, \"redundancy\": 0.812500, \"sigma\": "
+                          "0.050000, \"sigma_assumed\": false}"),
+      std::string::npos)
       << report_json(r);
   r.constraints[1].runway = true;
   r.constraints[1].name = "runway 13";

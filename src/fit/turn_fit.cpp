@@ -18,8 +18,7 @@ constexpr double kDegreesPerRadian = 180.0 / kPi;
 double radians(double degrees) { return degrees / kDegreesPerRadian; }
 
 // What a runway with no sigma given weighs: 1 / sigma^2, sigma in radians.
-constexpr double kHeadingWeight =
-    kDegreesPerRadian * kDegreesPerRadian / (kHeadingSigma * kHeadingSigma);
+constexpr double kHeadingWeight = kDegreesPerRadian * kDegreesPerRadian / (kHeadingSigma * kHeadingSigma);
 
 TurnFit too_few() {
   TurnFit fit;
@@ -456,7 +455,10 @@ Adjusted adjust_turn(const FitPosition* center, const std::vector<PointWanted>& 
   out.fit.cannot_tell = cannot_tell;
   size_t refitted = 0;
   for (size_t i = 0; i < out.each.size() && refitted < kRefitFailing; ++i)
-    if (out.each[i].fails && out.each[i].known) refit_without(center, w, i, cos_sin.data(), out.each[i]), ++refitted;
+    if (out.each[i].fails && out.each[i].known) {
+      refit_without(center, w, i, cos_sin.data(), out.each[i]);
+      ++refitted;
+    }
   // With the center free, one point is too few to fit it.
   if (center == nullptr && points.size() <= 2)
     for (size_t i = 0; i < points.size(); ++i) out.each[i].known = false;

@@ -125,10 +125,10 @@ inline constexpr double kScaleFar = 2;
 inline constexpr double kReadingLimit = 40;
 
 // The angle of the turn about `center` that best carries the points and the
-// runways (weighted least squares, each reading by 1 / sigma^2). Runways alone that all ask for one turn get exactly that turn.
-// A point farther than kReadingLimit from the turn refuses it: kFarShift
-// where a turn with the center free would carry every point within that,
-// kUnfit otherwise.
+// runways (weighted least squares, each reading by 1 / sigma^2). Runways
+// alone that all ask for one turn get exactly that turn. A point farther
+// than kReadingLimit from the turn refuses it: kFarShift where a turn with
+// the center free would carry every point within that, kUnfit otherwise.
 TurnFit fit_turn_about(FitPosition center, const std::vector<PointWanted>& points,
                        const std::vector<RunwayWanted>& runways);
 

@@ -360,7 +360,8 @@ int fit_angle(RunContext& ctx, FitState& s) {
     if (c.runway) {
       double sigma = c.sigma > 0 ? c.sigma : heading_sigma;
       double radians = sigma * kPi / 180;
-      runways.push_back({c.from_heading, c.want_heading, c.decimals, sigma > 0 ? 1 / (radians * radians) : -1});
+      runways.push_back(
+          {c.from_heading, c.want_heading, c.decimals, sigma > 0 ? 1 / (radians * radians) : -1});
       continue;
     }
     double sigma = c.sigma > 0 ? c.sigma : point_sigma;
