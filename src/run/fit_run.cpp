@@ -258,15 +258,17 @@ int gather_constraints(RunContext& ctx, FitState& s) {
 // (and center, where one in the format's range), at which the report shows
 // where each constraint would land.
 void keep_best_angle(FitState& s, const TurnFit& fit, bool free_center) {
-  if (free_center &&
-      !(fit.center.east >= 0 && fit.center.east < 65536 && fit.center.north >= 0 && fit.center.north < 65536))
-    return;
+  if (!std::isfinite(fit.degrees)) return;
   s.degrees = fit.degrees;
   s.have_best_angle = true;
-  if (free_center) {
+  // A center beyond the format's range is no center to turn about: the
+  // report says "no center", never a center of (0, 0).
+  if (free_center && (fit.center.east >= 0 && fit.center.east < 65536 && fit.center.north >= 0 &&
+                      fit.center.north < 65536)) {
     s.turn.north = nearest_whole(fit.center.north * kInternalPerFs);
     s.turn.east = nearest_whole(fit.center.east * kInternalPerFs);
     s.center = FitReport::Center::kFit;
+    s.have_center = true;
   }
 }
 
@@ -330,6 +332,7 @@ int explain_refusal(RunContext& ctx, FitState& s, const TurnFit& fit, bool free_
       explain(
           ctx,
           "the wanted positions need a shift, which no turn about a center inside the format's range gives");
+      keep_best_angle(s, fit, free_center);
       return kExitShift;
   }
   return kContinue;
@@ -390,6 +393,7 @@ int fit_angle(RunContext& ctx, FitState& s) {
     s.turn.north = nearest_whole(fit.center.north * kInternalPerFs);
     s.turn.east = nearest_whole(fit.center.east * kInternalPerFs);
     s.center = FitReport::Center::kFit;
+    s.have_center = true;
   }
   return kContinue;
 }
@@ -597,7 +601,8 @@ int run_fit(RunContext& ctx, const FitOptions& given) {
   int code = settle_center(ctx, *s);
   if (code != kContinue && !s->any_read && o->center.kind == FitOptions::CenterKind::kHeader)
     return code;  // nothing read: nothing to report
-  s->have_center = code == kContinue;
+  // A center to be fitted is settled by the fit, if at all.
+  s->have_center = code == kContinue && o->center.kind != FitOptions::CenterKind::kFit;
   if (code == kContinue && is_fit(*s)) {
     survey_files(ctx, *s);
     if (!s->any_read) {
@@ -607,7 +612,7 @@ int run_fit(RunContext& ctx, const FitOptions& given) {
     }
     code = gather_constraints(ctx, *s);
     if (code == kContinue) code = fit_angle(ctx, *s);
-    if (code == kContinue || s->have_best_angle) {
+    if (code == kContinue || (s->have_best_angle && s->have_center)) {
       choose_text_and_land(*s);
       read_back(*s);
       s->have_residuals = true;
