@@ -373,7 +373,11 @@ function showFigures(r, report) {
   const figures = [];
   if (report.rms !== null) figures.push(`RMS ${distanceText(report.rms)} FS units (${metresText(report.rms * 256)} m)`);
   if (report.angle_se !== null) figures.push(`the angle's standard error ${headingText(report.angle_se)} degrees`);
-  if (report.center_se !== null) figures.push(`the center's ${distanceText(report.center_se)} FS units`);
+  if (report.sigma0 !== null) figures.push(`sigma0 ${distanceText(report.sigma0)} FS units`);
+  if (report.center_se !== null) {
+    const [north, east] = report.center_se;
+    figures.push(`the center's North ${distanceText(north)}, East ${distanceText(east)} FS units`);
+  }
   const said = figures.length ? ` ${figures.join("; ")}.` : "";
   if (r.status !== 0) {
     const best = report.angle !== null ? ` Best angle: ${report.angle} degrees, not applied.` : "";

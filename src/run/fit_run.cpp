@@ -383,8 +383,13 @@ int fit_angle(RunContext& ctx, FitState& s) {
   s.figures = fit;
   if (fit.refusal != FitRefusal::kTooFew) {
     size_t next_point = 0, next_runway = points.size();
-    for (Constraint& c : s.constraints)
-      if (c.used) c.without = adjusted.each[c.runway ? next_runway++ : next_point++];
+    for (Constraint& c : s.constraints) {
+      if (c.used) {
+        c.without = adjusted.each[c.runway ? next_runway++ : next_point++];
+      } else if (c.sigma > 0) {
+        c.without.sigma = c.sigma;  // its own, though it counts in nothing
+      }
+    }
     say_tests(ctx, fit);
   }
   if (int code = explain_refusal(ctx, s, fit, free_center, point_of); code != kContinue) return code;
