@@ -448,6 +448,12 @@ TEST(Scnfit, ConstraintsSavedAndReadAgainGiveTheSameFit) {
             "kind,number,from_e,from_n,want_e,want_n,want_heading,sigma,use,got_e,got_n,got_heading,error,"
             "outlier\n");
   EXPECT_NE(csv.find("\nrunway,13,,,,,156.562,0.5,1,,,156.637573,0.075573,0\n"), std::string::npos) << csv;
+  // The point given no sigma shares one estimated from its own residual: a
+  // loose point of known sigma beside it does not make it look wrong.
+  EXPECT_NE(
+      csv.find("\npoint,,20996.75,15000.5,20997.44,15002.06,,,1,20997.438171,15002.061432,,0.002323,0\n"),
+      std::string::npos)
+      << csv;
   auto again = dir.run_program(SCNFIT_PATH, {"--json", "--constraints=c.csv", "AIRPORT.SC1"});
   ASSERT_EQ(again.exit_code, 0) << again.err;
   EXPECT_EQ(field(again.out, "angle_text"), field(first.out, "angle_text"));
