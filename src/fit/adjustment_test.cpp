@@ -86,7 +86,8 @@ struct Setting {
   bool fitted;      // the center fitted, else given
   double distance;  // of the center from the points' middle, FS units
   bool runway;
-  bool known;  // every sigma given, else the points' estimated
+  bool known;     // every sigma given, else the points' estimated
+  int given = 0;  // with them estimated, how many points have a sigma given all the same
 };
 
 // One scene: points read at sigma about a field ten FS units wide, the
@@ -111,8 +112,9 @@ Scene scene_of(const Setting& s, std::mt19937_64& random) {
   for (int i = 0; i < s.points; ++i) {
     FitPosition at{middle.east + spot(random), middle.north + spot(random)};
     FitPosition want = turned(at, scene.center, scene.degrees);
-    scene.points.push_back(
-        {at, {want.east + noise(random), want.north + noise(random)}, s.known ? 1 / (kSigma * kSigma) : 0});
+    scene.points.push_back({at,
+                            {want.east + noise(random), want.north + noise(random)},
+                            s.known || i < s.given ? 1 / (kSigma * kSigma) : 0});
   }
   if (s.runway)
     scene.runways.push_back(
@@ -182,15 +184,21 @@ TEST(Adjustment, TheStandardErrorsCoverTheTrueTurn) {
 
 // With no wrong reading a fit names none in 95 % of trials or more; one
 // reading off by 20 sigma among four points (five with the center fitted)
-// is named, and only it, in 95 % or more.
+// is named, and only it, in 95 % or more; also where two points of six
+// about a given center have a sigma given and the others share an
+// estimated one.
 TEST(Adjustment, TheTestNamesAWrongReadingAndRarelyARightOne) {
   std::mt19937_64 random(2027);
   const int trials = 600;
   for (int points : {3, 4, 6})
     for (bool fitted : {false, true})
       for (bool runway : {false, true})
-        for (bool known : {true, false}) {
-          Setting s{points, fitted, 20, runway, known};
+        for (int sigmas : {0, 1, 2}) {
+          // Two sigmas given among six points, about a given center: with the
+          // center fitted too, the four estimated leave the test too little.
+          if (sigmas == 2 && (points < 6 || fitted)) continue;
+          const bool known = sigmas == 0;
+          Setting s{points, fitted, 20, runway, known, sigmas == 2 ? 2 : 0};
           int quiet = 0, named = 0;
           const bool judged = points >= (fitted ? 5 : 4);
           std::uniform_real_distribution<double> way(0, 2 * std::numbers::pi);
@@ -213,7 +221,9 @@ TEST(Adjustment, TheTestNamesAWrongReadingAndRarelyARightOne) {
           char said[120];
           std::snprintf(said, sizeof said, "%d points, center %s%s, sigmas %s", points,
                         fitted ? "fitted" : "given", runway ? ", a runway" : "",
-                        known ? "given" : "estimated");
+                        known         ? "given"
+                        : sigmas == 2 ? "estimated, two given"
+                                      : "estimated");
           EXPECT_GE(quiet, trials * 95 / 100) << said;
           if (judged) EXPECT_GE(named, trials * 95 / 100) << said;
           std::printf("test %-50s quiet %.3f named %s\n", said, quiet / double(trials),
