@@ -267,46 +267,67 @@ void leave_out(const AdjustInput& in, const Adjustment& a, const Block& b, const
 
 namespace {
 
-// Whether block i is studentized against the estimate of its sigma: with
-// some points' sigma given, only the points that share the estimate, against
-// their own share of the residuals; with none given, every one, against the
-// whole fit's.
-bool studentized(const AdjustInput& in, size_t i) {
+// Whether block i shares the points' estimated sigma (with some points'
+// sigma given, only those given none do).
+bool shares(const AdjustInput& in, size_t i) {
   if (in.known) return false;
   if (in.point_given == nullptr) return true;
   return i < in.point_given->size() && !(*in.point_given)[i];
 }
 
-// The residuals and the redundancy that the estimated sigma comes from.
+// The residuals and the redundancy that a block is studentized against, and
+// the critical values at the test's level for its degrees of freedom left.
 struct Pool {
   double square = 0;
   int dof = 0;
+  double student[2] = {0, 0};  // by the block's rank
+  void levels(double level) {
+    if (dof - 1 >= 1) {
+      double t = student_two_sided(level, dof - 1);
+      student[0] = t * t;
+    }
+    if (dof - 2 >= 1) student[1] = fisher2_upper(level, dof - 2);
+  }
 };
 
-Pool pool_of(const AdjustInput& in, const Adjustment& a) {
-  if (in.point_given == nullptr) return {a.omega, a.dof};
+// The sharing points' own share of the residuals and the redundancy.
+Pool shared_pool(const AdjustInput& in, const Adjustment& a) {
   double square = 0, redundancy = 0;
   for (size_t i = 0; i < a.blocks.size(); ++i) {
-    if (!studentized(in, i)) continue;
+    if (!shares(in, i)) continue;
     const Block& b = a.blocks[i];
     square += b.weight * (b.r[0] * b.r[0] + b.r[1] * b.r[1]);
     redundancy += b.weight * (b.qr[0][0] + b.qr[1][1]);
   }
-  return {square, static_cast<int>(nearest_whole(redundancy))};
+  Pool p;
+  p.square = square, p.dof = static_cast<int>(nearest_whole(redundancy));
+  return p;
 }
 
 }  // namespace
 
+// With every sigma given, each block by the w test. With the points' sigma
+// estimated, each by its externally studentized residual: against the
+// whole fit's residuals, or, where some points have a sigma given, a point
+// sharing the estimate against the sharing points' own share (a loose
+// reading of known sigma then cannot swell it).
 std::vector<LeftOut> test_each(const AdjustInput& in, const Adjustment& a, size_t count) {
   std::vector<LeftOut> out(a.blocks.size());
   if (!a.solvable) return out;
   std::vector<Test> tests(a.blocks.size());
-  const Pool pool = pool_of(in, a);
+  Pool whole;
+  whole.square = a.omega, whole.dof = a.dof;
+  Pool shared = in.point_given != nullptr ? shared_pool(in, a) : whole;
+  auto pool_of = [&](size_t i) -> const Pool* {
+    if (in.known) return nullptr;
+    return shares(in, i) ? &shared : &whole;
+  };
   size_t tested = 0;
   for (size_t i = 0; i < a.blocks.size(); ++i) {
     tests[i] = test_of(a.blocks[i]);
     out[i].redundancy = tests[i].redundancy;
-    bool testable = tests[i].rank > 0 && (!studentized(in, i) || pool.dof - tests[i].rank >= 1);
+    const Pool* pool = pool_of(i);
+    bool testable = tests[i].rank > 0 && (pool == nullptr || pool->dof - tests[i].rank >= 1);
     if (testable) ++tested;
     if (tests[i].rank < a.blocks[i].readings) continue;  // leaving it out leaves too few
     leave_out(in, a, a.blocks[i], tests[i], out[i]);
@@ -318,24 +339,25 @@ std::vector<LeftOut> test_each(const AdjustInput& in, const Adjustment& a, size_
   const double level = kTestLevel / static_cast<double>(std::max(tested, count));
   const double z = normal_upper(level / 2);
   const double known_of[2] = {z * z, chi_square2_upper(level) / 2};
-  double student_of[2] = {0, 0};
-  if (pool.dof - 1 >= 1) {
-    double t = student_two_sided(level, pool.dof - 1);
-    student_of[0] = t * t;
+  if (!in.known) {
+    whole.levels(level);
+    if (in.point_given != nullptr)
+      shared.levels(level);
+    else
+      shared = whole;
   }
-  if (pool.dof - 2 >= 1) student_of[1] = fisher2_upper(level, pool.dof - 2);
   for (size_t i = 0; i < a.blocks.size(); ++i) {
     const Test& t = tests[i];
     if (t.rank == 0) continue;
     const Block& b = a.blocks[i];
     double value = t.statistic / t.rank, critical = known_of[t.rank - 1], scale = 1;
-    if (studentized(in, i)) {
-      int left = pool.dof - t.rank;
+    if (const Pool* pool = pool_of(i)) {
+      int left = pool->dof - t.rank;
       if (left < 1) continue;
-      double others = std::max(0.0, pool.square - t.statistic) / left;
-      scale = pool.square / pool.dof;
+      double others = std::max(0.0, pool->square - t.statistic) / left;
+      scale = pool->square / pool->dof;
       value = others > 0 ? value / others : HUGE_VAL;
-      critical = student_of[t.rank - 1];
+      critical = pool->student[t.rank - 1];
     }
     out[i].std_residual =
         b.readings == 1 ? b.r[0] * std::sqrt(t.inverse[0][0] / scale) : std::sqrt(t.statistic / scale);
