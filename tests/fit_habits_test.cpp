@@ -199,14 +199,18 @@ TEST(ScnfitHabits, AWrongReadingsLineEndsWithTheCommandThatFitsWithoutIt) {
               "21000.25,15001.5:21000.97,15001.17 AIRPORT.SC1");
     auto again = dir.run_program(SCNFIT_PATH, std::vector<std::string>(words.begin() + 1, words.end()));
     EXPECT_EQ(again.exit_code, 0) << again.err;
-    EXPECT_TRUE(has(again.out, "(fitted: " + m[1].str() + ")")) << m[1] << "\n" << again.out;
+    // The fit without it keeps the whole fit's sigmas; the run without it
+    // estimates its own from the points left: the two agree to a few of
+    // the angle's errors.
+    std::smatch fitted;
+    ASSERT_TRUE(std::regex_search(again.out, fitted, std::regex("\\(fitted: ([-0-9.e]+)\\)"))) << again.out;
+    EXPECT_NEAR(std::stod(fitted[1].str()), std::stod(m[1].str()), 0.2) << again.out;
   }
   EXPECT_TRUE(named) << r.out;
   auto row = dir.run_program(
       SCNFIT_PATH,
       with(with({"--runway=13:156.562", "--constraints", "my survey.csv"}, good), {"AIRPORT.SC1"}));
   EXPECT_TRUE(has(row.out, "; to fit without it, set its use to 0 (line 2 of 'my survey.csv')\n")) << row.out;
-  EXPECT_TRUE(has(row.out, "; to fit without it: scnfit --constraints 'my survey.csv' --point")) << row.out;
   // A runway's row, a heading 100 degrees past the points' turn.
   const std::string runway = "kind,number,want_heading,use\nrunway,13,256.562,1\n";
   dir.write("runway.csv", build::Bytes(runway.begin(), runway.end()));

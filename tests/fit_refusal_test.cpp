@@ -199,7 +199,7 @@ TEST(ScnfitRefusal, AWrongDigitIsRefusedWhateverTheCenter) {
     EXPECT_TRUE(has(r.out, "\nNo turn: --point=20996.75,15000.5:30997.44,15002.06 lies ")) << r.out;
     EXPECT_TRUE(has(r.out, "farther than any reading is off (40 FS units): the readings cannot be fitted"))
         << r.out;
-    EXPECT_TRUE(has(r.out, "\nPoint 2 looks wrong: ")) << "and it is named: " << r.out;
+    EXPECT_TRUE(has(r.out, "\n--point 1 looks wrong: ")) << "and it is named: " << r.out;
     EXPECT_TRUE(has(r.out, "\nBest angle: ")) << r.out;
     EXPECT_TRUE(has(r.out, ", now E ")) << "where the best turn lands each: " << r.out;
     EXPECT_FALSE(s.dir.exists("AIRPORT@.SC1")) << center;

@@ -103,7 +103,13 @@ TEST(ScnfitRunwayEnds, ARunwayIsNamedByEitherEndAndAHeadingThatTurnsTheSceneOver
        "Runway 13: heading 126.562, wanted 306.562, now 136.560",
        ""},
       // Two runways 10 degrees apart agree on their middle; 180 apart on nothing.
-      {{"--runway=13:136.562", "--runway=00:21.406"}, 0, 15, "Runway 00: heading 1.406, wanted 21.406", ""},
+      // Each 5 degrees, ten of their sigmas, off the turn between: one is
+      // wrong, but two cannot tell which.
+      {{"--runway=13:136.562", "--runway=00:21.406"},
+       0,
+       15,
+       "Runway 00: heading 1.406, wanted 21.406",
+       "scnfit: too few readings to tell which one is wrong\n"},
       {{"--runway=13:136.562", "--runway=00:191.406"},
        10,
        90,
@@ -117,11 +123,13 @@ TEST(ScnfitRunwayEnds, ARunwayIsNamedByEitherEndAndAHeadingThatTurnsTheSceneOver
                  "assumed) and more than 10 degrees\n"},
       // Among points: a runway 3 degrees off stays in the fit; one turned
       // over, or 20 degrees off points that weigh more, refuses it.
-      {{p13, p00, "--runway=13:139.562"}, 0, 11, "Runway 13: heading 126.562, wanted 139.562", ""},
+      // Exact points outweigh a runway 3 degrees off, which is named.
+      {{p13, p00, "--runway=13:139.562"}, 0, 10, "runway 13 looks wrong: 3.000 degrees off", ""},
       {{p13 + ":0.001", p00 + ":0.001", "--runway=13:156.562:2"},
        10,
        NAN,
        "\nBest angle: ",
+       "scnfit: the readings disagree more than their sigmas say (factor 25.0)\n"
        "scnfit: --runway=13:156.562:2 asks for a turn of 30 degrees, which the other readings do not: the "
        "best turn leaves it 20.000 degrees off, more than 5 sigmas (2 degrees) and more than 10 degrees\n"},
       {{p13, p00, "--runway=13:306.562"},
@@ -130,7 +138,7 @@ TEST(ScnfitRunwayEnds, ARunwayIsNamedByEitherEndAndAHeadingThatTurnsTheSceneOver
        "\nNo turn: --runway=13:306.562 asks for a turn of 180 degrees, which the other readings do not",
        "scnfit: --runway=13:306.562 turns the scene by 180 degrees: did you mean 126.562, or runway 31?\n"
        "scnfit: --runway=13:306.562 asks for a turn of 180 degrees, which the other readings do not: the "
-       "best turn leaves it 160.294 degrees off, more than 5 sigmas (0.5 degrees, assumed) and more than 10 "
+       "best turn leaves it 169.955 degrees off, more than 5 sigmas (0.5 degrees, assumed) and more than 10 "
        "degrees\n"},
       // The same with the center fitted: refused, the best center reported.
       {{"--center=fit", p13, p00, "--runway=13:306.562"},
@@ -139,7 +147,7 @@ TEST(ScnfitRunwayEnds, ARunwayIsNamedByEitherEndAndAHeadingThatTurnsTheSceneOver
        "(/N1073741824 /E1073741824), fitted\n",
        "scnfit: --runway=13:306.562 turns the scene by 180 degrees: did you mean 126.562, or runway 31?\n"
        "scnfit: --runway=13:306.562 asks for a turn of 180 degrees, which the other readings do not: the "
-       "best turn leaves it 160.294 degrees off, more than 5 sigmas (0.5 degrees, assumed) and more than 10 "
+       "best turn leaves it 169.955 degrees off, more than 5 sigmas (0.5 degrees, assumed) and more than 10 "
        "degrees\n"},
   };
   for (const auto& c : cases) {

@@ -232,15 +232,18 @@ TEST(Scnfit, WhatNoTurnCanGiveIsRefusedWithItsOwnExitCode) {
        9,
        "it lies on the center of rotation, which no turn moves"},
       // A point that snaps to nothing is said, with the nearest stored
-      // position, and the swap where that snaps (and, so far from the
-      // runway's turn, it asks for a shift).
+      // position, and the swap where that snaps; so far from the center it
+      // asks for almost no turn, which the runway's 30 degrees cannot agree
+      // with.
       {{"--point=20000,15000:20001,15000", "--runway=13:156.562", "AIRPORT.SC1"},
-       11,
+       10,
        "scnfit: --point=20000,15000:20001,15000: nothing stored within 0.5 FS units, the nearest at E "
        "20996.75000, "
        "N 15000.50000, 996.75013 FS units away: used as given\n"},
+      // Typed North first, 8480 FS units out, it asks for almost no turn,
+      // which the runway cannot agree with: refused, and the swap is said.
       {{"--point=15000.5,20996.75:15002.06,20997.44", "--runway=13:156.562", "AIRPORT.SC1"},
-       11,
+       10,
        "used as given (typed North first? --point=20996.75,15000.5:20997.44,15002.06 snaps)\n"},
       {{"--center=fit", "--point=21001,15001:21002,15002", "--point=20997,15000:20998,15001", "AIRPORT.SC1"},
        11,
@@ -399,7 +402,7 @@ TEST(Scnfit, AWrongReadingIsNamedWithTheFitWithoutIt) {
   std::vector<std::string> args{"--center=16384,16384", "SCENE.SC1"};
   args.insert(args.end(), points.begin(), points.end());
   auto text = dir.run_program(SCNFIT_PATH, args);
-  EXPECT_NE(text.out.find("\nPoint 3 looks wrong: off by 5"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\n--point 3 looks wrong: off by 5"), std::string::npos) << text.out;
   EXPECT_EQ(text.out.find("looks wrong"), text.out.rfind("looks wrong")) << "only it";
   args.insert(args.begin(), "--json");
   auto json = dir.run_program(SCNFIT_PATH, args);
@@ -410,7 +413,7 @@ TEST(Scnfit, AWrongReadingIsNamedWithTheFitWithoutIt) {
   std::string without = m[1];
   args.erase(std::find(args.begin(), args.end(), points[2]));
   auto others = dir.run_program(SCNFIT_PATH, args);
-  EXPECT_EQ(field(others.out, "angle"), without);
+  EXPECT_NEAR(std::stod(field(others.out, "angle")), std::stod(without), 1e-9);
   EXPECT_NEAR(std::stod(without), 23.4, 0.001);
 }
 
@@ -447,7 +450,13 @@ TEST(Scnfit, ConstraintsSavedAndReadAgainGiveTheSameFit) {
   EXPECT_EQ(csv.substr(0, csv.find('\n') + 1),
             "kind,number,from_e,from_n,want_e,want_n,want_heading,sigma,use,got_e,got_n,got_heading,error,"
             "outlier\n");
-  EXPECT_NE(csv.find("\nrunway,13,,,,,156.562,0.5,1,,,156.560669,-0.001331,0\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\nrunway,13,,,,,156.562,0.5,1,,,156.637573,0.075573,0\n"), std::string::npos) << csv;
+  // The point given no sigma shares one estimated from its own residual: a
+  // loose point of known sigma beside it does not make it look wrong.
+  EXPECT_NE(
+      csv.find("\npoint,,20996.75,15000.5,20997.44,15002.06,,,1,20997.438171,15002.061432,,0.002323,0\n"),
+      std::string::npos)
+      << csv;
   auto again = dir.run_program(SCNFIT_PATH, {"--json", "--constraints=c.csv", "AIRPORT.SC1"});
   ASSERT_EQ(again.exit_code, 0) << again.err;
   EXPECT_EQ(field(again.out, "angle_text"), field(first.out, "angle_text"));

@@ -28,6 +28,7 @@ struct Where {
 struct Constraint {
   bool runway = false;
   std::string text;  // the option's value
+  std::string name;  // as the author gave it: "runway 13", "--point 2", "row 7 of survey.csv"
   // A point: where it was (snapped, or as given), where it is wanted, where
   // the turn left it; FS units.
   FitPosition from, want, got;

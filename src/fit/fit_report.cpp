@@ -76,7 +76,7 @@ struct Names {
 };
 
 std::string center_text(const FitReport& r, const Names& names) {
-  if (!r.have_center) return "Center of rotation: none settled\n";
+  if (!r.have_center) return "Center of rotation: no center\n";
   if (r.center == FitReport::Center::kEach)
     return "Center of rotation: each static file's own header center, and its .DY1's the same\n";
   std::string said = r.center == FitReport::Center::kHeader
@@ -161,9 +161,13 @@ std::string position_json(FitPosition p) {
 std::string without_json(const Constraint& c) {
   std::string json = std::string(", \"use\": ") + (c.used ? "true" : "false") +
                      ", \"outlier\": " + (c.without.outlier ? "true" : "false") + ", \"without\": ";
-  if (!c.without.known) return json + "null";
-  return json + "{\"angle\": " + shortest_json(c.without.degrees) +
-         ", \"rms\": " + number(c.without.rms, Quantity::kDistance, kJson) + "}";
+  json += !c.without.known ? std::string("null")
+                           : "{\"angle\": " + shortest_json(c.without.degrees) +
+                                 ", \"rms\": " + number(c.without.rms, Quantity::kDistance, kJson) + "}";
+  return json + ", \"std_residual\": " + number(c.without.std_residual, Quantity::kScale, kJson) +
+         ", \"redundancy\": " + number(c.without.redundancy, Quantity::kScale, kJson) + ", \"sigma\": " +
+         number(c.without.sigma, c.runway ? Quantity::kHeading : Quantity::kDistance, kJson) +
+         ", \"sigma_assumed\": " + (c.without.sigma_assumed ? "true" : "false");
 }
 
 // How to fit without a constraint: the command line that leaves out the
@@ -180,9 +184,11 @@ std::string refit_text(const FitReport& r, const Constraint& c, const Names& nam
   return line;
 }
 
-// What the text says of a constraint that stands out, the n-th given.
+// What the text says of a constraint that stands out, by the name the
+// author gave it (the n-th given where it has none).
 std::string outlier_text(const FitReport& r, const Constraint& c, size_t n, const Names& names) {
-  std::string what = std::string(c.runway ? "Runway " : "Point ") + std::to_string(n);
+  std::string what =
+      !c.name.empty() ? c.name : std::string(c.runway ? "runway " : "point ") + std::to_string(n);
   std::string off = c.runway
                         ? number(c.without.error, Quantity::kHeading, kText) + " degrees off the others' turn"
                         : "off by " + number(c.without.error, Quantity::kDistance, kText) +
@@ -269,25 +275,46 @@ static std::string figures_text(const FitReport& r) {
   auto or_why = [](double v, const std::string& text, const char* why) {
     return std::isfinite(v) ? text : std::string(why);
   };
+  auto fs = [](double v) { return number(v, Quantity::kDistance, kText); };
+  const std::string center =
+      r.center != FitReport::Center::kFit
+          ? std::string("none (a center not fitted)")
+          : or_why(r.center_se_north,
+                   "North " + fs(r.center_se_north) + ", East " + fs(r.center_se_east) +
+                       " FS units (ellipse " + fs(r.center_ellipse.major) + " by " +
+                       fs(r.center_ellipse.minor) + ", its major axis at " +
+                       number(r.center_ellipse.bearing, Quantity::kHeading, kText) + " degrees)",
+                   "unknown (too few points, or no turn)");
   return "Fit: RMS " +
          or_why(r.rms,
-                number(r.rms, Quantity::kDistance, kText) + " FS units (" +
-                    number(r.rms * kMetresPerFs, Quantity::kMetres, kText) + " m)",
+                fs(r.rms) + " FS units (" + number(r.rms * kMetresPerFs, Quantity::kMetres, kText) + " m)",
                 "none (no point)") +
+         "; sigma0 " + or_why(r.sigma0, fs(r.sigma0) + " FS units", "unknown (too few points)") +
+         "; variance factor " +
+         or_why(r.variance_factor, number(r.variance_factor, Quantity::kScale, kText),
+                "unknown (no redundancy)") +
          "; the angle's standard error " +
          or_why(r.angle_se, number(r.angle_se, Quantity::kHeading, kText) + " degrees",
-                "unknown (too few points)") +
-         "; the center's " +
-         (r.center != FitReport::Center::kFit
-              ? std::string("none (a center not fitted)")
-              : or_why(r.center_se, number(r.center_se, Quantity::kDistance, kText) + " FS units",
-                       "unknown (too few points, or no turn)")) +
-         "; scale " +
+                "unknown (too few readings)") +
+         "; the center's " + center + "; scale " +
          or_why(r.scale,
                 number(r.scale, Quantity::kScale, kText) +
                     or_why(r.scale_se, " \xC2\xB1 " + number(r.scale_se, Quantity::kScale, kText), ""),
                 "unknown (fewer than two points)") +
          " (not applied)\n";
+}
+
+// The sigmas the fit assumed or estimated for the readings given none.
+static std::string sigmas_text(const FitReport& r) {
+  std::string said;
+  if (std::isfinite(r.point_sigma))
+    said += std::string("the points' ") +
+            (r.point_sigma_estimated ? "estimated from their residuals" : "assumed") + ", " +
+            number(r.point_sigma, Quantity::kDistance, kText) + " FS units";
+  if (std::isfinite(r.heading_sigma))
+    said += (said.empty() ? "" : "; ") + std::string("the runways' assumed, ") +
+            number(r.heading_sigma, Quantity::kHeading, kText) + " degrees";
+  return said.empty() ? said : "Sigmas not given: " + said + "\n";
 }
 
 // A figure in JSON: its number, or null.
@@ -311,7 +338,7 @@ void put_report_text(const FitReport& r, const TextStyle& style, const PutText& 
   for (const Constraint& c : r.constraints) text += constraint_text(r, c, names);
   for (size_t i = 0; i < r.constraints.size(); ++i)
     if (r.constraints[i].without.outlier) text += outlier_text(r, r.constraints[i], i + 1, names);
-  if (!r.angle_given && r.have_angle) text += figures_text(r);
+  if (!r.angle_given && r.have_angle) text += figures_text(r) + sigmas_text(r);
   if (!r.refusal.empty()) {
     if (r.have_angle) text += "Best angle: " + shortest_text(r.degrees) + " degrees, not applied\n";
     put(text + "No turn: " + r.refusal + " (exit " + std::to_string(r.status) + ")\n");
@@ -335,7 +362,21 @@ void put_report_json(const FitReport& r, const PutText& put) {
       "  \"center\": " + (r.have_center ? "\"" + std::string(center_kind(r.center)) + "\"" : "null") + ",\n";
   json += "  \"rms\": " + figure_json(r.rms, Quantity::kDistance) + ",\n";
   json += "  \"angle_se\": " + figure_json(r.angle_se, Quantity::kHeading) + ",\n";
-  json += "  \"center_se\": " + figure_json(r.center_se, Quantity::kDistance) + ",\n";
+  json +=
+      "  \"center_se\": " +
+      (std::isfinite(r.center_se_north) ? "[" + figure_json(r.center_se_north, Quantity::kDistance) + ", " +
+                                              figure_json(r.center_se_east, Quantity::kDistance) + "]"
+                                        : std::string("null")) +
+      ",\n";
+  json += "  \"center_ellipse\": " +
+          (std::isfinite(r.center_ellipse.major)
+               ? "{\"major\": " + figure_json(r.center_ellipse.major, Quantity::kDistance) +
+                     ", \"minor\": " + figure_json(r.center_ellipse.minor, Quantity::kDistance) +
+                     ", \"bearing\": " + figure_json(r.center_ellipse.bearing, Quantity::kHeading) + "}"
+               : std::string("null")) +
+          ",\n";
+  json += "  \"sigma0\": " + figure_json(r.sigma0, Quantity::kDistance) + ",\n";
+  json += "  \"variance_factor\": " + figure_json(r.variance_factor, Quantity::kScale) + ",\n";
   json += "  \"scale\": " + figure_json(r.scale, Quantity::kScale) + ",\n";
   json += "  \"scale_se\": " + figure_json(r.scale_se, Quantity::kScale) + ",\n";
   json += "  \"status\": " + std::to_string(r.status) + ",\n";

@@ -46,10 +46,20 @@ struct FitReport {
   // center's standard errors (degrees, FS units), and the scale of the best
   // similarity on the points with the shift free, never applied, with its
   // standard error.
-  double rms = kUnknown, angle_se = kUnknown, center_se = kUnknown, scale = kUnknown;
+  double rms = kUnknown, angle_se = kUnknown, scale = kUnknown;
   double scale_se = kUnknown;
-  std::string angle_text;      // the text the commands give
-  double north = 0, east = 0;  // the center, whole internal units
+  // The adjustment's: the fitted center's standard errors and error
+  // ellipse, the a posteriori variance factor, sigma0 (one point reading's
+  // error, FS units), and the sigma shared by points given none (kUnknown
+  // where each has its own), estimated or assumed; the runways' assumed.
+  double center_se_north = kUnknown, center_se_east = kUnknown;
+  ErrorEllipse center_ellipse;
+  double variance_factor = kUnknown, sigma0 = kUnknown;
+  double point_sigma = kUnknown;
+  bool point_sigma_estimated = false;
+  double heading_sigma = kUnknown;  // degrees, where some runway has none of its own
+  std::string angle_text;           // the text the commands give
+  double north = 0, east = 0;       // the center, whole internal units
   enum class Center { kHeader, kGiven, kFit, kEach } center = Center::kGiven;
   std::string center_file;  // the file whose header gives the center
   bool apply = false;

@@ -23,6 +23,11 @@ FitReport sample_report() {
   r.angle_se = 0.0123;
   r.scale = 1.00012;
   r.scale_se = 0.00034;
+  r.sigma0 = 0.0031;
+  r.variance_factor = 1.25;
+  r.point_sigma = 0.0031;
+  r.point_sigma_estimated = true;
+  r.heading_sigma = 0.5;
   Constraint point;
   point.from = {20996.75, 15000.5};
   point.want = {20997.44, 15002.06};
@@ -55,8 +60,11 @@ TEST(FitReport, TheTextSaysEachConstraintTheAngleAndACommandAFile) {
       "wanted E 20997.44000, N 15002.06000, now E 20997.43724, N 15002.06027: off by 0.00277 FS units (0.7 "
       "m)\n"
       "Runway 03: heading 42.188, wanted 72.188, now 72.236: off by 0.048 degrees\n"
-      "Fit: RMS 0.00277 FS units (0.7 m); the angle's standard error 0.012 degrees; the center's none (a "
-      "center not fitted); scale 1.00012 \xC2\xB1 0.00034 (not applied)\n"
+      "Fit: RMS 0.00277 FS units (0.7 m); sigma0 0.00310 FS units; variance factor 1.25000; the angle's "
+      "standard error 0.012 degrees; the center's none (a center not fitted); scale 1.00012 \xC2\xB1 0.00034 "
+      "(not applied)\n"
+      "Sigmas not given: the points' estimated from their residuals, 0.00310 FS units; the runways' "
+      "assumed, 0.500 degrees\n"
       "Angle: 30.05059 degrees (fitted: 30.050590367447555)\n"
       "scnturn AIRPORT.SC1 30.05059 /N983040000 /E1376256000   # in the folder of AIRPORT.SC1\n"
       "scnturn B.DY1 30.05059 /N983040000 /E1376256000   # written to d/B@.DY1\n");
@@ -95,6 +103,9 @@ TEST(FitReport, TheJsonHoldsTheSameAsOneObject) {
       "  \"rms\": 0.002773,\n"
       "  \"angle_se\": 0.012300,\n"
       "  \"center_se\": null,\n"
+      "  \"center_ellipse\": null,\n"
+      "  \"sigma0\": 0.003100,\n"
+      "  \"variance_factor\": 1.250000,\n"
       "  \"scale\": 1.000120,\n"
       "  \"scale_se\": 0.000340,\n"
       "  \"status\": 0,\n"
@@ -109,10 +120,12 @@ TEST(FitReport, TheJsonHoldsTheSameAsOneObject) {
       "15002.060000], \"got\": [20997.437241, 15002.060272], \"error\": 0.002773, \"error_m\": 0.710, "
       "\"snapped\": \"navaid 1, record 0x05 of the object at 0x0022 of AIRPORT.SC1\", \"use\": true, "
       "\"outlier\": false, "
-      "\"without\": null},\n"
+      "\"without\": null, \"std_residual\": null, \"redundancy\": null, \"sigma\": null, "
+      "\"sigma_assumed\": false},\n"
       "    {\"kind\": \"runway\", \"number\": 3, \"from\": 42.188000, \"want\": 72.188000, \"got\": "
       "72.236107, "
-      "\"error\": 0.048107, \"use\": true, \"outlier\": false, \"without\": null}\n"
+      "\"error\": 0.048107, \"use\": true, \"outlier\": false, \"without\": null, \"std_residual\": "
+      "null, \"redundancy\": null, \"sigma\": null, \"sigma_assumed\": false}\n"
       "  ],\n"
       "  \"files\": [\n"
       "    {\"input\": \"AIRPORT.SC1\", \"outputs\": [\"AIRPORT@.SC1\"], \"written\": false, \"status\": 0, "
@@ -126,7 +139,8 @@ TEST(FitReport, TheJsonHoldsTheSameAsOneObject) {
   EXPECT_EQ(report_json(r),
             "{\n  \"angle\": 0,\n  \"angle_text\": \"\",\n  \"north\": 0,\n  \"east\": 0,\n  \"center\": "
             "\"given\",\n"
-            "  \"rms\": null,\n  \"angle_se\": null,\n  \"center_se\": null,\n  \"scale\": null,\n"
+            "  \"rms\": null,\n  \"angle_se\": null,\n  \"center_se\": null,\n  \"center_ellipse\": null,\n"
+            "  \"sigma0\": null,\n  \"variance_factor\": null,\n  \"scale\": null,\n"
             "  \"scale_se\": null,\n  \"status\": 0,\n  \"refusal\": null,\n  \"warnings\": [],\n"
             "  \"runways\": [],\n  \"constraints\": [],\n  \"files\": []\n}\n");
 }
@@ -150,7 +164,7 @@ TEST(FitReport, ARefusalIsReportedWithWhatWasAskedAndWhy) {
   EXPECT_EQ(text.find("scnturn "), std::string::npos) << "no command to run";
   r.have_angle = r.have_residuals = r.have_center = false;
   text = report_text(r, {});
-  EXPECT_EQ(text.rfind("Center of rotation: none settled\n", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("Center of rotation: no center\n", 0), 0u) << text;
   EXPECT_NE(text.find("15002.06000: no turn to land it\n"), std::string::npos) << text;
   std::string json = report_json(r);
   for (const char* part :
@@ -161,24 +175,28 @@ TEST(FitReport, ARefusalIsReportedWithWhatWasAskedAndWhy) {
     EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
 }
 
-// A constraint that stands out is named by its place among those given,
-// with the fit without it; it stays in the fit.
+// A constraint that stands out is named as the author gave it, with the
+// fit without it and its share of the adjustment; it stays in the fit.
 TEST(FitReport, AConstraintThatStandsOutIsNamedWithTheFitWithoutIt) {
   FitReport r = sample_report();
-  r.constraints[1].without = {true, 23.4, 0.01, 50.2, true};
+  r.constraints[1].without = {true, 23.4, 0.01, 50.2, true, 0.8125, 41.5, 0.05, false};
   r.constraints[1].runway = false;
+  r.constraints[1].name = "row 7 of survey.csv";
   std::string text = report_text(r, {});
-  EXPECT_NE(
-      text.find("\nPoint 2 looks wrong: off by 50.20000 FS units where the others' RMS is 0.01000; without "
-                "it: angle 23.4 degrees, RMS 0.01000 FS units\n"),
-      std::string::npos)
+  EXPECT_NE(text.find("\nrow 7 of survey.csv looks wrong: off by 50.20000 FS units where the others' RMS is "
+                      "0.01000; without it: angle 23.4 degrees, RMS 0.01000 FS units\n"),
+            std::string::npos)
       << text;
-  EXPECT_NE(report_json(r).find(
-                "\"use\": true, \"outlier\": true, \"without\": {\"angle\": 23.4, \"rms\": 0.010000}}"),
-            std::string::npos);
-  r.constraints[1].runway = true;
   EXPECT_NE(
-      report_text(r, {}).find("\nRunway 2 looks wrong: 50.200 degrees off the others' turn; without it: "
+      report_json(r).find("\"use\": true, \"outlier\": true, \"without\": {\"angle\": 23.4, \"rms\": "
+                          "0.010000}, \"std_residual\": 41.500000, \"redundancy\": 0.812500, \"sigma\": "
+                          "0.050000, \"sigma_assumed\": false}"),
+      std::string::npos)
+      << report_json(r);
+  r.constraints[1].runway = true;
+  r.constraints[1].name = "runway 13";
+  EXPECT_NE(
+      report_text(r, {}).find("\nrunway 13 looks wrong: 50.200 degrees off the others' turn; without it: "
                               "angle 23.4 degrees, RMS 0.01000 FS units\n"),
       std::string::npos);
 }
@@ -189,7 +207,7 @@ TEST(FitReport, TheJsonIsValidJsonWhateverItsNumbers) {
   for (double odd : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                      -std::numeric_limits<double>::infinity()}) {
     FitReport r = sample_report();
-    r.degrees = r.rms = r.angle_se = r.center_se = r.scale = r.north = r.east = odd;
+    r.degrees = r.rms = r.angle_se = r.center_se_north = r.center_se_east = r.scale = r.north = r.east = odd;
     r.center = FitReport::Center::kFit;
     r.have_origin = true;
     r.origin = {{47.4502, -122.3088}, {21000, 15000}};

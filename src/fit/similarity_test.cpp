@@ -88,14 +88,14 @@ TEST(Similarity, TheScaleAndItsErrorAreTheFourParameterFits) {
   // Exact readings: the scale to the last digits, and no error.
   std::vector<PointWanted> exact;
   for (FitPosition at : {FitPosition{20900, 15010}, {21040, 14930}, {21100, 15120}}) {
-    exact.push_back({at, mapped(at, {21000, 15000}, -35, 0.8, {19000, 13000})});
+    exact.push_back({at, mapped(at, {21000, 15000}, -35, 0.8, {19000, 13000}), 1});
   }
   Similarity fit = fit_similarity(exact);
   EXPECT_NEAR(fit.scale, 0.8, 1e-12);
   EXPECT_NEAR(fit.scale_se, 0, 1e-10);
   EXPECT_NEAR(fit.worst_error, 0, 1e-9);
   // Too few: one point, two in one place, or every weight 0.
-  const PointWanted a{{21000, 15000}, {21001, 15000}}, b{{21010, 15000}, {21012, 15000}};
+  const PointWanted a{{21000, 15000}, {21001, 15000}, 1}, b{{21010, 15000}, {21012, 15000}, 1};
   EXPECT_TRUE(std::isnan(fit_similarity({a}).scale));
   EXPECT_TRUE(std::isnan(fit_similarity({a, a}).scale));
   EXPECT_TRUE(std::isnan(fit_similarity({a, a}).scale_se));
@@ -117,7 +117,7 @@ TEST(Similarity, TheScaleAndItsErrorAreTheFourParameterFits) {
   std::vector<PointWanted> typo;
   for (int i = 0; i < 10; ++i) {
     FitPosition at{20500 + 100.0 * i, 15000 + 400.0 * (i % 3)};
-    typo.push_back({at, mapped(at, {21000, 15000}, -35, 0.8, {19000, 13000})});
+    typo.push_back({at, mapped(at, {21000, 15000}, -35, 0.8, {19000, 13000}), 1});
   }
   typo[4].want.east += 60;
   Similarity wrong = fit_similarity(typo);
@@ -132,7 +132,7 @@ TEST(Similarity, TheScaleAndItsErrorAreTheFourParameterFits) {
 TEST(Similarity, TheFitsScaleIsTheSameWhateverItsCenter) {
   std::vector<PointWanted> points;
   for (FitPosition at : {FitPosition{20900, 15010}, {21040, 14930}, {21100, 15120}, {20980, 15060}})
-    points.push_back({at, mapped(at, {21000, 15000}, 12, 1.012, {20000, 14000})});
+    points.push_back({at, mapped(at, {21000, 15000}, 12, 1.012, {20000, 14000}), 1});
   points[1].want.east += 0.3;  // a reading's error
   TurnFit free = fit_turn_and_center(points, {});
   for (FitPosition center : {FitPosition{21000, 15000}, {20950, 15100}, {16384, 16384}}) {

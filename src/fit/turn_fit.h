@@ -17,8 +17,24 @@ struct FitPosition {
 
 struct PointWanted {
   FitPosition from, want;
-  double weight = 1;  // 1 / sigma^2, sigma in FS units; 1 where no sigma was given
+  // 1 / sigma^2, sigma in FS units; 0 where no sigma was given: the points
+  // without one share a sigma estimated from their residuals (kPointSigma
+  // where the readings are too few to tell).
+  double weight = 0;
 };
+
+// A runway's sigma where none was given (degrees), and the points' where
+// none was given and their residuals are too few to estimate one (FS units).
+inline constexpr double kHeadingSigma = 0.5;
+inline constexpr double kPointSigma = 0.5;
+// The share of the redundancy (a sum of redundancy numbers) that an
+// estimated sigma needs, and the least sigma estimated, FS units (no
+// reading of a chart or a map is closer than a quarter of a metre): exact
+// readings would otherwise weigh without bound.
+inline constexpr double kEnoughRedundancy = 0.5;
+inline constexpr double kSmallestSigma = 1e-3;
+// The most rounds of estimating the points' sigma and fitting again.
+inline constexpr int kSigmaRounds = 40;
 
 struct RunwayWanted {
   double from_heading = 0, want_heading = 0;  // degrees
@@ -26,7 +42,7 @@ struct RunwayWanted {
   // either heading was given with: 156.562 from 126.562 asks for 30 exactly.
   int decimals = 3;
   // 1 / sigma^2, sigma in radians; negative where no sigma was given: the
-  // runway then weighs as much as a point at the points' RMS distance.
+  // runway then has kHeadingSigma.
   double weight = -1;
 };
 
@@ -52,19 +68,40 @@ enum class FitRefusal {
 // A figure that the constraints are too few to give.
 inline constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
+// An error ellipse at one standard error: its semi-axes (FS units) and the
+// bearing of the major one, degrees clockwise from grid north in [0, 180).
+struct ErrorEllipse {
+  double major = kUnknown, minor = kUnknown, bearing = kUnknown;
+};
+
 struct TurnFit {
   FitRefusal refusal = FitRefusal::kNone;
-  double degrees = 0;        // clockwise, as scnturn's angle
-  FitPosition center;        // FS units: the given one or the fitted one
-  double runway_weight = 1;  // what a runway counts for, in FS units squared
-  // The figures of the fit, from the points (kUnknown where they are too
-  // few): the angle's standard error in degrees, the fitted center's in FS
-  // units (kUnknown about a given center), and the scale of the best
-  // similarity on the same points with the shift free, with its standard
-  // error (see similarity.h): reported, never applied; `scale_shown` where
-  // it differs from 1 beyond its errors, which the run warns of.
+  double degrees = 0;  // clockwise, as scnturn's angle
+  FitPosition center;  // FS units: the given one or the fitted one
+  // The adjustment's figures (kUnknown where the readings are too few): the
+  // angle's standard error in degrees and the fitted center's in FS units
+  // (kUnknown about a given center), from the covariance of the weighted
+  // normal equations; the a posteriori variance factor (the weighted sum of
+  // squared residuals over the degrees of freedom), and whether it exceeds
+  // what the given sigmas allow (chi-square, 5 %); sigma0, one point
+  // reading's error, FS units: the points' squared residuals over their
+  // share of the redundancy.
   double angle_se = kUnknown;
-  double center_se = kUnknown;
+  double center_se_north = kUnknown, center_se_east = kUnknown;
+  ErrorEllipse center_ellipse;
+  double variance_factor = kUnknown, sigma0 = kUnknown;
+  int dof = 0;
+  bool factor_too_large = false;
+  // The sigma shared by the points given none (kUnknown where every point
+  // has one), and whether it was estimated (else kPointSigma).
+  double point_sigma = kUnknown;
+  bool point_sigma_estimated = false;
+  // A constraint fails the test, but the readings are too few to tell which.
+  bool cannot_tell = false;
+  // The scale of the best similarity on the same points with the shift
+  // free, with its standard error (see similarity.h): reported, never
+  // applied; `scale_shown` where it differs from 1 beyond its errors, which
+  // the run warns of.
   double scale = kUnknown;
   double scale_se = kUnknown;
   bool scale_shown = false;
@@ -91,45 +128,54 @@ inline constexpr double kMaxScaleChange = 0.02;
 inline constexpr double kReadingLimit = 40;
 
 // The angle of the turn about `center` that best carries the points and the
-// runways (least squares; each runway weighs as much as a point at the
-// points' root-mean-square distance from the center, or 1 FS unit with no
-// points). Runways alone that all ask for one turn get exactly that turn.
-// A point farther than kReadingLimit from the turn refuses it: kFarShift
-// where a turn with the center free would carry every point within that,
-// kUnfit otherwise.
+// runways (weighted least squares, each reading by 1 / sigma^2). Runways
+// alone that all ask for one turn get exactly that turn. A point farther
+// than kReadingLimit from the turn refuses it: kFarShift where a turn with
+// the center free would carry every point within that, kUnfit otherwise.
 TurnFit fit_turn_about(FitPosition center, const std::vector<PointWanted>& points,
                        const std::vector<RunwayWanted>& runways, double max_scale_change = kMaxScaleChange);
 
 // The angle and the center together, from two points or more (the runways
-// weigh into the angle as above, the distances taken from the points'
-// centroid). A point farther than kReadingLimit from the turn refuses it
+// weigh into the angle as above). A point farther than kReadingLimit from the turn refuses it
 // (kUnfit); so does a move of the points' middle farther than that and
 // farther than twice the farthest point from it, which only a turn about a
 // center beyond every point makes (kFarShift).
 TurnFit fit_turn_and_center(const std::vector<PointWanted>& points, const std::vector<RunwayWanted>& runways,
                             double max_scale_change = kMaxScaleChange);
 
-// A constraint left out: the fit without it (its best angle, refused or
-// not, and the other points' RMS residual in FS units), the constraint's own
-// residual against that fit (FS units, or degrees for a runway), and whether
-// it stands out: a point off by more than kOutlierRatio times the others'
-// RMS and by more than kOutlierDistance, a runway by more than
-// kOutlierDegrees beyond its sigma (where one was given).
+// A constraint's share of the adjustment and the fit without it (from one
+// update of the adjustment, not a fit of the others): its best angle and the
+// other points' RMS residual in FS units, the constraint's own residual
+// against it (FS units, or degrees for a runway); its redundancy number (a
+// point's the mean of its two readings'), its standardized residual (a
+// runway's signed; a point's the length of its two readings' together, its
+// residual's Mahalanobis length) and its sigma (FS units or degrees, as
+// given or assumed). `outlier`: it fails the test of the constraints (w
+// test with every sigma given, else the externally studentized residual, at
+// a level keeping a whole fit's false alarms at kTestLevel) and fails most.
 struct LeftOut {
   bool known = false;  // a fit without it exists
   double degrees = 0, rms = kUnknown, error = 0;
   bool outlier = false;
+  double redundancy = kUnknown, std_residual = kUnknown, sigma = kUnknown;
+  bool sigma_assumed = false;
+  bool fails = false;     // it fails the test, named or not
+  double test_ratio = 0;  // its test's statistic over the critical value
 };
-inline constexpr double kOutlierRatio = 3, kOutlierDistance = 0.05, kOutlierDegrees = 1;
+// A reading that fails the test lies too far for one update to carry the
+// fit without it to the last digits: the first this many that fail are
+// left out by fitting the others again.
+inline constexpr size_t kRefitFailing = 8;
 
-// Each point, then each runway, left out in turn, from the fit's arithmetic
-// on the positions alone; about `center`, or with the center fitted too
-// where it is null. Points are judged among three or more. Up to
-// kRefitEach constraints each fit without one is the fit of the others to
-// the last bit; beyond, where refitting each would take time growing with
-// the square of their number, it is found from the sums of those before
-// and after it (to the last digits of rounding), in linear time.
-inline constexpr size_t kRefitEach = 1000;
+// The fit and each constraint's share, each point, then each runway: about
+// `center`, or with the center fitted too where it is null. Where some
+// points have no sigma, their shared sigma and the fit are found together.
+struct Adjusted {
+  TurnFit fit;
+  std::vector<LeftOut> each;
+};
+Adjusted adjust_turn(const FitPosition* center, const std::vector<PointWanted>& points,
+                     const std::vector<RunwayWanted>& runways, double max_scale_change = kMaxScaleChange);
 std::vector<LeftOut> leave_each_out(const FitPosition* center, const std::vector<PointWanted>& points,
                                     const std::vector<RunwayWanted>& runways);
 

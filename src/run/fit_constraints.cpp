@@ -90,6 +90,7 @@ int add_constraint_files(RunContext& ctx, FitOptions& o) {
         w.use = row.use;
         w.row_file = path;
         w.row_line = row.line;
+        w.name = "row " + std::to_string(row.line) + " of " + path;
         if (ok) o.wanted.runways.push_back(w);
       } else {
         FitOptions::Point p;
@@ -98,6 +99,7 @@ int add_constraint_files(RunContext& ctx, FitOptions& o) {
         p.use = row.use;
         p.row_file = path;
         p.row_line = row.line;
+        p.name = "row " + std::to_string(row.line) + " of " + path;
         if (ok) o.wanted.points.push_back(p);
       }
       if (!ok) {

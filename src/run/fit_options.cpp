@@ -336,6 +336,20 @@ bool parse_limit(const char* a, const std::string& v, FitOptions::Limits& limits
   return true;
 }
 
+// --point-sigma and --heading-sigma.
+bool parse_sigma(const char* a, const std::string& v, FitOptions::Sigmas& sigmas, std::string& error) {
+  bool heading = std::strncmp(a, "--heading-sigma=", 16) == 0;
+  double sigma = 0;
+  if (!read_number(v, sigma) || !(sigma > 0) || !std::isfinite(sigma)) {
+    error = std::string(heading ? "--heading-sigma=" : "--point-sigma=") + v +
+            ": give the error of a reading without a sigma of its own, " +
+            (heading ? "in degrees, as in --heading-sigma=0.5" : "in FS units, as in --point-sigma=0.2");
+    return false;
+  }
+  (heading ? sigmas.heading : sigmas.point) = sigma;
+  return true;
+}
+
 // What the options ask of one another, once all are read.
 bool check_together(const FitOptions& o, std::string& error) {
   if (o.paths.empty()) {
@@ -375,6 +389,8 @@ constexpr const char* kValueOptions[] = {
     "--max-error",
     "--max-heading-error",
     "--max-scale-change",
+    "--point-sigma",
+    "--heading-sigma",
     "--svg",
 };
 
@@ -489,6 +505,8 @@ bool parse_fit_options(int argc, const char* const* argv, FitOptions& o, std::st
     } else if (value_of(a, "--max-error", v) || value_of(a, "--max-heading-error", v) ||
                value_of(a, "--max-scale-change", v)) {
       if (!parse_limit(a, v, o.limits, error)) return false;
+    } else if (value_of(a, "--point-sigma", v) || value_of(a, "--heading-sigma", v)) {
+      if (!parse_sigma(a, v, o.sigmas, error)) return false;
     } else if (value_of(a, "--radius", v)) {
       double radius = 0;
       // scnturn's /R is read in internal units, where it must stay finite.
@@ -581,6 +599,9 @@ void print_fit_help(RunContext& ctx) {
        "  --constraints=FILE       more of them, from a CSV file (kind,number,from_e,from_n,want_e,\n"
        "                           want_n,want_heading,sigma,use), after those of the options\n"
        "  --save-constraints=FILE  every constraint of the run, with where the turn left it\n"
+       "  --point-sigma=FS         the error of a point given no sigma (default: estimated from\n"
+       "                           the points' residuals, else 0.5)\n"
+       "  --heading-sigma=DEG      the error of a runway's heading given no sigma (default 0.5)\n"
        "The center of rotation:\n"
        "  --center=header          the header's boundary center of the first static file (default)\n"
        "  --center=N,E             North and East in FS units\n"

@@ -100,13 +100,21 @@ FitReport report_of(FitState& s, int status) {
   double square = 0;
   size_t points = 0;
   for (const Constraint& c : s.constraints) {
-    if (c.runway) continue;
+    if (c.runway || !c.used) continue;  // a row left out counts in nothing
     square += c.error * c.error;
     ++points;
   }
   if (s.have_residuals && points > 0) r.rms = std::sqrt(square / static_cast<double>(points));
   r.angle_se = s.figures.angle_se;
-  r.center_se = s.figures.center_se;
+  r.center_se_north = s.figures.center_se_north;
+  r.center_se_east = s.figures.center_se_east;
+  r.center_ellipse = s.figures.center_ellipse;
+  r.variance_factor = s.figures.variance_factor;
+  r.sigma0 = s.figures.sigma0;
+  r.point_sigma = s.figures.point_sigma;
+  r.point_sigma_estimated = s.figures.point_sigma_estimated;
+  for (const Constraint& c : s.constraints)
+    if (c.runway && c.used && c.without.sigma_assumed) r.heading_sigma = kHeadingSigma;
   r.scale = s.figures.scale;
   r.scale_se = s.figures.scale_se;
   r.degrees = s.degrees;

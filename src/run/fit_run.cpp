@@ -195,6 +195,13 @@ void say_unsnapped(RunContext& ctx, const FitOptions::Point& p, const std::vecto
           offer.c_str());
 }
 
+// A runway as the author names it.
+std::string said_number(int number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "runway %02d", number);
+  return text;
+}
+
 // A runway given by its two ends: each of its stored runways' positions
 // wanted at their middle, a point of its own, reported as the runway's.
 void add_runway_middles(FitState& s, const FitOptions::Runway& w, const std::vector<Constraint>& found) {
@@ -202,6 +209,7 @@ void add_runway_middles(FitState& s, const FitOptions::Runway& w, const std::vec
     const PointEvent& e = s.surveys[r.at.file][r.at.event];
     Constraint c;
     c.text = w.text;
+    c.name = w.name.empty() ? said_number(w.number) : w.name;
     c.from = {e.east_before / kInternalPerFs, e.north_before / kInternalPerFs};
     c.want = w.middle;
     c.snapped = true;
@@ -238,8 +246,10 @@ void into_grid(const FitState& s, const FitOptions::Runway& w, Constraint& c) {
 int gather_constraints(RunContext& ctx, FitState& s) {
   StoredIndex index;
   if (!s.o.wanted.points.empty()) index = index_stored(s.surveys);
+  int given = 0;  // --point options so far
   for (const FitOptions::Point& p : s.o.wanted.points) {
     s.constraints.push_back(point_constraint(p.text, p.from, p.want, s.surveys, index));
+    s.constraints.back().name = p.name.empty() ? "--point " + std::to_string(++given) : p.name;
     s.constraints.back().order = p.order;
     s.constraints.back().words = p.words;
     s.constraints.back().row_file = p.row_file;
@@ -255,6 +265,7 @@ int gather_constraints(RunContext& ctx, FitState& s) {
       return kExitNoSuchRunway;
     }
     for (Constraint& c : found) {
+      c.name = w.name.empty() ? said_number(w.number) : w.name;
       c.order = w.order;
       c.words = w.words;
       c.row_file = w.row_file;
@@ -274,15 +285,17 @@ int gather_constraints(RunContext& ctx, FitState& s) {
 // (and center, where one in the format's range), at which the report shows
 // where each constraint would land.
 void keep_best_angle(FitState& s, const TurnFit& fit, bool free_center) {
-  if (free_center &&
-      !(fit.center.east >= 0 && fit.center.east < 65536 && fit.center.north >= 0 && fit.center.north < 65536))
-    return;
+  if (!std::isfinite(fit.degrees)) return;
   s.degrees = fit.degrees;
   s.have_best_angle = true;
-  if (free_center) {
+  // A center beyond the format's range is no center to turn about: the
+  // report says "no center", never a center of (0, 0).
+  if (free_center && (fit.center.east >= 0 && fit.center.east < 65536 && fit.center.north >= 0 &&
+                      fit.center.north < 65536)) {
     s.turn.north = nearest_whole(fit.center.north * kInternalPerFs);
     s.turn.east = nearest_whole(fit.center.east * kInternalPerFs);
     s.center = FitReport::Center::kFit;
+    s.have_center = true;
   }
 }
 
@@ -334,9 +347,18 @@ int explain_refusal(RunContext& ctx, FitState& s, const TurnFit& fit, bool free_
       explain(
           ctx,
           "the wanted positions need a shift, which no turn about a center inside the format's range gives");
+      keep_best_angle(s, fit, free_center);
       return kExitShift;
   }
   return kContinue;
+}
+
+// What the tests of the adjustment found: the readings against their
+// sigmas, and a reading that fails where too few are left to tell which.
+void say_tests(RunContext& ctx, const TurnFit& fit) {
+  if (fit.factor_too_large)
+    explain(ctx, "the readings disagree more than their sigmas say (factor %.1f)", fit.variance_factor);
+  if (fit.cannot_tell) explain(ctx, "too few readings to tell which one is wrong");
 }
 
 // The angle: given, or fitted (with the center, where asked).
@@ -349,15 +371,19 @@ int fit_angle(RunContext& ctx, FitState& s) {
   std::vector<PointWanted> points;
   std::vector<RunwayWanted> runways;
   std::vector<const Constraint*> point_of;
+  // A sigma given on the command line for the readings given none is known, as their own.
+  const double point_sigma = s.o.sigmas.point, heading_sigma = s.o.sigmas.heading;
   for (const Constraint& c : s.constraints) {
     if (!c.used) continue;  // reported, not fitted
     if (c.runway) {
-      double radians = c.sigma * kPi / 180;
+      double sigma = c.sigma > 0 ? c.sigma : heading_sigma;
+      double radians = sigma * kPi / 180;
       runways.push_back(
-          {c.from_heading, c.want_heading, c.decimals, c.sigma > 0 ? 1 / (radians * radians) : -1});
+          {c.from_heading, c.want_heading, c.decimals, sigma > 0 ? 1 / (radians * radians) : -1});
       continue;
     }
-    points.push_back({c.from, c.want, c.sigma > 0 ? 1 / (c.sigma * c.sigma) : 1});
+    double sigma = c.sigma > 0 ? c.sigma : point_sigma;
+    points.push_back({c.from, c.want, sigma > 0 ? 1 / (sigma * sigma) : 0});
     point_of.push_back(&c);
     FitPosition center = center_fs(s.turn);
     if (!free_center && c.from.east == center.east && c.from.north == center.north)
@@ -366,19 +392,24 @@ int fit_angle(RunContext& ctx, FitState& s) {
           "--%s=%s: it lies on the center of rotation, which no turn moves: it tells nothing of the angle",
           c.of_runway ? "runway" : "point", c.text.c_str());
   }
-  const double max_scale_change = s.o.limits.max_scale_change / 100;
-  TurnFit fit = free_center ? fit_turn_and_center(points, runways, max_scale_change)
-                            : fit_turn_about(center_fs(s.turn), points, runways, max_scale_change);
+  FitPosition center = center_fs(s.turn);
+  Adjusted adjusted =
+      adjust_turn(free_center ? nullptr : &center, points, runways, s.o.limits.max_scale_change / 100);
+  const TurnFit& fit = adjusted.fit;
   s.figures = fit;
   if (fit.scale_shown)
     explain(ctx, "the readings show a change of scale of %s",
             scale_change_text(fit.scale, fit.scale_se).c_str());
   if (fit.refusal != FitRefusal::kTooFew) {
-    FitPosition center = center_fs(s.turn);
-    std::vector<LeftOut> left = leave_each_out(free_center ? nullptr : &center, points, runways);
     size_t next_point = 0, next_runway = points.size();
-    for (Constraint& c : s.constraints)
-      if (c.used) c.without = left[c.runway ? next_runway++ : next_point++];
+    for (Constraint& c : s.constraints) {
+      if (c.used) {
+        c.without = adjusted.each[c.runway ? next_runway++ : next_point++];
+      } else if (c.sigma > 0) {
+        c.without.sigma = c.sigma;  // its own, though it counts in nothing
+      }
+    }
+    say_tests(ctx, fit);
   }
   // Runways far off the best angle leave no angle that is the scene's.
   if (fit.refusal == FitRefusal::kNone && refuse_disagreeing_runways(ctx, s.constraints, fit.degrees)) {
@@ -391,6 +422,7 @@ int fit_angle(RunContext& ctx, FitState& s) {
     s.turn.north = nearest_whole(fit.center.north * kInternalPerFs);
     s.turn.east = nearest_whole(fit.center.east * kInternalPerFs);
     s.center = FitReport::Center::kFit;
+    s.have_center = true;
   }
   return kContinue;
 }
@@ -490,6 +522,7 @@ int check_limits(RunContext& ctx, const FitState& s) {
           : ", only the constraints with their residuals (--save-constraints=" + s.o.wanted.save + ")";
   int code = kContinue;
   for (const Constraint& c : s.constraints) {
+    if (!c.used) continue;  // reported, counted in nothing
     double limit = c.runway ? l.max_heading_error : l.max_error;
     if (limit < 0 || std::fabs(c.error) <= limit) continue;
     explain(ctx, "--%s=%s is off by %.5f %s, more than --%s=%s: no scenery file or map written%s",
@@ -603,7 +636,8 @@ int run_fit(RunContext& ctx, const FitOptions& given) {
   int code = settle_center(ctx, *s);
   if (code != kContinue && !s->any_read && o->center.kind == FitOptions::CenterKind::kHeader)
     return code;  // nothing read: nothing to report
-  s->have_center = code == kContinue;
+  // A center to be fitted is settled by the fit, if at all.
+  s->have_center = code == kContinue && o->center.kind != FitOptions::CenterKind::kFit;
   if (code == kContinue && is_fit(*s)) {
     survey_files(ctx, *s);
     note_header_centers(ctx, *s);
@@ -615,7 +649,7 @@ int run_fit(RunContext& ctx, const FitOptions& given) {
     code = gather_constraints(ctx, *s);
     if (code == kContinue) say_swapped_origin(ctx, *s);
     if (code == kContinue) code = fit_angle(ctx, *s);
-    if (code == kContinue || s->have_best_angle) {
+    if (code == kContinue || (s->have_best_angle && s->have_center)) {
       choose_text_and_land(*s);
       read_back(*s);
       s->have_residuals = true;

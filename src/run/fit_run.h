@@ -54,6 +54,7 @@ struct FitOptions {
     double heading = 0;    // wanted, degrees
     int decimals = 0;      // of the heading as given
     std::string text;      // the option's value
+    std::string name;      // "row 7 of survey.csv" for a file's row, else empty
     int order = 0;         // where it stands among the constraints given: its place on the
     int words = 0;         // command line and how many arguments it took (0: a file's row)
     std::string row_file;  // a file's row: the file, and the row's line there
@@ -69,7 +70,8 @@ struct FitOptions {
   struct Point {
     FitPosition from, want;  // FS units
     std::string text;
-    int order = 0, words = 0;  // as a runway's
+    std::string name;  // as a runway's
+    int order = 0, words = 0;
     std::string row_file;
     int row_line = 0;
     double sigma = 0;  // FS units, 0 where not given
@@ -122,6 +124,12 @@ struct FitOptions {
     // (kExitScale), percent.
     double max_scale_change = kMaxScaleChange * 100;
   } limits;
+  // The sigmas of the readings given none: 0 where not given (a point's
+  // then estimated from the points, a runway's kHeadingSigma degrees).
+  struct Sigmas {
+    double point = 0;    // FS units
+    double heading = 0;  // degrees
+  } sigmas;
   // How a library is taken.
   enum class Existing { kReplace, kKeep, kBackUp };
   struct Library {
