@@ -210,7 +210,12 @@ TEST(ScnfitHabits, AWrongReadingsLineEndsWithTheCommandThatFitsWithoutIt) {
   auto row = dir.run_program(
       SCNFIT_PATH,
       with(with({"--runway=13:156.562", "--constraints", "my survey.csv"}, good), {"AIRPORT.SC1"}));
-  EXPECT_TRUE(has(row.out, "; to fit without it, set its use to 0 (line 2 of 'my survey.csv')\n")) << row.out;
+#ifdef _WIN32  // the Command Prompt's quotes
+  const std::string quoted = "\"my survey.csv\"";
+#else
+  const std::string quoted = "'my survey.csv'";
+#endif
+  EXPECT_TRUE(has(row.out, "; to fit without it, set its use to 0 (line 2 of " + quoted + ")\n")) << row.out;
   // A runway's row, a heading 100 degrees past the points' turn.
   const std::string runway = "kind,number,want_heading,use\nrunway,13,256.562,1\n";
   dir.write("runway.csv", build::Bytes(runway.begin(), runway.end()));
@@ -274,8 +279,12 @@ TEST(ScnfitHabits, RepeatedWarningsAreSummed) {
     }
     auto r = dir.run_program(SCNFIT_PATH, {"--angle=30", "--dynamic", "--json", "lib"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err, c.says);
-    std::string said = c.says.substr(8, c.says.size() - 9);
+    std::string says = c.says;
+#ifdef _WIN32  // a name found in a folder takes the folder's separator
+    std::replace(says.begin(), says.end(), '/', '\\');
+#endif
+    EXPECT_EQ(r.err, says);
+    std::string said = std::regex_replace(says.substr(8, says.size() - 9), std::regex("\\\\"), "\\\\");
     EXPECT_TRUE(has(r.out, "\"warnings\": [\n    \"" + said + "\"\n  ]")) << r.out;
   }
   ScratchDir dir;
