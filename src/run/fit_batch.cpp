@@ -230,39 +230,39 @@ int default_jobs() {
 #endif
 }
 
-void turn_library(const RunContext& ctx, const std::vector<InputFile>& files, const LibraryWork& work,
-                  const std::function<void(size_t, FileTurned&)>& done) {
-  const size_t n = files.size();
-  auto skip = [&](size_t i) { return files[i].status != kExitDone; };
-  int jobs = std::clamp(work.jobs, 1, default_jobs() > 1 ? platform::kTemporarySlots : 1);
-  if (jobs == 1 || n < 2) {
-    auto w = std::make_unique<Worker>(*ctx.writer);
+int pool_size(int jobs, size_t n) {
+  if (n < 2) return 1;
+  return std::clamp(jobs, 1, default_jobs() > 1 ? platform::kTemporarySlots : 1);
+}
+
+void work_in_order(size_t n, int threads, const std::function<std::function<void(size_t)>()>& make_work,
+                   const std::function<void(size_t)>& done) {
+  if (threads <= 1 || n < 2) {
+    std::function<void(size_t)> work = make_work();
     for (size_t i = 0; i < n; ++i) {
-      FileTurned r;
-      if (!skip(i)) turn_one(*w, files, i, work, r);
-      done(i, r);
+      work(i);
+      done(i);
     }
     return;
   }
-  // The workers take the files in order; each result waits in its slot until
-  // every file before it has been handed over, and is freed then.
-  std::vector<FileTurned> results(n);
   std::vector<char> finished(n, 0);
   std::mutex m;
   std::condition_variable ready;
   std::atomic<size_t> next{0};
-  std::vector<std::thread> threads;
+  std::vector<std::thread> pool;
   // The signals reach this thread alone, whose handler removes every
   // thread's temporary file.
   platform::hold_signals(true);
-  for (size_t j = 0; j < std::min(static_cast<size_t>(jobs), n); ++j) {
-    threads.emplace_back([&] {
-      auto w = std::make_unique<Worker>(*ctx.writer);
+  for (size_t j = 0; j < std::min(static_cast<size_t>(threads), n); ++j) {
+    pool.emplace_back([&] {
+      std::function<void(size_t)> work;
+      {
+        std::lock_guard<std::mutex> lock(m);  // the caller's make_work need not be safe on threads
+        work = make_work();
+      }
       for (size_t i; (i = next.fetch_add(1)) < n;) {
-        FileTurned r;
-        if (!skip(i)) turn_one(*w, files, i, work, r);
+        work(i);
         std::lock_guard<std::mutex> lock(m);
-        results[i] = std::move(r);
         finished[i] = 1;
         ready.notify_all();
       }
@@ -270,16 +270,26 @@ void turn_library(const RunContext& ctx, const std::vector<InputFile>& files, co
   }
   platform::hold_signals(false);
   for (size_t i = 0; i < n; ++i) {
-    FileTurned r;
     {
       std::unique_lock<std::mutex> lock(m);
       ready.wait(lock, [&] { return finished[i] != 0; });
-      r = std::move(results[i]);
-      results[i] = {};
     }
-    done(i, r);
+    done(i);
   }
-  for (std::thread& t : threads) t.join();
+  for (std::thread& t : pool) t.join();
+}
+
+void turn_library(const RunContext& ctx, const std::vector<InputFile>& files, const LibraryWork& work,
+                  const std::function<void(size_t, FileTurned&)>& done) {
+  results_in_order<FileTurned>(
+      files.size(), work.jobs,
+      [&] {
+        auto w = std::make_shared<Worker>(*ctx.writer);
+        return std::function<void(size_t, FileTurned&)>([&files, &work, w](size_t i, FileTurned& r) {
+          if (files[i].status == kExitDone) turn_one(*w, files, i, work, r);
+        });
+      },
+      done);
 }
 
 }  // namespace scnturn
