@@ -88,6 +88,7 @@ TEST(Constraints, TheGridSnapsAsAScanOfEveryPositionDoes) {
   for (std::vector<PointEvent>& s : surveys)
     for (int i = 0; i < 300; ++i) s.push_back(at(PointKind::kReference, 1000 + next(), 2000 + next(), 0x22));
   std::vector<FitPosition> points;
+  points.reserve(2000);
   for (int i = 0; i < 2000; ++i) points.push_back({1000 + next(), 2000 + next()});
   const StoredSurvey survey = survey_of(surveys, points);
   for (size_t i = 0; i < points.size(); ++i) {

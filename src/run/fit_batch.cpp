@@ -116,6 +116,39 @@ int center_of(Worker& w, const std::vector<InputFile>& files, size_t index, Turn
   return kContinue;
 }
 
+namespace {
+
+bool same_turn(const Turn& a, const Turn& b) {
+  return a.north == b.north && a.east == b.east && a.angle_text == b.angle_text &&
+         a.radius_text == b.radius_text && a.exclude == b.exclude;
+}
+
+// The settings and rotation of the turn's switches and angle, as scnturn
+// reads them from its command line.
+const Worker::SetUp& set_up_for(Worker& w, const Turn& t) {
+  for (const Worker::SetUp& s : w.set_ups)
+    if (same_turn(s.turn, t)) return s;
+  constexpr size_t kKept = 4;
+  if (w.set_ups.size() < kKept) {
+    w.set_ups.emplace_back();
+  } else {
+    std::swap(w.set_ups[w.next_set_up++ % kKept], w.set_ups.back());
+  }
+  Worker::SetUp& s = w.set_ups.back();
+  s.turn = t;
+  s.settings = {};
+  s.rotation = {};
+  std::vector<std::string> words = switch_words(t);
+  const char* argv[6] = {"scnturn"};
+  int argc = 1;
+  for (const std::string& word : words) argv[argc++] = word.c_str();
+  parse_switches(s.settings, s.rotation, argc, argv);
+  set_up_angle(s.rotation, decimal_value(t.angle_text.c_str()));
+  return s;
+}
+
+}  // namespace
+
 int turn_read(Worker& w, const std::string& path, const Turn& t, Observer* observer) {
   RunContext& ctx = *w.ctx;
   // Everything but the image fresh from its defaults, so that nothing one
@@ -132,12 +165,9 @@ int turn_read(Worker& w, const std::string& path, const Turn& t, Observer* obser
     explain(ctx, "%s: unknown file format (%u)", path.c_str(), unsigned{ctx.file_kind});
     return kExitUnknownKind;
   }
-  std::vector<std::string> words = switch_words(t);
-  const char* argv[6] = {"scnturn"};
-  int argc = 1;
-  for (const std::string& word : words) argv[argc++] = word.c_str();
-  parse_switches(ctx.settings, ctx.rotation, argc, argv);
-  set_up_angle(ctx.rotation, decimal_value(t.angle_text.c_str()));
+  const Worker::SetUp& set_up = set_up_for(w, t);
+  ctx.settings = set_up.settings;
+  ctx.rotation = set_up.rotation;
   ctx.settings.input_name.assign(path.c_str() + own_name_at(path));
   std::memcpy(ctx.image.buffer.data(), w.read.data(), w.length);
   std::memset(ctx.image.buffer.data() + w.length, 0, kStoreSize - w.length);

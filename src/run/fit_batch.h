@@ -35,6 +35,16 @@ std::vector<std::string> switch_words(const Turn& t);
 // file), the bytes read, and a writer whose messages are kept for the file
 // they belong to, so that they are said in the files' order.
 struct Worker {
+  // A turn's switches and angle as read and set up, kept for the next
+  // turns with the same (a library's files share them): a few, as the
+  // choice of the angle's text turns each file by two texts and no angle.
+  struct SetUp {
+    Turn turn;
+    RunSettings settings;
+    RotationSetup rotation;
+  };
+  std::vector<SetUp> set_ups;
+  size_t next_set_up = 0;  // the one to replace
   Writer quiet;
   std::unique_ptr<RunContext> ctx = std::make_unique<RunContext>();
   std::vector<uint8_t> read = std::vector<uint8_t>(size_t{kCapacity} + 1);

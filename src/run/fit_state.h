@@ -16,6 +16,8 @@
 
 namespace scnturn {
 
+inline constexpr size_t kKeptBytes = size_t{16} << 20;
+
 struct FitState {
   const FitOptions& o;
   std::unique_ptr<Worker> worker;  // the run's own turns, one after another
@@ -25,6 +27,9 @@ struct FitState {
   std::string center_file;     // the file whose header gives the center
   StoredSurvey survey;         // what the files store that the constraints name (a fit's files)
   std::vector<char> surveyed;  // by file: walked by the survey (if only in part)
+  // By file: its bytes as the survey read them, kept while they fit in
+  // kKeptBytes, so that the turns after the fit need not read it again.
+  std::vector<std::vector<uint8_t>> read;
   std::vector<Constraint> constraints;
   double degrees = 0;
   std::vector<PointEvent> landed;     // by constraint: its event in the turned bytes, where read back

@@ -21,6 +21,15 @@ namespace scnturn {
 
 namespace {
 
+// A thread's worker: the run's own for the first thread (a run on one
+// thread makes no other), a new one for each other. The pool asks for them
+// one at a time.
+std::shared_ptr<Worker> worker_for(const FitState& s, bool& lent) {
+  if (lent) return std::make_shared<Worker>(s.worker->quiet);
+  lent = true;
+  return {s.worker.get(), [](Worker*) {}};
+}
+
 // What the survey's walk of one file gave.
 struct Surveyed {
   bool walked_for = false;  // the file was taken (its status let it)
@@ -28,15 +37,17 @@ struct Surveyed {
   bool read = false, walked = false;
   double north = 0, east = 0;  // the center it turned about
   FileSurvey kept;
+  std::vector<uint8_t> bytes;  // as read, where they are kept
   std::string said;
   std::vector<std::string> kept_texts;
 };
 
 // One thread's room for the survey.
 struct SurveyRoom {
-  Worker w;
+  Worker& w;
   SurveyWalk walk;
-  explicit SurveyRoom(const Writer& outer) : w(outer) {}
+  std::shared_ptr<Worker> own;
+  explicit SurveyRoom(std::shared_ptr<Worker> worker) : w(*worker), own(std::move(worker)) {}
 };
 
 // A file read, its center found, and walked at no angle, each step said
@@ -59,7 +70,7 @@ int walk_file(Worker& w, const std::vector<InputFile>& files, size_t i, Turn& t,
   return code;
 }
 
-void survey_one(SurveyRoom& room, const FitState& s, size_t i, Surveyed& r) {
+void survey_one(SurveyRoom& room, const FitState& s, std::atomic<size_t>& kept, size_t i, Surveyed& r) {
   if (s.files[i].status != kExitDone) return;
   Worker& w = room.w;
   w.said.clear();
@@ -72,6 +83,11 @@ void survey_one(SurveyRoom& room, const FitState& s, size_t i, Surveyed& r) {
       r.walked);
   r.north = t.north;
   r.east = t.east;
+  if (r.code == kContinue && kept.fetch_add(w.length) + w.length <= kKeptBytes) {
+    r.bytes.assign(w.read.begin(), w.read.begin() + static_cast<long>(w.length));
+  } else if (r.code == kContinue) {
+    kept.fetch_sub(w.length);
+  }
   r.said = std::move(w.said);
   r.kept_texts = std::move(w.kept);
 }
@@ -87,14 +103,17 @@ void survey_files(RunContext& ctx, FitState& s) {
   // A center still to be fitted: every reference kept, to find the
   // farthest from it once it is known.
   const bool keep_references = s.o.center.kind == FitOptions::CenterKind::kFit;
+  s.read.assign(s.files.size(), {});
+  std::atomic<size_t> kept{0};
+  bool lent = false;
   results_in_order<Surveyed>(
       s.files.size(), jobs_of(s),
       [&] {
-        auto room = std::make_shared<SurveyRoom>(*ctx.writer);
+        auto room = std::make_shared<SurveyRoom>(worker_for(s, lent));
         room->walk.grid = from.empty() ? nullptr : &grid;
         room->walk.keep_references = keep_references;
         return std::function<void(size_t, Surveyed&)>(
-            [&s, room](size_t i, Surveyed& r) { survey_one(*room, s, i, r); });
+            [&s, &kept, room](size_t i, Surveyed& r) { survey_one(*room, s, kept, i, r); });
       },
       [&](size_t i, Surveyed& r) {
         if (!r.walked_for) return;
@@ -106,25 +125,28 @@ void survey_files(RunContext& ctx, FitState& s) {
         if (r.code != kContinue) f.status = r.code;
         s.surveyed[i] = r.walked;
         if (r.walked) join_file(s.survey, r.kept);
+        s.read[i] = std::move(r.bytes);
       });
 }
 
 namespace {
 
 struct NearestRoom {
-  Worker w;
+  Worker& w;
   NearestWalk walk;
-  explicit NearestRoom(const Writer& outer) : w(outer) {}
+  std::shared_ptr<Worker> own;
+  explicit NearestRoom(std::shared_ptr<Worker> worker) : w(*worker), own(std::move(worker)) {}
 };
 
 }  // namespace
 
 std::vector<Nearest> nearest_stored(const FitState& s, const std::vector<FitPosition>& at) {
   std::vector<Nearest> all(at.size());
+  bool lent = false;
   results_in_order<std::vector<Nearest>>(
       s.files.size(), jobs_of(s),
       [&] {
-        auto room = std::make_shared<NearestRoom>(s.worker->quiet);
+        auto room = std::make_shared<NearestRoom>(worker_for(s, lent));
         room->walk.at = &at;
         return std::function<void(size_t, std::vector<Nearest>&)>(
             [&s, room](size_t i, std::vector<Nearest>& r) {
@@ -186,10 +208,11 @@ struct TextChoice {
 };
 
 struct ChoiceRoom {
-  Worker w;
+  Worker& w;
   PickWalk pick;
   std::vector<uint8_t> want;
-  explicit ChoiceRoom(const Writer& outer) : w(outer) {}
+  std::shared_ptr<Worker> own;
+  explicit ChoiceRoom(std::shared_ptr<Worker> worker) : w(*worker), own(std::move(worker)) {}
 };
 
 // Whether the worker's image holds the bytes of `want` after the turn.
@@ -212,7 +235,14 @@ void choose_for(ChoiceRoom& room, const TextChoice& c, size_t i, Chosen& r) {
   Worker& w = room.w;
   Turn t = turn_of(c.s, f);
   t.angle_text = c.texts.back();
-  if (read_checked(w, f) != kContinue || turn_read(w, f.path, t) != kContinue) return;
+  const std::vector<uint8_t>& kept = c.s.read[i];
+  if (!kept.empty()) {
+    std::copy(kept.begin(), kept.end(), w.read.begin());
+    w.length = kept.size();
+  } else if (read_checked(w, f) != kContinue) {
+    return;
+  }
+  if (turn_read(w, f.path, t) != kContinue) return;
   room.want.assign(w.ctx->image.buffer.begin(), w.ctx->image.buffer.begin() + static_cast<long>(w.length));
   size_t j = c.k.load();
   while (j < last) {
@@ -252,10 +282,11 @@ void choose_text_and_land(FitState& s) {
   for (size_t before = SIZE_MAX; before != k.load();) {
     before = k.load();
     TextChoice choice{s, texts, landings, took, k, before};
+    bool lent = false;
     results_in_order<Chosen>(
         s.files.size(), jobs_of(s),
         [&] {
-          auto room = std::make_shared<ChoiceRoom>(s.worker->quiet);
+          auto room = std::make_shared<ChoiceRoom>(worker_for(s, lent));
           return std::function<void(size_t, Chosen&)>(
               [&choice, room](size_t i, Chosen& r) { choose_for(*room, choice, i, r); });
         },
@@ -267,6 +298,7 @@ void choose_text_and_land(FitState& s) {
         });
   }
   s.turn.angle_text = texts[k.load()];
+  s.read = {};  // written, the files are read again
 }
 
 }  // namespace scnturn
