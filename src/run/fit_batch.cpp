@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -275,7 +276,11 @@ void work_in_order(size_t n, int threads, const std::function<std::function<void
     }
     return;
   }
-  std::vector<char> finished(n, 0);
+  // Each file's flag is set as it is done; this thread sleeps only where
+  // the next file is not done yet, and only then is it woken.
+  std::unique_ptr<std::atomic<bool>[]> finished(new std::atomic<bool>[n]);
+  for (size_t i = 0; i < n; ++i) finished[i] = false;
+  std::atomic<size_t> waiting{SIZE_MAX};
   std::mutex m;
   std::condition_variable ready;
   std::atomic<size_t> next{0};
@@ -292,17 +297,21 @@ void work_in_order(size_t n, int threads, const std::function<std::function<void
       }
       for (size_t i; (i = next.fetch_add(1)) < n;) {
         work(i);
-        std::lock_guard<std::mutex> lock(m);
-        finished[i] = 1;
-        ready.notify_all();
+        finished[i] = true;
+        if (waiting == i) {
+          std::lock_guard<std::mutex> lock(m);
+          ready.notify_one();
+        }
       }
     });
   }
   platform::hold_signals(false);
   for (size_t i = 0; i < n; ++i) {
-    {
+    if (!finished[i]) {
       std::unique_lock<std::mutex> lock(m);
-      ready.wait(lock, [&] { return finished[i] != 0; });
+      waiting = i;
+      ready.wait(lock, [&] { return finished[i].load(); });
+      waiting = SIZE_MAX;
     }
     done(i);
   }
