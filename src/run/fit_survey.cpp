@@ -151,6 +151,8 @@ std::vector<Nearest> nearest_stored(const FitState& s, const std::vector<FitPosi
         return std::function<void(size_t, std::vector<Nearest>&)>(
             [&s, room](size_t i, std::vector<Nearest>& r) {
               if (!s.surveyed[i]) return;
+              room->w.said.clear();  // said by the survey
+              room->w.kept.clear();
               Turn t = s.turn;
               Observer events = observer_of(room->walk);
               bool read = false, walked = false;
@@ -233,6 +235,8 @@ void choose_for(ChoiceRoom& room, const TextChoice& c, size_t i, Chosen& r) {
   if (f.status != kExitDone || c.took[i] == c.k_at_start || (c.k_at_start == last && (!first_time || !holds)))
     return;
   Worker& w = room.w;
+  w.said.clear();  // each file's read was said by the survey
+  w.kept.clear();
   Turn t = turn_of(c.s, f);
   t.angle_text = c.texts.back();
   const std::vector<uint8_t>& kept = c.s.read[i];
