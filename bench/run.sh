@@ -7,7 +7,9 @@
 # extended type against the native one, scnfit with ten wanted positions
 # against one scnturn run, the WebAssembly build in Node against
 # the native one, the time to read one switch argument of 131,070
-# characters, and scnfit on a constraints file of 4 MiB.
+# characters, scnfit on a constraints file of 4 MiB, and a fit over a
+# library of 20,000 files (of a runway, of two points) against the given
+# angle's run.
 # Prints a table and writes build/bench/results-<time>.csv.
 #
 #   bench/run.sh [runs]     wall times: batches of `runs` runs (default 20), 9 of each
@@ -194,6 +196,8 @@ if [ -f DENSE.SC1 ]; then
     END { step = int(count / 100); if (step < 1) step = 1; for (i = 1; i <= count && shown < 100; i += step) { print pts[i]; ++shown } }')
   row "scnfit 100 points vs scnturn" DENSE.SC1 "$(instructions ../release/scnfit "${hundred[@]}" DENSE.SC1)" \
     "$(instructions "$scnturn" DENSE.SC1 33.3)" "<= 15"
+  wall_row "scnfit 100 points wall us" DENSE.SC1 "<= 15" ../release/scnfit "${hundred[@]}" DENSE.SC1 -- \
+    "$scnturn" DENSE.SC1 33.3
   rm -rf library few one
 fi
 # Peak memory of a library of 20,000 files of 777 bytes (the sample
@@ -205,6 +209,16 @@ for _ in 1 2 3 4 5; do
   /usr/bin/time -f %M ../release/scnfit --angle=30 --apply --out=small_out small 2>&1 >/dev/null | tail -n 1
 done | median >small.txt
 row "scnfit peak KB, 20000 files" AIRPORT.SC1 "$(cat small.txt)" 65536 "<= 64 MB"
+# A fit over the same 20,000 files, the report alone, against the given
+# angle's run: the runway of every file, and two points of the first, each
+# within 1.5 times the angle's wall time and 64 MB.
+angle_run=(../release/scnfit --angle=30 small)
+runway_fit=(../release/scnfit --runway=13:140 small)
+point_fit=(../release/scnfit --point=20996.75,15000.5:20997,15001 --point=21001,15001.25:21001.2,15001 small)
+wall_row "runway fit wall us vs angle" "20000 files" "<= 1.5" "${runway_fit[@]}" -- "${angle_run[@]}"
+row "runway fit peak KB" "20000 files" "$(peak_kb "${runway_fit[@]}")" 65536 "<= 64 MB"
+wall_row "2-point fit wall us vs angle" "20000 files" "<= 1.5" "${point_fit[@]}" -- "${angle_run[@]}"
+row "2-point fit peak KB" "20000 files" "$(peak_kb "${point_fit[@]}")" 65536 "<= 64 MB"
 rm -rf small small_out
 
 # A constraints file of the most scnfit reads (4 MiB), of runway rows or of

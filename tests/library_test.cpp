@@ -74,6 +74,39 @@ TEST(Library, EveryJobCountGivesTheBytesReportAndExitCodeOfOne) {
   }
 }
 
+// A fit surveys the files and chooses its angle's text on many threads as
+// on one: the runways of every file, the points snapped in the first file
+// that holds them (the airfields are alike), one that snaps to nothing
+// with the nearest said, and the text every file takes.
+TEST(Library, AFitOnEveryJobCountIsTheFitOfOne) {
+  ScratchDir dir;
+  write_library(dir);
+  for (const char* name : {"lib/A1.SC1", "lib/north/A2.SC1", "lib/south/A3.SC1"})
+    dir.write(name, sample::airport_static());
+  // The point typed North first is reported only (use 0), as a fit about
+  // it would be refused.
+  const std::string rows =
+      "kind,from_e,from_n,want_e,want_n,use\npoint,15000.5,20996.75,15002.06,20997.44,0\n";
+  dir.write("c.csv", build::Bytes(rows.begin(), rows.end()));
+  for (const char* form : {"--json", "--dynamic"}) {
+    auto run = [&](const char* jobs) {
+      return dir.run_program(
+          SCNFIT_PATH,
+          {jobs, form, "--recursive", "--runway=13:156.562", "--point=20996.75,15000.5:20997.44,15002.06",
+           "--point=21001,15001.25:21001.49,15000.58", "--constraints=c.csv", "lib"});
+    };
+    auto one = run("--jobs=1");
+    ASSERT_EQ(one.exit_code, 6) << one.err;
+    ASSERT_NE(one.err.find("typed North first?"), std::string::npos) << one.err;
+    for (const char* jobs : {"--jobs=7", "--jobs=64"}) {
+      auto r = run(jobs);
+      EXPECT_EQ(r.exit_code, one.exit_code) << form << jobs;
+      EXPECT_EQ(r.out, one.out) << form << jobs;
+      EXPECT_EQ(r.err, one.err) << form << jobs;
+    }
+  }
+}
+
 TEST(Library, TheTreeBelowTheFolderIsKeptUnderOutAndLinksAreNotFollowed) {
   ScratchDir dir;
   fs::create_directories(dir.path() + "/lib/a/b");

@@ -17,12 +17,28 @@ namespace scnturn {
 // A wanted position snaps to the nearest stored one within this many FS units.
 inline constexpr double kSnapDistance = 0.5;
 
-// Every event of one file's walk at no angle, in the order met: what it stores.
-using Survey = std::vector<PointEvent>;
-
 // Where a stored position or runway was met: its file and its event there.
 struct Where {
   size_t file = 0, event = 0;
+};
+
+// An event of a file's walk, and where it was met.
+struct MetEvent {
+  Where at;
+  PointEvent event;
+};
+
+// The stored position a point snaps to: the nearest within kSnapDistance;
+// at one distance the first met, unless that is an area record (whole FS
+// units) and a finer record lies there too. That is the least of (distance,
+// is an area, file, event), however the files' walks are joined.
+struct Snap {
+  bool found = false;
+  uint32_t point = 0;      // which of the wanted points
+  double distance_sq = 0;  // FS units squared
+  Where at;
+  PointEvent event;
+  uint32_t object_number = 0;  // of its type in its file, counted from 1
 };
 
 struct Constraint {
@@ -61,29 +77,9 @@ struct Constraint {
   int row_line = 0;
 };
 
-// Every stored position of the surveys in a grid of cells kSnapDistance
-// wide, so that a point finds the positions it may snap to among the nine
-// cells around it, not among all.
-struct StoredIndex {
-  struct Entry {
-    uint64_t cell;
-    uint32_t file, event;
-  };
-  // The entries by bucket (a hash of the cell): bucket b's are those from
-  // starts[b] to starts[b + 1], other cells' among them.
-  std::vector<Entry> entries;
-  std::vector<uint32_t> starts;
-  // Each event's object number: how many objects of its type the file has
-  // met by then, counted from 1 (what a snapped point's text names).
-  std::vector<std::vector<uint32_t>> object_numbers;
-};
-StoredIndex index_stored(const std::vector<Survey>& surveys);
-
-// A point constraint, snapped to the nearest stored position within
-// kSnapDistance; at one distance the first met, unless that is an area
-// record (whole FS units) and a finer record lies there too.
-Constraint point_constraint(const std::string& text, FitPosition from, FitPosition want,
-                            const std::vector<Survey>& surveys, const StoredIndex& index);
+// A point constraint, snapped to the stored position of `snap` where it
+// found one (the survey's), else as given.
+Constraint point_constraint(const std::string& text, FitPosition from, FitPosition want, const Snap& snap);
 
 // One constraint for each stored runway that `number` names by either end
 // (runway_end_named), none when no runway has it. The stored heading is
@@ -91,16 +87,15 @@ Constraint point_constraint(const std::string& text, FitPosition from, FitPositi
 // read there), and the turn it asks for to three decimals or as many as the
 // wanted heading was given with.
 std::vector<Constraint> runway_constraints(const std::string& text, int number, double want_heading,
-                                           int want_decimals, const std::vector<Survey>& surveys);
+                                           int want_decimals, const std::vector<MetEvent>& runways);
 
-// The stored position nearest `at`, however far, and its distance in FS
-// units; found is false when the files store no position.
+// The stored position nearest a position, however far, and its distance in
+// FS units; found is false when the files store no position.
 struct Nearest {
   bool found = false;
   FitPosition at;
   double distance = 0;
 };
-Nearest nearest_stored(FitPosition at, const std::vector<Survey>& surveys);
 
 // An option's value "A,B:C,D" with each pair's two numbers the other way
 // round: "B,A:D,C" (a position typed North first), labelled numbers with

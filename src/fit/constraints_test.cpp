@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fit/survey.h"
 #include "image/format.h"
 
 namespace scnturn {
@@ -26,7 +27,7 @@ PointEvent at(PointKind kind, double east_fs, double north_fs, uint16_t object_s
 // at one distance to the first, unless that is an area record and a finer
 // one lies there too.
 TEST(Constraints, APointSnapsToTheNearestStoredPosition) {
-  std::vector<Survey> surveys{
+  const std::vector<std::vector<PointEvent>> surveys{
       {at(PointKind::kObjectStart, 0, 0, 0x22), at(PointKind::kReference, 100, 200, 0x22),
        at(PointKind::kArea, 101, 200, 0x40, 0x3E), at(PointKind::kReference, 101, 200, 0x40),
        at(PointKind::kReference, 102, 200, 0x60), at(PointKind::kArea, 102, 200, 0x80, 0x3E)},
@@ -45,8 +46,13 @@ TEST(Constraints, APointSnapsToTheNearestStoredPosition) {
       {{104, 200}, false, 0, 0, ""},      // a heading is no position
       {{100.5, 200.1}, false, 0, 0, ""},  // just past half an FS unit
   };
-  for (const auto& c : cases) {
-    Constraint k = point_constraint("text", c.from, {1, 2}, surveys, index_stored(surveys));
+  std::vector<FitPosition> points;
+  for (const auto& c : cases) points.push_back(c.from);
+  // Surveyed together, as one run's points are.
+  const StoredSurvey survey = survey_of(surveys, points);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const auto& c = cases[i];
+    Constraint k = point_constraint("text", c.from, {1, 2}, survey.snaps[i]);
     EXPECT_EQ(k.snapped, c.snapped) << c.from.east;
     if (!c.snapped) {
       EXPECT_EQ(k.from.east, c.from.east);
@@ -61,28 +67,32 @@ TEST(Constraints, APointSnapsToTheNearestStoredPosition) {
 
 // Of two positions alike, in one file or in two files alike, the first met.
 TEST(Constraints, OfPositionsAlikeTheFirstMet) {
-  const Survey file{at(PointKind::kReference, 10, 10, 0x22), at(PointKind::kReference, 10, 10, 0x40)};
-  std::vector<Survey> surveys{file, file};
-  Constraint k = point_constraint("text", {10.1, 10}, {1, 2}, surveys, index_stored(surveys));
+  const std::vector<PointEvent> file{at(PointKind::kReference, 10, 10, 0x22),
+                                     at(PointKind::kReference, 10, 10, 0x40)};
+  Constraint k = point_constraint("text", {10.1, 10}, {1, 2}, survey_of({file, file}, {{10.1, 10}}).snaps[0]);
   ASSERT_TRUE(k.snapped);
   EXPECT_EQ(k.at.file, 0u);
   EXPECT_EQ(k.at.event, 0u);
 }
 
 // The grid finds what a scan of every stored position finds: the nearest
-// within half an FS unit, the first met of a tie, across cell edges.
+// within half an FS unit, the first met of a tie, across cell edges, for
+// many points surveyed at once, some of them near one another.
 TEST(Constraints, TheGridSnapsAsAScanOfEveryPositionDoes) {
-  std::vector<Survey> surveys(3);
+  std::vector<std::vector<PointEvent>> surveys(3);
   uint32_t seed = 7;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
     return static_cast<double>(seed >> 8 & 0xFFF) / 256.0;  // 0 to 16 FS units, in 1/256ths
   };
-  for (Survey& s : surveys)
+  for (std::vector<PointEvent>& s : surveys)
     for (int i = 0; i < 300; ++i) s.push_back(at(PointKind::kReference, 1000 + next(), 2000 + next(), 0x22));
-  std::vector<Survey> none;
-  for (int i = 0; i < 2000; ++i) {
-    FitPosition p{1000 + next(), 2000 + next()};
+  std::vector<FitPosition> points;
+  points.reserve(2000);
+  for (int i = 0; i < 2000; ++i) points.push_back({1000 + next(), 2000 + next()});
+  const StoredSurvey survey = survey_of(surveys, points);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const FitPosition p = points[i];
     // The scan: every position, the first met at the least distance.
     bool snapped = false;
     Where best_at;
@@ -98,7 +108,7 @@ TEST(Constraints, TheGridSnapsAsAScanOfEveryPositionDoes) {
         }
       }
     }
-    Constraint k = point_constraint("t", p, p, surveys, index_stored(surveys));
+    Constraint k = point_constraint("t", p, p, survey.snaps[i]);
     ASSERT_EQ(k.snapped, snapped) << p.east << "," << p.north;
     if (snapped) {
       EXPECT_EQ(k.at.file, best_at.file);
@@ -117,7 +127,8 @@ TEST(Constraints, ARunwayIsEveryStoredRunwayOfItsNumber) {
     e.heading_before = heading;
     return e;
   };
-  std::vector<Survey> surveys{{runway(0x13, 126.5624), runway(0x31, 306.5624)}, {runway(0x13, 126.5626)}};
+  const std::vector<MetEvent> surveys =
+      survey_of({{runway(0x13, 126.5624), runway(0x31, 306.5624)}, {runway(0x13, 126.5626)}}, {}).runways;
   std::vector<Constraint> found = runway_constraints("13:156.5", 13, 156.5, 1, surveys);
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].from_heading, 126.562);
@@ -135,8 +146,7 @@ TEST(Constraints, ARunwayIsEveryStoredRunwayOfItsNumber) {
   EXPECT_EQ(runway_constraints("13:1.12345", 13, 1.12345, 5, surveys)[0].decimals, 5);
   EXPECT_TRUE(runway_constraints("22:1", 22, 1, 0, surveys).empty());
   // A moving object's heading holds no number (-1), which is not 05.
-  std::vector<Survey> moving{{runway(-1, 100)}};
-  EXPECT_TRUE(runway_constraints("5:100", 5, 100, 0, moving).empty());
+  EXPECT_TRUE(runway_constraints("5:100", 5, 100, 0, survey_of({{runway(-1, 100)}}, {}).runways).empty());
   EXPECT_EQ(bcd_number(0x36), 36);
 }
 

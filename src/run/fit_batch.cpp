@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -125,6 +126,39 @@ int center_of(Worker& w, const std::vector<InputFile>& files, size_t index, Turn
   return kContinue;
 }
 
+namespace {
+
+bool same_turn(const Turn& a, const Turn& b) {
+  return a.north == b.north && a.east == b.east && a.angle_text == b.angle_text &&
+         a.radius_text == b.radius_text && a.exclude == b.exclude;
+}
+
+// The settings and rotation of the turn's switches and angle, as scnturn
+// reads them from its command line.
+const Worker::SetUp& set_up_for(Worker& w, const Turn& t) {
+  for (const Worker::SetUp& s : w.set_ups)
+    if (same_turn(s.turn, t)) return s;
+  constexpr size_t kKept = 4;
+  if (w.set_ups.size() < kKept) {
+    w.set_ups.emplace_back();
+  } else {
+    std::swap(w.set_ups[w.next_set_up++ % kKept], w.set_ups.back());
+  }
+  Worker::SetUp& s = w.set_ups.back();
+  s.turn = t;
+  s.settings = {};
+  s.rotation = {};
+  std::vector<std::string> words = switch_words(t);
+  const char* argv[6] = {"scnturn"};
+  int argc = 1;
+  for (const std::string& word : words) argv[argc++] = word.c_str();
+  parse_switches(s.settings, s.rotation, argc, argv);
+  set_up_angle(s.rotation, decimal_value(t.angle_text.c_str()));
+  return s;
+}
+
+}  // namespace
+
 int turn_read(Worker& w, const std::string& path, const Turn& t, Observer* observer) {
   RunContext& ctx = *w.ctx;
   // Everything but the image fresh from its defaults, so that nothing one
@@ -141,12 +175,9 @@ int turn_read(Worker& w, const std::string& path, const Turn& t, Observer* obser
     explain(ctx, "%s: unknown file format (%u)", path.c_str(), unsigned{ctx.file_kind});
     return kExitUnknownKind;
   }
-  std::vector<std::string> words = switch_words(t);
-  const char* argv[6] = {"scnturn"};
-  int argc = 1;
-  for (const std::string& word : words) argv[argc++] = word.c_str();
-  parse_switches(ctx.settings, ctx.rotation, argc, argv);
-  set_up_angle(ctx.rotation, decimal_value(t.angle_text.c_str()));
+  const Worker::SetUp& set_up = set_up_for(w, t);
+  ctx.settings = set_up.settings;
+  ctx.rotation = set_up.rotation;
   ctx.settings.input_name.assign(path.c_str() + own_name_at(path));
   std::memcpy(ctx.image.buffer.data(), w.read.data(), w.length);
   std::memset(ctx.image.buffer.data() + w.length, 0, kStoreSize - w.length);
@@ -239,56 +270,74 @@ int default_jobs() {
 #endif
 }
 
-void turn_library(const RunContext& ctx, const std::vector<InputFile>& files, const LibraryWork& work,
-                  const std::function<void(size_t, FileTurned&)>& done) {
-  const size_t n = files.size();
-  auto skip = [&](size_t i) { return files[i].status != kExitDone; };
-  int jobs = std::clamp(work.jobs, 1, default_jobs() > 1 ? platform::kTemporarySlots : 1);
-  if (jobs == 1 || n < 2) {
-    auto w = std::make_unique<Worker>(*ctx.writer);
+int pool_size(int jobs, size_t n) {
+  if (n < 2) return 1;
+  return std::clamp(jobs, 1, default_jobs() > 1 ? platform::kTemporarySlots : 1);
+}
+
+void work_in_order(size_t n, int threads, const std::function<std::function<void(size_t)>()>& make_work,
+                   const std::function<void(size_t)>& done) {
+  if (threads <= 1 || n < 2) {
+    std::function<void(size_t)> work = make_work();
     for (size_t i = 0; i < n; ++i) {
-      FileTurned r;
-      if (!skip(i)) turn_one(*w, files, i, work, r);
-      done(i, r);
+      work(i);
+      done(i);
     }
     return;
   }
-  // The workers take the files in order; each result waits in its slot until
-  // every file before it has been handed over, and is freed then.
-  std::vector<FileTurned> results(n);
-  std::vector<char> finished(n, 0);
+  // Each file's flag is set as it is done; this thread sleeps only where
+  // the next file is not done yet, and only then is it woken.
+  std::unique_ptr<std::atomic<bool>[]> finished(new std::atomic<bool>[n]);
+  for (size_t i = 0; i < n; ++i) finished[i] = false;
+  std::atomic<size_t> waiting{SIZE_MAX};
   std::mutex m;
   std::condition_variable ready;
   std::atomic<size_t> next{0};
-  std::vector<std::thread> threads;
+  std::vector<std::thread> pool;
   // The signals reach this thread alone, whose handler removes every
   // thread's temporary file.
   platform::hold_signals(true);
-  for (size_t j = 0; j < std::min(static_cast<size_t>(jobs), n); ++j) {
-    threads.emplace_back([&] {
-      auto w = std::make_unique<Worker>(*ctx.writer);
+  for (size_t j = 0; j < std::min(static_cast<size_t>(threads), n); ++j) {
+    pool.emplace_back([&] {
+      std::function<void(size_t)> work;
+      {
+        std::lock_guard<std::mutex> lock(m);  // the caller's make_work need not be safe on threads
+        work = make_work();
+      }
       for (size_t i; (i = next.fetch_add(1)) < n;) {
-        FileTurned r;
-        if (!skip(i)) turn_one(*w, files, i, work, r);
-        std::lock_guard<std::mutex> lock(m);
-        results[i] = std::move(r);
-        finished[i] = 1;
-        ready.notify_all();
+        work(i);
+        finished[i] = true;
+        if (waiting == i) {
+          std::lock_guard<std::mutex> lock(m);
+          ready.notify_one();
+        }
       }
     });
   }
   platform::hold_signals(false);
   for (size_t i = 0; i < n; ++i) {
-    FileTurned r;
-    {
+    if (!finished[i]) {
       std::unique_lock<std::mutex> lock(m);
-      ready.wait(lock, [&] { return finished[i] != 0; });
-      r = std::move(results[i]);
-      results[i] = {};
+      waiting = i;
+      ready.wait(lock, [&] { return finished[i].load(); });
+      waiting = SIZE_MAX;
     }
-    done(i, r);
+    done(i);
   }
-  for (std::thread& t : threads) t.join();
+  for (std::thread& t : pool) t.join();
+}
+
+void turn_library(const RunContext& ctx, const std::vector<InputFile>& files, const LibraryWork& work,
+                  const std::function<void(size_t, FileTurned&)>& done) {
+  results_in_order<FileTurned>(
+      files.size(), work.jobs,
+      [&] {
+        auto w = std::make_shared<Worker>(*ctx.writer);
+        return std::function<void(size_t, FileTurned&)>([&files, &work, w](size_t i, FileTurned& r) {
+          if (files[i].status == kExitDone) turn_one(*w, files, i, work, r);
+        });
+      },
+      done);
 }
 
 }  // namespace scnturn

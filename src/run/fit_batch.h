@@ -35,6 +35,16 @@ std::vector<std::string> switch_words(const Turn& t);
 // file), the bytes read, and a writer whose messages are kept for the file
 // they belong to, so that they are said in the files' order.
 struct Worker {
+  // A turn's switches and angle as read and set up, kept for the next
+  // turns with the same (a library's files share them): a few, as the
+  // choice of the angle's text turns each file by two texts and no angle.
+  struct SetUp {
+    Turn turn;
+    RunSettings settings;
+    RotationSetup rotation;
+  };
+  std::vector<SetUp> set_ups;
+  size_t next_set_up = 0;  // the one to replace
   Writer quiet;
   std::unique_ptr<RunContext> ctx = std::make_unique<RunContext>();
   std::vector<uint8_t> read = std::vector<uint8_t>(size_t{kCapacity} + 1);
@@ -100,5 +110,47 @@ void turn_library(const RunContext& ctx, const std::vector<InputFile>& files, co
 
 // The machine's cores, as the default of --jobs (1 where threads cannot run).
 int default_jobs();
+
+// The threads that --jobs=`jobs` gives `n` files: one where threads cannot
+// run or there is one file at most.
+int pool_size(int jobs, size_t n);
+
+// `n` files worked on `threads` threads, each thread with the work that
+// `make_work()` gives it, each file taken in order by the next thread free;
+// `done(i)` called on this thread for each file in order, as soon as it and
+// every file before it are worked.
+void work_in_order(size_t n, int threads, const std::function<std::function<void(size_t)>()>& make_work,
+                   const std::function<void(size_t)>& done);
+
+// The same, with what each file gives (a Result) handed to `done(i,
+// result)`. A result waits in its slot until the files before it are done,
+// and is freed then; on one thread, one result is all there is.
+template <typename Result>
+void results_in_order(size_t n, int jobs,
+                      const std::function<std::function<void(size_t, Result&)>()>& make_work,
+                      const std::function<void(size_t, Result&)>& done) {
+  const int threads = pool_size(jobs, n);
+  if (threads == 1) {
+    std::function<void(size_t, Result&)> work = make_work();
+    for (size_t i = 0; i < n; ++i) {
+      Result r;
+      work(i, r);
+      done(i, r);
+    }
+    return;
+  }
+  std::vector<Result> results(n);
+  work_in_order(
+      n, threads,
+      [&] {
+        std::function<void(size_t, Result&)> work = make_work();
+        return std::function<void(size_t)>([&results, work](size_t i) { work(i, results[i]); });
+      },
+      [&](size_t i) {
+        Result r = std::move(results[i]);
+        results[i] = {};
+        done(i, r);
+      });
+}
 
 }  // namespace scnturn

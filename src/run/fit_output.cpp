@@ -51,11 +51,12 @@ std::string fit_map(FitState& s) {
   char degrees[40];
   std::snprintf(degrees, sizeof degrees, "%.4f", r.degrees);
   map->title = s.files[first].path + " turned by " + degrees + " degrees, as scnfit found";
-  for (const Constraint& c : s.constraints) {
+  for (size_t k = 0; k < s.constraints.size(); ++k) {
+    const Constraint& c = s.constraints[k];
     WantedMark mark;
     if (c.runway) {
       if (c.at.file != first) continue;
-      const PointEvent& e = s.landed[c.at.file][c.at.event];
+      const PointEvent& e = s.landed[k];
       mark = {e.east_before, e.north_before, 0, 0, true, c.want_heading};
     } else {
       if (c.snapped && c.at.file != first) continue;
@@ -130,19 +131,21 @@ FitReport report_of(FitState& s, int status) {
   r.command = {"scnfit"};
   r.command.insert(r.command.end(), s.o.args.begin(), s.o.args.end());
   r.constraints = std::move(s.constraints);
-  // In the order given, whatever the order the fit takes them in.
-  std::stable_sort(r.constraints.begin(), r.constraints.end(),
-                   [](const Constraint& a, const Constraint& b) { return a.order < b.order; });
+  // In the order given, whatever the order the fit takes them in (a sort
+  // of many takes a copy of them: not where they are in order already).
+  auto given = [](const Constraint& a, const Constraint& b) { return a.order < b.order; };
+  if (!std::is_sorted(r.constraints.begin(), r.constraints.end(), given))
+    std::stable_sort(r.constraints.begin(), r.constraints.end(), given);
   r.runways = std::move(s.runways);
-  for (size_t f = 0; f < s.surveys.size(); ++f) {
-    for (const PointEvent& e : s.surveys[f]) {
-      if (e.kind != PointKind::kHeading || e.designation_before < 0) continue;
-      r.runways.push_back({f,
-                           bcd_number(e.designation_before),
-                           e.heading_before,
-                           {e.east_before / kInternalPerFs, e.north_before / kInternalPerFs}});
-    }
+  for (const MetEvent& m : s.survey.runways) {
+    const PointEvent& e = m.event;
+    r.runways.push_back({m.at.file,
+                         bcd_number(e.designation_before),
+                         e.heading_before,
+                         {e.east_before / kInternalPerFs, e.north_before / kInternalPerFs}});
   }
+  s.survey = {};
+  s.landed = {};
   for (const InputFile& f : s.files) {
     ReportedFile reported{f.path, f.output, f.written, f.status, {}};
     reported.kept = f.kept;

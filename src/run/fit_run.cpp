@@ -36,17 +36,6 @@
 
 namespace scnturn {
 
-namespace {
-
-FitPosition center_fs(const Turn& t) { return {t.east / kInternalPerFs, t.north / kInternalPerFs}; }
-
-// Whether the run has constraints to find or to report: the files' stored
-// positions are then surveyed first.
-bool is_fit(const FitState& s) {
-  return !s.o.wanted.angle_given || !s.o.wanted.points.empty() || !s.o.wanted.runways.empty();
-}
-
-// What a worker said of a file, said now on the run's own standard error.
 void hand_over(RunContext& ctx, const std::string& said, const std::vector<std::string>& kept) {
   if (said.empty()) return;
   flush_output(ctx);
@@ -56,7 +45,15 @@ void hand_over(RunContext& ctx, const std::string& said, const std::vector<std::
   if (w.err.write != nullptr) w.err.write(w.err.user, said.data(), said.size());
 }
 
-void keep_event(void* user, const PointEvent& e) { static_cast<Survey*>(user)->push_back(e); }
+namespace {
+
+FitPosition center_fs(const Turn& t) { return {t.east / kInternalPerFs, t.north / kInternalPerFs}; }
+
+// Whether the run has constraints to find or to report: the files' stored
+// positions are then surveyed first.
+bool is_fit(const FitState& s) {
+  return !s.o.wanted.angle_given || !s.o.wanted.points.empty() || !s.o.wanted.runways.empty();
+}
 
 // ---- The center ----------------------------------------------------------------------
 
@@ -142,49 +139,15 @@ int settle_center(RunContext& ctx, FitState& s) {
 
 // ---- The fit ---------------------------------------------------------------------------
 
-// What the files store, from a walk at no angle, each file's read and turn
-// said as it comes.
-void survey_files(RunContext& ctx, FitState& s) {
-  Worker& w = *s.worker;
-  s.surveys.assign(s.files.size(), {});
-  for (size_t i = 0; i < s.files.size(); ++i) {
-    InputFile& f = s.files[i];
-    if (f.status != kExitDone) continue;
-    w.said.clear();
-    w.kept.clear();
-    Turn t = s.turn;
-    int code = read_checked(w, f);
-    if (code == kContinue) {
-      s.any_read = true;
-      f.has_header = stored_header_center(w, f.header_north, f.header_east);
-      code = center_of(w, s.files, i, t);
-    }
-    if (code == kContinue) {
-      Observer events{keep_event, &s.surveys[i]};
-      code = turn_read(w, f.path, t, &events);
-      // The walk has said why of a kind word that is neither.
-      if (code != kContinue && code != kExitUnknownKind)
-        explain(*w.ctx, "%s: %s", f.path.c_str(),
-                code == kExitBadSize ? "too short for a scenery file" : "cannot be turned");
-    }
-    f.north = t.north;
-    f.east = t.east;
-    hand_over(ctx, w.said, w.kept);
-    if (code != kContinue) f.status = code;
-  }
-}
-
 // A point that snapped to nothing is used as given: said, with the nearest
 // stored position, and the option typed the other way round where that
 // would snap (a position typed North first).
-void say_unsnapped(RunContext& ctx, const FitOptions::Point& p, const std::vector<Survey>& surveys) {
-  Nearest near = nearest_stored(p.from, surveys);
+void say_unsnapped(RunContext& ctx, const FitOptions::Point& p, const Nearest& near, const Nearest& other) {
   if (!near.found) {
     explain(ctx, "--point=%s: the files store no position to snap to: used as given", p.text.c_str());
     return;
   }
   std::string swapped = swapped_pairs(p.text);
-  Nearest other = nearest_stored({p.from.north, p.from.east}, surveys);
   std::string offer = !swapped.empty() && other.found && other.distance <= kSnapDistance
                           ? " (typed North first? --point=" + swapped + " snaps)"
                           : "";
@@ -206,7 +169,7 @@ std::string said_number(int number) {
 // wanted at their middle, a point of its own, reported as the runway's.
 void add_runway_middles(FitState& s, const FitOptions::Runway& w, const std::vector<Constraint>& found) {
   for (const Constraint& r : found) {
-    const PointEvent& e = s.surveys[r.at.file][r.at.event];
+    const PointEvent& e = runway_at(s.survey, r.at);
     Constraint c;
     c.text = w.text;
     c.name = w.name.empty() ? said_number(w.number) : w.name;
@@ -234,7 +197,7 @@ void add_runway_middles(FitState& s, const FitOptions::Runway& w, const std::vec
 // meridian convergence at the runway's stored place, its ends' bearing is
 // the grid's already.
 void into_grid(const FitState& s, const FitOptions::Runway& w, Constraint& c) {
-  const PointEvent& e = s.surveys[c.at.file][c.at.event];
+  const PointEvent& e = runway_at(s.survey, c.at);
   GeoPosition at =
       fs_to_geo(s.o.geo.origin, {e.east_before / kInternalPerFs, e.north_before / kInternalPerFs});
   c.convergence = meridian_convergence(s.o.geo.origin, at);
@@ -244,11 +207,20 @@ void into_grid(const FitState& s, const FitOptions::Runway& w, Constraint& c) {
 
 // The constraints, each point snapped, each runway found.
 int gather_constraints(RunContext& ctx, FitState& s) {
-  StoredIndex index;
-  if (!s.o.wanted.points.empty()) index = index_stored(s.surveys);
+  const std::vector<FitOptions::Point>& points = s.o.wanted.points;
+  // Where a point snapped to nothing, the nearest stored position to it and
+  // to it typed the other way round, from a second walk of the files.
+  std::vector<FitPosition> unsnapped;
+  for (size_t i = 0; i < points.size(); ++i)
+    if (!s.survey.snaps[i].found)
+      unsnapped.insert(unsnapped.end(), {points[i].from, {points[i].from.north, points[i].from.east}});
+  const std::vector<Nearest> nearest =
+      unsnapped.empty() ? std::vector<Nearest>{} : nearest_stored(s, unsnapped);
+  size_t next_unsnapped = 0;
   int given = 0;  // --point options so far
-  for (const FitOptions::Point& p : s.o.wanted.points) {
-    s.constraints.push_back(point_constraint(p.text, p.from, p.want, s.surveys, index));
+  for (size_t i = 0; i < points.size(); ++i) {
+    const FitOptions::Point& p = points[i];
+    s.constraints.push_back(point_constraint(p.text, p.from, p.want, s.survey.snaps[i]));
     s.constraints.back().name = p.name.empty() ? "--point " + std::to_string(++given) : p.name;
     s.constraints.back().order = p.order;
     s.constraints.back().words = p.words;
@@ -256,10 +228,14 @@ int gather_constraints(RunContext& ctx, FitState& s) {
     s.constraints.back().row_line = p.row_line;
     s.constraints.back().sigma = p.sigma;
     s.constraints.back().used = p.use;
-    if (!s.constraints.back().snapped) say_unsnapped(ctx, p, s.surveys);
+    if (!s.constraints.back().snapped) {
+      say_unsnapped(ctx, p, nearest[next_unsnapped], nearest[next_unsnapped + 1]);
+      next_unsnapped += 2;
+    }
   }
   for (const FitOptions::Runway& w : s.o.wanted.runways) {
-    std::vector<Constraint> found = runway_constraints(w.text, w.number, w.heading, w.decimals, s.surveys);
+    std::vector<Constraint> found =
+        runway_constraints(w.text, w.number, w.heading, w.decimals, s.survey.runways);
     if (found.empty()) {
       explain(ctx, "--runway=%s: no runway of the files is numbered %02d", w.text.c_str(), w.number);
       return kExitNoSuchRunway;
@@ -427,81 +403,17 @@ int fit_angle(RunContext& ctx, FitState& s) {
   return kContinue;
 }
 
-// The farthest turned 32-bit position from its file's center, internal units.
-double farthest_reference(const FitState& s) {
-  double farthest = 0;
-  for (size_t f = 0; f < s.surveys.size(); ++f) {
-    const Turn t = turn_of(s, s.files[f]);
-    for (const PointEvent& e : s.surveys[f]) {
-      if (e.kind != PointKind::kReference || e.skip != Skip::kNone) continue;
-      farthest = std::max(farthest, std::hypot(e.east_before - t.east, e.north_before - t.north));
-    }
-  }
-  return farthest;
-}
-
-// Whether the worker's image holds the bytes of `want` after the turn.
-bool turns_to(Worker& w, const InputFile& f, const Turn& t, const std::vector<uint8_t>& want) {
-  return turn_read(w, f.path, t) == kContinue &&
-         std::memcmp(w.ctx->image.buffer.data(), want.data(), want.size()) == 0;
-}
-
-// The fitted angle's shortest text that gives every file the bytes of the
-// angle itself, and where each constraint's file lands. Each file is read
-// again and turned by the angle; the shorter texts are tried on it from the
-// first that every file before it took, and where one fails, the next is
-// tried on the files that took the one before.
-void choose_text_and_land(FitState& s) {
-  Worker& w = *s.worker;
-  std::vector<std::string> texts = s.o.wanted.angle_given
-                                       ? std::vector<std::string>{s.o.wanted.angle_text}
-                                       : angle_text_candidates(s.degrees, farthest_reference(s));
-  std::vector<bool> holds(s.files.size(), false);
-  for (const Constraint& c : s.constraints)
-    if (c.runway || c.snapped) holds[c.at.file] = true;
-  s.landed.assign(s.files.size(), {});
-  std::vector<size_t> took(s.files.size(), SIZE_MAX);  // the text each file was found to take
-  size_t k = 0;
-  std::vector<uint8_t> want;
-  for (bool again = true; again;) {
-    again = false;
-    for (size_t i = 0; i < s.files.size(); ++i) {
-      const InputFile& f = s.files[i];
-      bool first_time = took[i] == SIZE_MAX;
-      if (f.status != kExitDone || took[i] == k || (!first_time && k + 1 == texts.size())) continue;
-      Turn t = turn_of(s, f);
-      t.angle_text = texts.back();
-      if (read_checked(w, f) != kContinue || turn_read(w, f.path, t) != kContinue) continue;
-      want.assign(w.ctx->image.buffer.begin(), w.ctx->image.buffer.begin() + static_cast<long>(w.length));
-      for (; k + 1 < texts.size(); ++k) {
-        t.angle_text = texts[k];
-        if (turns_to(w, f, t, want)) break;
-        again = true;  // the files that took the text before must take this one too
-      }
-      took[i] = k;
-      if (first_time && holds[i]) {  // a walk at no angle reads the turned bytes
-        std::copy(want.begin(), want.end(), w.read.begin());
-        t.angle_text = "0";
-        Observer events{keep_event, &s.landed[i]};
-        turn_read(w, f.path, t, &events);
-      }
-    }
-  }
-  s.turn.angle_text = texts[k];
-  w.said.clear();  // each file's read was said by the survey
-  w.kept.clear();
-}
-
 // Where each constraint landed, read back from the turned bytes.
 void read_back(FitState& s) {
-  for (Constraint& c : s.constraints) {
+  for (size_t k = 0; k < s.constraints.size(); ++k) {
+    Constraint& c = s.constraints[k];
     if (c.runway) {
-      c.got_heading = s.landed[c.at.file][c.at.event].heading_before;
+      c.got_heading = s.landed[k].heading_before;
       c.error = half_turn_range(c.got_heading - c.want_heading);
       continue;
     }
     if (c.snapped) {
-      const PointEvent& e = s.landed[c.at.file][c.at.event];
+      const PointEvent& e = s.landed[k];
       c.got = {e.east_before / kInternalPerFs, e.north_before / kInternalPerFs};
     } else {
       c.got = turned(c.from, center_fs(s.turn), decimal_value(s.turn.angle_text.c_str()));

@@ -8,6 +8,7 @@
 
 #include "fit/constraints.h"
 #include "fit/fit_report.h"
+#include "fit/survey.h"
 #include "fit/turn_fit.h"
 #include "run/fit_batch.h"
 #include "run/fit_files.h"
@@ -15,17 +16,23 @@
 
 namespace scnturn {
 
+inline constexpr size_t kKeptBytes = size_t{16} << 20;
+
 struct FitState {
   const FitOptions& o;
   std::unique_ptr<Worker> worker;  // the run's own turns, one after another
   std::vector<InputFile> files;
   Turn turn;
   FitReport::Center center = FitReport::Center::kGiven;
-  std::string center_file;      // the file whose header gives the center
-  std::vector<Survey> surveys;  // what each file stores, walked at no angle (a fit's files)
+  std::string center_file;     // the file whose header gives the center
+  StoredSurvey survey;         // what the files store that the constraints name (a fit's files)
+  std::vector<char> surveyed;  // by file: walked by the survey (if only in part)
+  // By file: its bytes as the survey read them, kept while they fit in
+  // kKeptBytes, so that the turns after the fit need not read it again.
+  std::vector<std::vector<uint8_t>> read;
   std::vector<Constraint> constraints;
   double degrees = 0;
-  std::vector<Survey> landed;         // the turned bytes walked at no angle, where read back
+  std::vector<PointEvent> landed;     // by constraint: its event in the turned bytes, where read back
   std::vector<StoredRunway> runways;  // every runway the files store
   bool have_center = false;           // a center was settled
   bool have_best_angle = false;       // a refused fit still found its best angle about a center
@@ -59,6 +66,23 @@ void note_header_centers(RunContext& ctx, const FitState& s);
 // the other way round brings them within it, the swapped --origin is
 // offered, as a point typed North first is.
 void say_swapped_origin(RunContext& ctx, const FitState& s);
+// What a worker said of a file, said now on the run's own standard error.
+void hand_over(RunContext& ctx, const std::string& said, const std::vector<std::string>& kept);
+
+// The --jobs threads.
+inline int jobs_of(const FitState& s) { return s.o.library.jobs > 0 ? s.o.library.jobs : default_jobs(); }
+
+// What the files store, from a walk of each at no angle, each file's read
+// and walk said in the files' order.
+void survey_files(RunContext& ctx, FitState& s);
+
+// The stored position nearest each of `at` (FS units), however far, from
+// the files the survey walked.
+std::vector<Nearest> nearest_stored(const FitState& s, const std::vector<FitPosition>& at);
+
+// The fitted angle's shortest text that gives every file the bytes of the
+// angle itself, and where each constraint landed in them.
+void choose_text_and_land(FitState& s);
 
 // With --svg, the map of the first file turned, with what was wanted drawn
 // on it: on standard output for "-", else through a temporary file. Returns
