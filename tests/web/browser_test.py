@@ -876,6 +876,10 @@ async def check_align_picture(s):
     print(f"browser test: the picture placed by two pairs picked on the map at 25 degrees lies within {off:.2f} px "
           f"and {turn_off:.3f} degrees of its typed placement", flush=True)
     for e, n, e2, n2 in far:
+        # One point about the header's center fits a turn, which the map then
+        # draws: the stored points are clicked on the map drawn unturned.
+        await tools.type_into("#angle", "0")
+        await tools.settled()
         await tools.evaluate("document.getElementById('map').scrollIntoView({block: 'nearest'})")
         await tools.click("#add-point")
         x, y = await tools.evaluate(f"{MAP_SCREEN}({e}, {n})")
