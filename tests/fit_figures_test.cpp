@@ -103,6 +103,32 @@ TEST(ScnfitFigures, TheTestsSayWhatTheReadingsCannotBear) {
   EXPECT_FALSE(has(two.out, "looks wrong")) << two.out;
 }
 
+// The sigmas not given are said as the fit took them: the points' shared
+// one, the runways' only where a runway has none; a default that is no
+// error is refused.
+TEST(ScnfitFigures, TheSigmasNotGivenAreSaidAndTheirDefaultsRead) {
+  Sample s;
+  std::vector<std::string> points;
+  for (size_t i = 0; i < 3; ++i)
+    points.push_back("--point=" + std::regex_replace(wanted(i), std::regex(",(?=[0-9.]+,[0-9.]+$)"), ":"));
+  auto alone = s.fit(points);
+  ASSERT_EQ(alone.exit_code, 0) << alone.err;
+  EXPECT_TRUE(std::regex_search(alone.out, std::regex("\nSigmas not given: the points' estimated from their "
+                                                      "residuals, [0-9.]+ FS units\n")))
+      << alone.out;
+  points.emplace_back("--runway=13:156.562");
+  EXPECT_TRUE(has(s.fit(points).out, "; the runways' assumed, 0.500 degrees\n"));
+  points.back() = "--runway=13:156.562:0.2";
+  EXPECT_FALSE(has(s.fit(points).out, "the runways' assumed"));
+  for (const char* bad :
+       {"--point-sigma=abc", "--point-sigma=0", "--heading-sigma=-1", "--heading-sigma=inf"}) {
+    auto r = s.fit({bad, "--runway=13:156.562"});
+    EXPECT_EQ(r.exit_code, 4) << bad;
+    EXPECT_TRUE(has(r.err, std::string(bad) + ": give the error of a reading without a sigma of its own"))
+        << r.err;
+  }
+}
+
 // The center's figures: North and East, and its ellipse; a fit refused
 // before any center is found says "no center", never (0, 0).
 TEST(ScnfitFigures, TheCenterHasItsErrorsOrIsSaidToBeNone) {
