@@ -11,10 +11,10 @@
 
 #include "airport_scene.h"
 #include "support/program_runner.h"
+#include "support/sample_folder.h"
 
 namespace {
 
-using testing_support::ScratchDir;
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -40,17 +40,7 @@ std::string wanted(size_t i, double off = 0) {
   return text;
 }
 
-struct Sample {
-  ScratchDir dir;
-  Sample() { dir.write("AIRPORT.SC1", sample::airport_static()); }
-  testing_support::ProgramResult fit(std::vector<std::string> args) const {
-    args.emplace_back("AIRPORT.SC1");
-    return dir.run_program(SCNFIT_PATH, args);
-  }
-  void write(const std::string& name, const std::string& text) const {
-    dir.write(name, std::vector<uint8_t>(text.begin(), text.end()));
-  }
-};
+using Sample = testing_support::SampleFolder;
 
 // A row with use 0, however far off, is reported with its residual and
 // counts in nothing: the fit, the RMS, the tests and --max-error are those

@@ -15,11 +15,11 @@
 #include "airport_scene.h"
 #include "support/json_check.h"
 #include "support/program_runner.h"
+#include "support/sample_folder.h"
 
 namespace {
 
 using testing_support::json_problem;
-using testing_support::ScratchDir;
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -30,15 +30,7 @@ std::string field(const std::string& json, const std::string& name) {
   return v[0] == '"' ? v.substr(1, v.size() - 2) : v;
 }
 
-// A folder with the sample airfield.
-struct Sample {
-  ScratchDir dir;
-  Sample() { dir.write("AIRPORT.SC1", sample::airport_static()); }
-  testing_support::ProgramResult fit(std::vector<std::string> args) const {
-    args.emplace_back("AIRPORT.SC1");
-    return dir.run_program(SCNFIT_PATH, args);
-  }
-};
+using Sample = testing_support::SampleFolder;
 
 // Each number option beyond what the fit's arithmetic carries is refused
 // with 4, naming the option and its value; at the edges of the ranges the

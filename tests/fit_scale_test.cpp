@@ -13,11 +13,11 @@
 #include "airport_scene.h"
 #include "support/json_check.h"
 #include "support/program_runner.h"
+#include "support/sample_folder.h"
 
 namespace {
 
 using testing_support::json_problem;
-using testing_support::ScratchDir;
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -49,14 +49,7 @@ std::vector<std::string> map_readings(double scale) {
   return points;
 }
 
-struct Sample {
-  ScratchDir dir;
-  Sample() { dir.write("AIRPORT.SC1", sample::airport_static()); }
-  testing_support::ProgramResult fit(std::vector<std::string> args) const {
-    args.emplace_back("AIRPORT.SC1");
-    return dir.run_program(SCNFIT_PATH, args);
-  }
-};
+using Sample = testing_support::SampleFolder;
 
 // A map at 1.01: warned of, and the fit stands within the default 2 %;
 // beyond --max-scale-change=0.5 it is refused with 10, the report printed
