@@ -15,7 +15,6 @@
 
 namespace {
 
-
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string field(const std::string& json, const std::string& name) {
