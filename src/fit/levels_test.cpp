@@ -27,6 +27,11 @@ TEST(Levels, QuantilesGiveTheirTails) {
   EXPECT_NEAR(student_two_sided(0.05, 1), 12.706204736174705, 1e-9);
   EXPECT_NEAR(student_two_sided(0.05, 2), 4.302652729749464, 1e-9);
   EXPECT_NEAR(student_two_sided(0.05, 10), 2.228138851986274, 1e-9);
+  // Odd degrees past three take the odd series' terms.
+  EXPECT_NEAR(student_two_sided(0.01, 3), 5.840909309733349, 1e-9);
+  EXPECT_NEAR(student_two_sided(0.05, 5), 2.570581835636314, 1e-9);
+  EXPECT_NEAR(student_two_sided(0.05, 7), 2.364624251592785, 1e-9);
+  EXPECT_NEAR(student_two_sided(0.05, 9), 2.262157162740992, 1e-9);
   EXPECT_NEAR(student_two_sided(0.01, 30), 2.749995653567, 1e-9);
   EXPECT_NEAR(student_two_sided(0.05, 1000), 1.962339145, 1e-6);
   EXPECT_NEAR(student_two_sided(0.05, 1001), 1.962330, 1e-5);
